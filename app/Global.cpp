@@ -1,0 +1,151 @@
+#include "app/Global.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+TGlobal *Global = nullptr;
+QString CurrentOperator = QStringLiteral("admin");
+QString CurrentUserId = QStringLiteral("001");
+TShopParams ShopParams;
+bool SmsReady = false;
+
+namespace {
+QString programDirOverride;
+
+const QString kSection = QStringLiteral("Judge");
+
+// Older installations wrote the file in the Windows code page; read it as GBK when it is not UTF-8.
+QString DecodeSettingsText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    QStringDecoder gbk("GBK");
+    if (gbk.isValid()) return gbk.decode(bytes);
+    return QString::fromLocal8Bit(bytes);
+}
+
+bool IsSectionLine(const QString &line, QString *name)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith('[') || !t.endsWith(']')) return false;
+    *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+}  // namespace
+
+struct TGlobal::Key {
+    const char *name;
+    QString TGlobal::*field;
+    const char *defaultValue;
+};
+
+const TGlobal::Key *TGlobal::Keys(int *count)
+{
+    static const Key keys[] = {
+        {"server_name", &TGlobal::server_name, "127.0.0.1"},
+        {"strfd", &TGlobal::strfd, "01"},
+        {"strzdjf", &TGlobal::strzdjf, "1"},
+        {"strlab1", &TGlobal::strlab1, ""},
+        {"strlab2", &TGlobal::strlab2, ""},
+        {"strlab3", &TGlobal::strlab3, ""},
+        {"strlab4", &TGlobal::strlab4, ""},
+        {"strlab5", &TGlobal::strlab5, ""},
+        {"strjfz", &TGlobal::strjfz, "100"},
+        {"stryjezjf", &TGlobal::stryjezjf, "1"},
+        {"strfdxr", &TGlobal::strfdxr, "N"},
+        {"strdxgg", &TGlobal::strdxgg, "【Tessaly汽车会员服务】"},
+        {"icom", &TGlobal::icom, "1"},
+        {"strdxnr", &TGlobal::strdxnr, ""},
+        {"strautopath", &TGlobal::strautopath, ""},
+        {"strjczy", &TGlobal::strjczy, "admin"},
+        {"strdbmm", &TGlobal::strdbmm, "k7m2p9q4r8s3"},
+    };
+    *count = int(sizeof keys / sizeof keys[0]);
+    return keys;
+}
+
+TGlobal::TGlobal(const QString &programDir, const QString &executableName)
+    : filePath_(QDir(programDir).filePath(executableName + QStringLiteral(".ini")))
+{
+    Load();
+}
+
+TGlobal::~TGlobal() { Save(); }
+
+void TGlobal::Load()
+{
+    int n = 0;
+    const Key *keys = Keys(&n);
+    for (int i = 0; i < n; ++i) this->*keys[i].field = QString::fromUtf8(keys[i].defaultValue);
+
+    QFile f(filePath_);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QStringList lines = DecodeSettingsText(f.readAll()).split('\n');
+    bool inSection = false;
+    for (const QString &raw : lines) {
+        QString section;
+        if (IsSectionLine(raw, &section)) {
+            inSection = section.compare(kSection, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const int eq = raw.indexOf('=');
+        if (!inSection || eq < 0) continue;
+        const QString key = raw.left(eq).trimmed();
+        QString value = raw.mid(eq + 1);
+        if (value.endsWith('\r')) value.chop(1);
+        for (int i = 0; i < n; ++i)
+            if (key.compare(QLatin1String(keys[i].name), Qt::CaseInsensitive) == 0) this->*keys[i].field = value;
+    }
+}
+
+// Rewrites our section and keeps every other section of the file as it was.
+bool TGlobal::Save() const
+{
+    QStringList kept;
+    QFile in(filePath_);
+    if (in.open(QIODevice::ReadOnly)) {
+        bool inSection = false;
+        for (QString line : DecodeSettingsText(in.readAll()).split('\n')) {
+            if (line.endsWith('\r')) line.chop(1);
+            QString section;
+            if (IsSectionLine(line, &section))
+                inSection = section.compare(kSection, Qt::CaseInsensitive) == 0;
+            if (!inSection) kept << line;
+        }
+        in.close();
+        while (!kept.isEmpty() && kept.last().trimmed().isEmpty()) kept.removeLast();
+    }
+    QString out;
+    for (const QString &line : kept) out += line + '\n';
+    if (!out.isEmpty()) out += '\n';
+    out += '[' + kSection + "]\n";
+    int n = 0;
+    const Key *keys = Keys(&n);
+    for (int i = 0; i < n; ++i) out += QLatin1String(keys[i].name) + '=' + this->*keys[i].field + '\n';
+
+    QSaveFile f(filePath_);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(out.toUtf8());
+    return f.commit();
+}
+
+QString ProgramDir()
+{
+    if (!programDirOverride.isEmpty()) return programDirOverride;
+    const QString env = qEnvironmentVariable("TESSALY_HOME");
+    if (!env.isEmpty()) return QDir(env).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+void SetProgramDir(const QString &dir) { programDirOverride = dir.isEmpty() ? QString() : QDir(dir).absolutePath(); }
+
+QString ExecutableName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFormmain;
+
+// 用户登录 — operator login (also every shift change).
+class Tloginfm : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tloginfm(TFormmain *main);
+
+    int FailedLogins = 0;
+    bool LoginAccepted = false;
+    bool LoginAttempted = false;
+
+    QLineEdit *Edit1 = nullptr;  // operator code
+    QLineEdit *Edit2 = nullptr;  // password
+    QLabel *lts = nullptr;       // factory-password hint
+    QPushButton *btnLogin = nullptr;
+    QPushButton *btnExit = nullptr;
+
+    void Login();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void WriteOperatorLog();
+    TFormmain *main_;
+};

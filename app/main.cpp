@@ -1,0 +1,411 @@
+#include "app/main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/Global.h"
+#include "app/clock.h"
+#include "app/convert.h"
+#include "app/login.h"
+#include "app/messages.h"
+#include "app/screens.h"
+#include "data/dbware.h"
+#include "data/paths.h"
+#include "data/schema.h"
+#include "maintenance/xtbf.h"
+#include "reminders/smsdevice.h"
+
+TFormmain *Formmain = nullptr;
+
+namespace {
+// The frame's client area with a stretched background picture.
+class BackgroundArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QMdiArea::paintEvent(e);
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = viewport()->rect();
+        QLinearGradient sky(r.topLeft(), r.bottomLeft());
+        sky.setColorAt(0, QColor(0x1d, 0x4e, 0x89));
+        sky.setColorAt(0.65, QColor(0x6c, 0xa6, 0xd9));
+        sky.setColorAt(1, QColor(0xdd, 0xe8, 0xf2));
+        p.fillRect(r, sky);
+        // A stylised car on the road, scaled with the window.
+        const double w = r.width(), h = r.height();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 40));
+        p.drawRect(QRectF(0, h * 0.78, w, h * 0.22));
+        QPainterPath car;
+        const double cx = w * 0.62, cy = h * 0.70, s = std::min(w, h) / 900.0;
+        car.addRoundedRect(QRectF(cx - 260 * s, cy - 60 * s, 520 * s, 90 * s), 30 * s, 30 * s);
+        car.addRoundedRect(QRectF(cx - 150 * s, cy - 130 * s, 280 * s, 90 * s), 40 * s, 40 * s);
+        p.setBrush(QColor(255, 255, 255, 70));
+        p.drawPath(car);
+        p.setBrush(QColor(20, 40, 70, 120));
+        p.drawEllipse(QPointF(cx - 150 * s, cy + 35 * s), 48 * s, 48 * s);
+        p.drawEllipse(QPointF(cx + 150 * s, cy + 35 * s), 48 * s, 48 * s);
+        QFont f(QStringLiteral("宋体"));
+        f.setPixelSize(int(std::max(24.0, h / 12)));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 200));
+        p.drawText(QRectF(0, h * 0.12, w, h * 0.15), Qt::AlignCenter, QStringLiteral("Tessaly 汽车会员管理"));
+        f.setPixelSize(int(std::max(14.0, h / 32)));
+        f.setBold(false);
+        p.setFont(f);
+        p.drawText(QRectF(0, h * 0.27, w, h * 0.08), Qt::AlignCenter,
+                   QStringLiteral("洗车 · 美容 · 快修　会员卡 · 计次卡 · 积分"));
+    }
+};
+
+struct NavigationDef {
+    const char *caption;
+    const char *entry;  // rights entry and window; empty for the reminder check
+    QStyle::StandardPixmap icon;
+};
+
+const NavigationDef kNavigation[] = {
+    {"会员卡设置", "s_fyksz", QStyle::SP_FileDialogDetailedView},
+    {"商品设置", "s_spsz", QStyle::SP_DirIcon},
+    {"会员管理", "s_fygl", QStyle::SP_DirHomeIcon},
+    {"会员消费", "s_fyxh", QStyle::SP_DialogApplyButton},
+    {"会员情况统计", "s_fyqktj", QStyle::SP_FileDialogInfoView},
+    {"会员充值统计", "s_fycztj", QStyle::SP_FileDialogContentsView},
+    {"库存商品统计", "s_spkctj", QStyle::SP_DriveHDIcon},
+    {"兑换商品统计", "s_dhsptj", QStyle::SP_DialogYesButton},
+    {"商品消费统计", "s_spxhtj", QStyle::SP_FileDialogListView},
+    {"会员消费统计", "s_fyxhtj", QStyle::SP_ComputerIcon},
+    {"综合统计", "s_zhtj", QStyle::SP_DesktopIcon},
+    {"提醒信息查询", "", QStyle::SP_MessageBoxInformation},
+};
+}  // namespace
+
+TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
+{
+    Formmain = this;
+    setObjectName(QStringLiteral("Formmain"));
+    setWindowTitle(QStringLiteral("Tessaly"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    mdi_ = new BackgroundArea(this);
+    setCentralWidget(mdi_);
+    BuildMenu();
+    BuildNavigation();
+    BuildStatusBar();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &TFormmain::RunLoginSequence);
+
+    bitxtts = new QPushButton(this);
+    bitxtts->setObjectName(QStringLiteral("bitxtts"));
+    bitxtts->hide();
+    RegisterScreens(*this);
+}
+
+TFormmain::~TFormmain()
+{
+    if (Formmain == this) Formmain = nullptr;
+}
+
+void TFormmain::BuildMenu()
+{
+    // Entries whose design-time state is on; every other entry starts off until a login grants it.
+    const QStringList onAtDesign = {QStringLiteral("s_tc"), QStringLiteral("s_dyzl"), QStringLiteral("s_ycstj"),
+                                    QStringLiteral("N5")};
+    for (const TopMenuDef &def : MainMenuDefs()) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(def.caption));
+        menu->setObjectName(QString::fromUtf8(def.name));
+        menu->menuAction()->setObjectName(QString::fromUtf8(def.name));
+        topMenus_ << menu;
+        const bool help = topMenus_.size() == int(MainMenuDefs().size());
+        for (const MenuEntryDef &e : def.entries) {
+            const QString name = QString::fromUtf8(e.name);
+            QAction *a = menu->addAction(QString::fromUtf8(e.caption));
+            a->setObjectName(name);
+            a->setEnabled(help || onAtDesign.contains(name));
+            if (name == QLatin1String("s_czyrzcx")) a->setVisible(false);
+            connect(a, &QAction::triggered, this, [this, name] { OpenEntry(name); });
+        }
+    }
+    QMenu *help = topMenus_.last();
+    MenuEntry(QStringLiteral("N9"))->setShortcut(QKeySequence(Qt::Key_F1));
+    help->addSeparator();
+    connect(help->addAction(QStringLiteral("退出")), &QAction::triggered, this, &QWidget::close);
+
+    SetOpener(QStringLiteral("s_fygsqx"), [this] { Timer1->start(); });
+    SetOpener(QStringLiteral("N9"), [this] { ShowHelpDocument(); });
+    SetOpener(QStringLiteral("N4"), [this] { ShowContactWindow(); });
+}
+
+void TFormmain::BuildNavigation()
+{
+    auto *dock = new QDockWidget(QStringLiteral("导航向导"), this);
+    dock->setObjectName(QStringLiteral("dxdh"));
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    auto *panel = new QWidget(dock);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setSpacing(4);
+    for (const NavigationDef &n : kNavigation) {
+        auto *b = new QToolButton(panel);
+        const QString caption = QString::fromUtf8(n.caption);
+        const QString entry = QString::fromUtf8(n.entry);
+        b->setText(caption);
+        b->setObjectName(QStringLiteral("nav_") + (entry.isEmpty() ? QStringLiteral("xtts") : entry));
+        b->setIcon(style()->standardIcon(n.icon));
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumHeight(34);
+        b->setAutoRaise(true);
+        navButtons_.insert(caption, b);
+        layout->addWidget(b);
+        if (entry.isEmpty())
+            connect(b, &QToolButton::clicked, this, [this] { bitxtts->click(); });
+        else
+            connect(b, &QToolButton::clicked, this, [this, entry] { OpenFromNavigation(entry); });
+    }
+    layout->addStretch();
+    panel->setMinimumWidth(150);
+    dock->setWidget(panel);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+}
+
+void TFormmain::BuildStatusBar()
+{
+    const int widths[5] = {160, 160, 160, 160, 190};
+    for (int i = 0; i < 5; ++i) {
+        panels_[i] = new QLabel(this);
+        panels_[i]->setObjectName(QStringLiteral("panel%1").arg(i));
+        panels_[i]->setFixedWidth(widths[i]);
+        panels_[i]->setFrameShape(QFrame::StyledPanel);
+        statusBar()->addWidget(panels_[i]);
+    }
+    panels_[0]->setText(QStringLiteral("当前操作员："));
+    panels_[0]->setAlignment(Qt::AlignCenter);
+    panels_[2]->setText(QStringLiteral("日期："));
+    panels_[2]->setAlignment(Qt::AlignCenter);
+}
+
+QAction *TFormmain::MenuEntry(const QString &internalName) const
+{
+    for (QMenu *m : topMenus_)
+        for (QAction *a : m->actions())
+            if (a->objectName() == internalName) return a;
+    return nullptr;
+}
+
+QMenu *TFormmain::TopMenu(const QString &internalName) const
+{
+    for (QMenu *m : topMenus_)
+        if (m->objectName() == internalName) return m;
+    return nullptr;
+}
+
+QToolButton *TFormmain::NavigationButton(const QString &caption) const { return navButtons_.value(caption); }
+
+void TFormmain::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (started_) return;
+    started_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!StartUp()) {
+            close();
+            QApplication::exit(1);
+        }
+    });
+}
+
+namespace {
+void ReadShopParams(Tdbhouse &db)
+{
+    db.qcx.Open(QStringLiteral("select * from fy_qtcsb "));
+    ShopParams = TShopParams();
+    if (db.qcx.IsEmpty()) return;
+    ShopParams.dleft = db.qcx.AsInteger(QStringLiteral("dleft"));
+    ShopParams.dyfs = db.qcx.AsInteger(QStringLiteral("dyfs"));
+    ShopParams.strgsmc = db.qcx.AsString(QStringLiteral("strgsmc"));
+    ShopParams.strgsdz = db.qcx.AsString(QStringLiteral("strgsdz"));
+    ShopParams.strgsdh = db.qcx.AsString(QStringLiteral("strgsdh"));
+    ShopParams.strqtxx = db.qcx.AsString(QStringLiteral("strqtxx"));
+    ShopParams.dyetx = db.qcx.AsFloat(QStringLiteral("dyetx"));
+    ShopParams.dxhjezjf = db.qcx.AsFloat(QStringLiteral("dxhjezjf"));
+    ShopParams.strkz = db.qcx.AsString(QStringLiteral("strkz"));
+    db.qcx.Close();
+}
+}  // namespace
+
+bool TFormmain::StartUp()
+{
+    QString why;
+    if (!dbhouse->Open(DatabasePath(), &why)) {
+        ShowMessage(QStringLiteral("data error"));
+        return false;
+    }
+    try {
+        ReadShopParams(*dbhouse);
+    } catch (const DbError &) {
+        ShowMessage(QStringLiteral("data error"));
+        return false;
+    }
+    Global->strjfz = FormatGeneral(ShopParams.dxhjezjf);
+    Global->stryjezjf = ShopParams.strkz == QLatin1String("是") ? QStringLiteral("1") : QStringLiteral("0");
+    if (Global->strautopath.isEmpty()) Global->strautopath = QDir(ProgramDir()).filePath(QStringLiteral("backup"));
+    Global->Save();
+
+    SmsReady = false;
+    if (Global->strfdxr == QLatin1String("Y")) {
+        QString chip;
+        if (SmsConnect(Global->icom, &chip)) {
+            panels_[4]->setText(QStringLiteral("短信设备连接成功,芯片为:") + chip + QStringLiteral("!"));
+            SmsReady = true;
+        } else {
+            panels_[4]->setText(QStringLiteral("短信设备连接失败!"));
+        }
+    }
+    Timer1->start();
+    return true;
+}
+
+void TFormmain::RunLoginSequence()
+{
+    Timer1->stop();
+    bool accepted = false;
+    {
+        Tloginfm dlg(this);
+        dlg.exec();
+        accepted = dlg.LoginAccepted;
+    }
+    if (!accepted) {
+        close();
+        return;
+    }
+    if (!CurrentOperator.isEmpty()) bitxtts->click();
+}
+
+void TFormmain::AfterLogin()
+{
+    ApplyMenuRights(*this, CurrentOperator);
+    panels_[1]->setText(CurrentOperator);
+    panels_[3]->setText(Today().toString(QStringLiteral("yyyy-MM-dd")));
+    emit loggedIn();
+}
+
+void TFormmain::ShowChild(QWidget *window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = mdi_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    window->show();
+    sub->showMaximized();
+}
+
+void TFormmain::SetOpener(const QString &entry, std::function<void()> opener)
+{
+    openers_.insert(entry, std::move(opener));
+}
+
+void TFormmain::OpenEntry(const QString &entry)
+{
+    const auto it = openers_.constFind(entry);
+    if (it == openers_.constEnd()) return;  // screen not built yet
+    try {
+        it.value()();
+    } catch (const DbError &e) {
+        ShowError(e.UserText());
+    }
+}
+
+void TFormmain::OpenFromNavigation(const QString &entry)
+{
+    QAction *a = MenuEntry(entry);
+    if (!a || !a->isEnabled()) {
+        ShowMessage(QStringLiteral("您没有此操作权限"));
+        return;
+    }
+    OpenEntry(entry);
+}
+
+void TFormmain::ShowHelpDocument()
+{
+    OpenDocument(QDir(ProgramDir()).filePath(QStringLiteral("汽车会员操作说明.mht")));
+}
+
+void TFormmain::ShowContactWindow()
+{
+    static QPointer<QWidget> contact;
+    auto [w, created] = OpenSingle(contact, [] {
+        auto *page = new QLabel;
+        page->setObjectName(QStringLiteral("Formzxbz"));
+        page->setWindowTitle(QStringLiteral("在线帮助"));
+        page->setAlignment(Qt::AlignCenter);
+        page->setText(QStringLiteral("<h2>Tessaly 技术支持</h2><p>使用中遇到问题，请先按 F1 查看《软件操作帮助》。</p>"
+                                     "<p>仍不能解决时，请联系为您安装本软件的服务商，并说明当前版本：%1。</p>")
+                          .arg(QApplication::applicationVersion()));
+        return page;
+    });
+    if (created) ShowChild(w);
+}
+
+void TFormmain::closeEvent(QCloseEvent *e)
+{
+    if (dbhouse) {
+        const QString live = dbhouse->IsOpen() ? dbhouse->Path() : QString();
+        dbhouse->Close();
+        if (!live.isEmpty() && Global) AutomaticBackup(live, Global->strautopath, Now());
+    }
+    e->accept();
+}
+
+void CloseOtherWindows()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != Formmain && w->isVisible() && w->isWindow() && !qobject_cast<QMenu *>(w)) w->close();
+    if (Formmain)
+        for (QMdiSubWindow *sub : Formmain->MdiArea()->subWindowList()) sub->close();
+    // Windows free themselves on close; finish that now so their references read empty.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ApplyMenuRights(TFormmain &main, const QString &op)
+{
+    TQuery &q = dbhouse->yhgrant;
+    q.Open(QStringLiteral("select * from yhqxb where loginuser=:tjq1"), {{"tjq1", op}});
+    QList<QMenu *> menus = main.TopMenus();
+    menus.removeLast();  // "在线帮助" is never touched
+    for (QMenu *m : menus)
+        for (QAction *a : m->actions()) a->setEnabled(false);
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString name = q.AsString(QStringLiteral("funcename"));
+        for (QMenu *m : menus) {
+            if (m->objectName() == name) m->setEnabled(true);
+            for (QAction *a : m->actions())
+                if (a->objectName() == name) a->setEnabled(true);
+        }
+    }
+    q.Close();
+}

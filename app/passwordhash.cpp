@@ -1,0 +1,43 @@
+#include "app/passwordhash.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace {
+constexpr int kIterations = 20000;
+constexpr int kKeyLength = 32;
+
+QByteArray Derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              kKeyLength);
+}
+}  // namespace
+
+QString HashPassword(const QString &password)
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(Derive(password, salt, kIterations).toBase64()));
+}
+
+bool VerifyPassword(const QString &password, const QString &stored)
+{
+    const QStringList parts = stored.split('$');
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations <= 0) return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    const QByteArray actual = Derive(password, salt, iterations);
+    // Constant-time comparison.
+    if (actual.size() != expected.size()) return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < actual.size(); ++i) diff |= static_cast<unsigned char>(actual[i] ^ expected[i]);
+    return diff == 0;
+}

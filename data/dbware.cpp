@@ -1,0 +1,324 @@
+#include "data/dbware.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "data/schema.h"
+
+Tdbhouse *dbhouse = nullptr;
+
+DbError::DbError(const QString &op, const QString &stmt, const QString &engine)
+    : std::runtime_error(QStringLiteral("%1: %2 [%3]").arg(op, engine, stmt).toStdString()),
+      operation(op),
+      statement(stmt),
+      engineMessage(engine)
+{
+}
+
+QString DbError::UserText() const
+{
+    const QString what = operation.isEmpty() ? QStringLiteral("数据库操作") : operation;
+    return QStringLiteral("%1失败，数据未保存。\n%2").arg(what, engineMessage);
+}
+
+QString DateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+
+QString DateTimeText(const QDateTime &t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+QDate DateFromText(const QString &text) { return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); }
+
+QDateTime DateTimeFromText(const QString &text)
+{
+    QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid()) t = QDateTime(DateFromText(text), QTime(0, 0));
+    return t;
+}
+
+QVariant ToStorage(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(DateText(d)) : QVariant(QMetaType(QMetaType::QString));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        return t.isValid() ? QVariant(DateTimeText(t)) : QVariant(QMetaType(QMetaType::QString));
+    }
+    default:
+        return v;
+    }
+}
+
+// ---------------------------------------------------------------- TQuery
+
+TQuery::TQuery(Tdbhouse &db, const QString &name) : db_(db), name_(name) {}
+
+TQuery::~TQuery() { delete model_; }
+
+void TQuery::Close()
+{
+    if (model_) model_->beginResetModel();
+    fields_.clear();
+    rows_.clear();
+    cursor_ = 0;
+    active_ = false;
+    if (model_) model_->endResetModel();
+}
+
+void TQuery::SetSql(const QString &text)
+{
+    sql_ = text;
+    params_.clear();
+}
+
+void TQuery::AddSql(const QString &piece) { sql_ += piece; }
+
+void TQuery::SetParam(const QString &name, const QVariant &value)
+{
+    for (auto &p : params_)
+        if (p.first == name) {
+            p.second = value;
+            return;
+        }
+    params_.append({name, value});
+}
+
+void TQuery::SetParams(const Params &params)
+{
+    for (const auto &p : params) SetParam(p.first, p.second);
+}
+
+namespace {
+QSqlQuery Prepare(QSqlDatabase &db, const QString &sql, const Params &params, const QString &operation)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw DbError(operation, sql, q.lastError().text());
+    for (const auto &p : params) q.bindValue(QLatin1Char(':') + p.first, ToStorage(p.second));
+    if (!q.exec()) throw DbError(operation, sql, q.lastError().text());
+    return q;
+}
+}  // namespace
+
+void TQuery::Open()
+{
+    if (model_) model_->beginResetModel();
+    fields_.clear();
+    rows_.clear();
+    cursor_ = 0;
+    active_ = false;
+    try {
+        QSqlQuery q = Prepare(db_.adoacccon(), sql_, params_, db_.CurrentOperation());
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) fields_ << rec.fieldName(i);
+        const int n = int(fields_.size());
+        while (q.next()) {
+            std::vector<QVariant> row(n);
+            for (int i = 0; i < n; ++i) row[i] = q.value(i);
+            rows_.push_back(std::move(row));
+        }
+        if (q.lastError().isValid()) throw DbError(db_.CurrentOperation(), sql_, q.lastError().text());
+        active_ = true;
+    } catch (...) {
+        if (model_) model_->endResetModel();
+        throw;
+    }
+    if (model_) model_->endResetModel();
+}
+
+int TQuery::ExecSQL()
+{
+    QSqlQuery q = Prepare(db_.adoacccon(), sql_, params_, db_.CurrentOperation());
+    return q.numRowsAffected();
+}
+
+TQuery &TQuery::Open(const QString &sql, const Params &params)
+{
+    Close();
+    SetSql(sql);
+    SetParams(params);
+    Open();
+    return *this;
+}
+
+int TQuery::ExecSQL(const QString &sql, const Params &params)
+{
+    Close();
+    SetSql(sql);
+    SetParams(params);
+    return ExecSQL();
+}
+
+bool TQuery::Locate(const QString &field, const QVariant &value)
+{
+    const int col = FieldIndex(field);
+    for (int r = 0; r < RecordCount(); ++r)
+        if (rows_[r][col] == value || rows_[r][col].toString() == value.toString()) {
+            cursor_ = r;
+            return true;
+        }
+    return false;
+}
+
+int TQuery::FieldIndex(const QString &field) const
+{
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+    throw DbError(db_.CurrentOperation(), sql_, QStringLiteral("no field %1 in query %2").arg(field, name_));
+}
+
+QVariant TQuery::Field(const QString &field) const
+{
+    const int col = FieldIndex(field);
+    if (Eof() || cursor_ < 0) return {};
+    return rows_[cursor_][col];
+}
+
+QVariant TQuery::Value(int row, const QString &field) const { return rows_[row][FieldIndex(field)]; }
+
+QString TQuery::AsString(const QString &field) const { return Field(field).toString(); }
+double TQuery::AsFloat(const QString &field) const { return Field(field).toDouble(); }
+int TQuery::AsInteger(const QString &field) const { return Field(field).toInt(); }
+QDate TQuery::AsDate(const QString &field) const { return DateFromText(AsString(field)); }
+
+TQueryModel *TQuery::DataSource()
+{
+    if (!model_) model_ = new TQueryModel(*this);
+    return model_;
+}
+
+// ---------------------------------------------------------------- TQueryModel
+
+TQueryModel::TQueryModel(TQuery &q) : q_(q) { setObjectName(q.Name() + QStringLiteral("_s")); }
+
+int TQueryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : q_.RecordCount(); }
+
+int TQueryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(q_.FieldNames().size());
+}
+
+QVariant TQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return q_.Value(index.row(), index.column());
+}
+
+QVariant TQueryModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Vertical) return section + 1;
+    return section < q_.FieldNames().size() ? QVariant(q_.FieldNames()[section]) : QVariant();
+}
+
+// ---------------------------------------------------------------- Tdbhouse
+
+Tdbhouse::Tdbhouse(const QString &connectionName) : connectionName_(connectionName) {}
+
+Tdbhouse::~Tdbhouse()
+{
+    Close();
+    db_ = QSqlDatabase();
+    if (QSqlDatabase::contains(connectionName_)) QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool Tdbhouse::Open(const QString &path, QString *why)
+{
+    Close();
+    auto fail = [&](const QString &reason) {
+        if (why) *why = reason;
+        Close();
+        return false;
+    };
+    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("missing file %1").arg(path));
+    db_ = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                                               connectionName_);
+    db_.setDatabaseName(path);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) return fail(db_.lastError().text());
+    path_ = path;
+    QString reason;
+    if (!IsTessalyDatabase(*this, &reason)) return fail(reason);
+    try {
+        ConfigureConnection(*this);
+    } catch (const DbError &e) {
+        return fail(e.engineMessage);
+    }
+    return true;
+}
+
+void Tdbhouse::Close()
+{
+#define TESSALY_CLOSE_QUERY(n) n.Close();
+    TESSALY_QUERIES(TESSALY_CLOSE_QUERY)
+#undef TESSALY_CLOSE_QUERY
+    if (db_.isOpen()) db_.close();
+    depth_ = 0;
+    doomed_ = false;
+}
+
+bool Tdbhouse::IsOpen() const { return db_.isOpen(); }
+
+QVariant Tdbhouse::Scalar(const QString &sql, const Params &params)
+{
+    QSqlQuery q = Prepare(db_, sql, params, operation_);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int Tdbhouse::Exec(const QString &sql, const Params &params)
+{
+    return Prepare(db_, sql, params, operation_).numRowsAffected();
+}
+
+void Tdbhouse::RawExec(const QString &sql)
+{
+    QSqlQuery q(db_);
+    if (!q.exec(sql)) throw DbError(operation_, sql, q.lastError().text());
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Tdbhouse &db, const QString &operation) : db_(db), previousOperation_(db.operation_)
+{
+    db_.operation_ = operation;
+    if (db_.depth_ == 0) {
+        db_.RawExec(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.doomed_ = false;
+    }
+    ++db_.depth_;
+}
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        --db_.depth_;
+        if (db_.depth_ == 0) {
+            try {
+                db_.RawExec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError &) {
+                // The engine already rolled back (for example after a failed COMMIT).
+            }
+        } else {
+            db_.doomed_ = true;
+        }
+    }
+    db_.operation_ = previousOperation_;
+}
+
+void Transaction::commit()
+{
+    if (done_) return;
+    if (db_.depth_ == 1) {
+        if (db_.doomed_) throw DbError(db_.operation_, QString(), QStringLiteral("a nested step failed"));
+        db_.RawExec(QStringLiteral("COMMIT"));
+    }
+    --db_.depth_;
+    done_ = true;
+}

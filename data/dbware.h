@@ -1,0 +1,184 @@
+#pragma once
+// Data module: the connection, the named query objects and the transaction guard.
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Tdbhouse;
+
+// A failed statement: what ran, what the engine said and which operation it belonged to.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString &operation, const QString &statement, const QString &engineMessage);
+    QString operation, statement, engineMessage;
+    // Text for the user: the operation and the engine's message.
+    QString UserText() const;
+};
+
+using Params = QList<std::pair<QString, QVariant>>;
+
+// Dates travel and are stored as "yyyy-MM-dd", moments as "yyyy-MM-dd HH:mm:ss".
+QString DateText(const QDate &d);
+QString DateTimeText(const QDateTime &t);
+QDate DateFromText(const QString &text);
+QDateTime DateTimeFromText(const QString &text);
+// Converts QDate/QDateTime values to their stored text; other values pass unchanged.
+QVariant ToStorage(const QVariant &v);
+
+class TQueryModel;
+
+// A query object: SQL text with named parameters; Open() fetches every row (exact record
+// count, like a client cursor), ExecSQL() runs a statement. Every failure throws DbError.
+class TQuery {
+public:
+    TQuery(Tdbhouse &db, const QString &name);
+    ~TQuery();
+    TQuery(const TQuery &) = delete;
+    TQuery &operator=(const TQuery &) = delete;
+
+    const QString &Name() const { return name_; }
+    void Close();
+    void SetSql(const QString &text);  // clears the parameters as well
+    void AddSql(const QString &piece);
+    QString Sql() const { return sql_; }
+    void SetParam(const QString &name, const QVariant &value);
+    void SetParams(const Params &params);
+
+    void Open();
+    int ExecSQL();  // rows affected
+    // Shorthands: SetSql + SetParams + Open/ExecSQL.
+    TQuery &Open(const QString &sql, const Params &params = {});
+    int ExecSQL(const QString &sql, const Params &params = {});
+
+    bool Active() const { return active_; }
+    int RecordCount() const { return int(rows_.size()); }
+    bool IsEmpty() const { return rows_.empty(); }
+    bool Eof() const { return cursor_ >= RecordCount(); }
+    void First() { cursor_ = 0; }
+    void Next() { ++cursor_; }
+    void Last() { cursor_ = RecordCount() - 1; }
+    int RecNo() const { return cursor_; }
+    void SetRecNo(int row) { cursor_ = row; }
+    // Moves to the first row whose `field` equals `value`; false (and no move) when none.
+    bool Locate(const QString &field, const QVariant &value);
+
+    const QStringList &FieldNames() const { return fields_; }
+    int FieldIndex(const QString &field) const;
+    QVariant Field(const QString &field) const;  // current row; throws for an unknown field
+    QVariant Value(int row, const QString &field) const;
+    QVariant Value(int row, int column) const { return rows_[row][column]; }
+    QString AsString(const QString &field) const;
+    double AsFloat(const QString &field) const;
+    int AsInteger(const QString &field) const;
+    QDate AsDate(const QString &field) const;
+
+    // The data source grids bind to ("<name>_s").
+    TQueryModel *DataSource();
+
+private:
+    Tdbhouse &db_;
+    QString name_;
+    QString sql_;
+    Params params_;
+    QStringList fields_;
+    std::vector<std::vector<QVariant>> rows_;
+    int cursor_ = 0;
+    bool active_ = false;
+    TQueryModel *model_ = nullptr;
+    friend class TQueryModel;
+};
+
+// Table model over a query's fetched rows; column titles and visibility are set by the grid.
+class TQueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TQueryModel(TQuery &q);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    TQuery &Query() const { return q_; }
+
+private:
+    friend class TQuery;
+
+    TQuery &q_;
+};
+
+// The names of the data module's query objects.
+#define TESSALY_QUERIES(X)                                                                                     \
+    X(qcx) X(qins) X(qfydj) X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) \
+    X(qcs) X(qcsz) X(qfygl) X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb)      \
+    X(qygcx) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx) X(qtong)   \
+    X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz) X(qmxcx) X(qph) X(qdhcx)    \
+    X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed) X(funk) X(yhgrant) X(q1) X(rzcx) X(qd)        \
+    X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw) X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel)    \
+    X(qcstj) X(qczmx) X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
+
+// The data module: one connection ("adoacccon") and the shared query objects.
+class Tdbhouse {
+public:
+    explicit Tdbhouse(const QString &connectionName = QStringLiteral("adoacccon"));
+    ~Tdbhouse();
+    Tdbhouse(const Tdbhouse &) = delete;
+    Tdbhouse &operator=(const Tdbhouse &) = delete;
+
+    // Opens an existing Tessaly database; false (with a reason) for a missing or foreign file.
+    bool Open(const QString &path, QString *why = nullptr);
+    void Close();
+    bool IsOpen() const;
+    QString Path() const { return path_; }
+    QSqlDatabase &adoacccon() { return db_; }
+
+    // One-off statements without a named query object.
+    QVariant Scalar(const QString &sql, const Params &params = {});
+    int Exec(const QString &sql, const Params &params = {});
+
+    // Name of the operation in progress, carried into DbError.
+    QString CurrentOperation() const { return operation_; }
+
+#define TESSALY_DECLARE_QUERY(n) TQuery n{*this, QStringLiteral(#n)};
+    TESSALY_QUERIES(TESSALY_DECLARE_QUERY)
+#undef TESSALY_DECLARE_QUERY
+
+private:
+    friend class Transaction;
+    void RawExec(const QString &sql);
+    QString connectionName_;
+    QString path_;
+    QSqlDatabase db_;
+    int depth_ = 0;
+    bool doomed_ = false;
+    QString operation_;
+};
+
+// All statements of one operation or none. Nests: only the outermost guard begins (with the
+// write lock taken, so serials computed inside stay unique) and commits. Without commit()
+// the destructor rolls back.
+class Transaction {
+public:
+    Transaction(Tdbhouse &db, const QString &operation);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Tdbhouse &db_;
+    QString previousOperation_;
+    bool done_ = false;
+};
+
+// The program's data module.
+extern Tdbhouse *dbhouse;

@@ -1,0 +1,9 @@
+#include "data/paths.h"
+
+#include <QDir>
+
+#include "app/Global.h"
+
+QString DataDir() { return QDir(ProgramDir()).filePath(QStringLiteral("dat")); }
+
+QString DatabasePath() { return QDir(DataDir()).filePath(QStringLiteral("devuzov.db")); }

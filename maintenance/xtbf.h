@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Name of the automatic copy for `moment`: year, month, day and hour, then the file name.
+QString AutomaticBackupName(const QDateTime &moment);
+// Copies the closed database file into `folder` (created one level deep when missing) under
+// the automatic name, replacing that hour's copy. Errors are ignored; returns whether it worked.
+bool AutomaticBackup(const QString &liveFile, const QString &folder, const QDateTime &moment);

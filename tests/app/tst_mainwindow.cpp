@@ -1,0 +1,284 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/Global.h"
+#include "app/clock.h"
+#include "app/login.h"
+#include "app/main.h"
+#include "app/passwordhash.h"
+#include "app/singleinstance.h"
+#include "data/paths.h"
+#include "data/schema.h"
+#include "maintenance/xtbf.h"
+#include "support/testenv.h"
+
+namespace {
+QStringList EnabledEntries(TFormmain &main)
+{
+    QStringList names;
+    QList<QMenu *> menus = main.TopMenus();
+    menus.removeLast();
+    for (QMenu *m : menus)
+        for (QAction *a : m->actions())
+            if (a->isEnabled() && !a->isSeparator()) names << a->objectName();
+    return names;
+}
+
+void AddOperator(Tdbhouse &db, const QString &dm, const QString &userid, const QString &password,
+                 const QStringList &rights)
+{
+    db.Exec("insert into userk(dm,loginuser,pd,userid) values(:dm,:dm,:pd,:id)",
+            {{"dm", dm}, {"pd", HashPassword(password)}, {"id", userid}});
+    for (const QString &r : rights)
+        db.Exec("insert into yhqxb(loginuser,funcename,funccname) values(:dm,:f,'')", {{"dm", dm}, {"f", r}});
+}
+
+void TryLogin(Tloginfm &dlg, const QString &code, const QString &password)
+{
+    dlg.Edit1->setText(code);
+    dlg.Edit2->setText(password);
+    QTest::mouseClick(dlg.btnLogin, Qt::LeftButton);
+}
+
+struct StartedMain {
+    TFormmain main;
+    StartedMain()
+    {
+        QVERIFY(main.StartUp());
+        main.Timer1->stop();
+    }
+};
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpRefusesMissingOrForeignDatabase()
+    {
+        TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
+        {
+            TFormmain main;
+            QVERIFY(!main.StartUp());
+            QCOMPARE(home.messages.texts, QStringList{"data error"});
+        }
+        QFile f(DatabasePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        TFormmain main;
+        QVERIFY(!main.StartUp());
+        QCOMPARE(home.messages.Last(), QStringLiteral("data error"));
+    }
+
+    void startUpMirrorsParametersAndDefaultsBackupFolder()
+    {
+        TestHome home;
+        home.db().Exec("update fy_qtcsb set dxhjezjf=100, strkz='否', dyfs=2, strgsmc='洁亮洗车'");
+        home.settings().strjfz = "7";
+        StartedMain s;
+        QCOMPARE(Global->strjfz, QStringLiteral("100"));
+        QCOMPARE(Global->stryjezjf, QStringLiteral("0"));
+        QCOMPARE(ShopParams.dyfs, 2);
+        QCOMPARE(ShopParams.strgsmc, QStringLiteral("洁亮洗车"));
+        QCOMPARE(Global->strautopath, QDir(home.Path()).filePath("backup"));
+        QVERIFY(s.main.Panel(4)->text().isEmpty());  // SMS disabled: no connection attempted
+        TGlobal reread(home.Path(), "tessaly");       // written to the file at start-up
+        QCOMPARE(reread.strjfz, QStringLiteral("100"));
+        QCOMPARE(reread.strautopath, Global->strautopath);
+    }
+
+    void smsDeviceThatDoesNotAnswerIsReported()
+    {
+        TestHome home;
+        home.settings().strfdxr = "Y";
+        home.settings().icom = home.File("no-such-port");
+        StartedMain s;
+        QCOMPARE(s.main.Panel(4)->text(), QStringLiteral("短信设备连接失败!"));
+        QVERIFY(!SmsReady);
+    }
+
+    void loginFailuresAndSuccess()
+    {
+        TestHome home;
+        StartedMain s;
+        {
+            Tloginfm dlg(&s.main);
+            dlg.show();
+            QVERIFY(dlg.lts->isVisible());
+            QCOMPARE(dlg.Edit1->text(), QStringLiteral("admin"));
+            for (int i = 0; i < 3; ++i) TryLogin(dlg, "admin", "12a");
+            QCOMPARE(home.messages.texts, QStringList(3, "密码必须为数字值！"));
+            QCOMPARE(dlg.FailedLogins, 0);
+            QVERIFY(!dlg.LoginAttempted);
+            TryLogin(dlg, "", "1");
+            QCOMPARE(home.messages.Last(), QStringLiteral("请输和用户名和密码"));
+            home.messages.Clear();
+            TryLogin(dlg, "admin", "1");
+            TryLogin(dlg, "nobody", "1");
+            QCOMPARE(home.messages.texts, (QStringList{"口令错误!,请核对后重新输入！", "用户或密码输入不对！"}));
+            QCOMPARE(dlg.FailedLogins, 2);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(TGlobal(home.Path(), "tessaly").strjczy, QStringLiteral("nobody"));  // remembered
+            TryLogin(dlg, "admin", FactoryPassword());
+            QVERIFY(dlg.LoginAccepted);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(CurrentOperator, QStringLiteral("admin"));
+        QCOMPARE(CurrentUserId, QStringLiteral("001"));
+        QCOMPARE(s.main.Panel(1)->text(), QStringLiteral("admin"));
+        QCOMPARE(s.main.Panel(3)->text(), QStringLiteral("2026-03-15"));
+        TQuery q(home.db(), "log");
+        q.Open("select * from yhczrz");
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.AsString("sbsj"), QStringLiteral("登录时间：10:30:00"));
+        QCOMPARE(q.AsString("xbsj"), q.AsString("sbsj"));
+        QCOMPARE(q.AsString("drq"), QStringLiteral("2026-03-15"));
+
+        Tloginfm next(&s.main);
+        next.show();
+        QCOMPARE(next.Edit1->text(), QStringLiteral("admin"));
+        for (int i = 0; i < 3; ++i) TryLogin(next, "admin", "999");
+        QVERIFY(!next.LoginAccepted);
+        QCOMPARE(next.result(), int(QDialog::Rejected));
+        QCOMPARE(home.db().Scalar("select count(*) from yhczrz").toInt(), 1);
+    }
+
+    void factoryHintDisappearsAfterPasswordChange()
+    {
+        TestHome home;
+        StartedMain s;
+        home.db().Exec("update userk set pd=:pd where dm='admin'", {{"pd", HashPassword("4321")}});
+        Tloginfm dlg(&s.main);
+        dlg.show();
+        QVERIFY(!dlg.lts->isVisible());
+        TryLogin(dlg, "admin", "4321");
+        QVERIFY(dlg.LoginAccepted);
+    }
+
+    void operatorWithoutRightsAndShiftChange()
+    {
+        TestHome home;
+        AddOperator(home.db(), "zs", "002", "1", {});
+        AddOperator(home.db(), "ls", "003", "2", {"m_fykgl", "s_fygl"});
+        StartedMain s;
+        ApplyMenuRights(s.main, "admin");
+        QVERIFY(EnabledEntries(s.main).contains("s_csh"));
+        ApplyMenuRights(s.main, "zs");
+        QVERIFY(EnabledEntries(s.main).isEmpty());  // also the entries that were on at design time
+        QVERIFY(s.main.MenuEntry("N9")->isEnabled());
+        QTest::mouseClick(s.main.NavigationButton("会员卡设置"), Qt::LeftButton);
+        QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
+
+        // Shift change through the menu: the timer runs the login sequence again.
+        s.main.MenuEntry("s_fygsqx")->setEnabled(true);
+        s.main.MenuEntry("s_fygsqx")->trigger();
+        QVERIFY(s.main.Timer1->isActive());
+        OnNextModal([](QWidget *w) { TryLogin(*qobject_cast<Tloginfm *>(w), "ls", "2"); });
+        s.main.RunLoginSequence();
+        QCOMPARE(EnabledEntries(s.main), QStringList{"s_fygl"});
+        QCOMPARE(s.main.Panel(1)->text(), QStringLiteral("ls"));
+        OnNextModal([](QWidget *w) { TryLogin(*qobject_cast<Tloginfm *>(w), "zs", "1"); });
+        s.main.RunLoginSequence();
+        QCOMPARE(CurrentOperator, QStringLiteral("zs"));
+        QCOMPARE(CurrentUserId, QStringLiteral("002"));
+        TQuery q(home.db(), "log");
+        q.Open("select * from yhczrz order by yhid");
+        QCOMPARE(q.RecordCount(), 2);  // same second, same text
+        QCOMPARE(q.Value(0, "sbsj"), q.Value(1, "sbsj"));
+    }
+
+    void openingWindowsClosesTheOthersAndRecreates()
+    {
+        TestHome home;
+        StartedMain s;
+        static QPointer<QWidget> one;
+        int created = 0;
+        auto open = [&] {
+            auto [w, isNew] = OpenSingle(one, [&] {
+                ++created;
+                return new QLabel("one");
+            });
+            if (isNew) s.main.ShowChild(w);
+        };
+        s.main.SetOpener("s_fyksz", open);
+        s.main.SetOpener("s_spsz", [&] {
+            CloseOtherWindows();
+            s.main.ShowChild(new QLabel("two"));
+        });
+        ApplyMenuRights(s.main, "admin");
+        s.main.OpenFromNavigation("s_fyksz");
+        QPointer<QWidget> first = one.data();
+        s.main.OpenFromNavigation("s_fyksz");
+        QCOMPARE(created, 2);
+        QVERIFY(first.isNull());  // the same window twice: a freshly created instance
+        QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
+        s.main.OpenFromNavigation("s_spsz");
+        QVERIFY(one.isNull());
+        QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
+
+        AddOperator(home.db(), "zs", "002", "1", {});
+        ApplyMenuRights(s.main, "zs");
+        s.main.OpenFromNavigation("s_fyksz");  // refused: the open window stays
+        QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
+        QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
+        QCOMPARE(created, 2);
+    }
+
+    void secondInstanceAsksFirstToComeForward()
+    {
+        QTemporaryDir dir;
+        SingleInstance first(dir.path());
+        QVERIFY(first.Claim());
+        QSignalSpy spy(&first, &SingleInstance::activateRequested);
+        SingleInstance second(dir.path());
+        QVERIFY(!second.Claim());
+        QVERIFY(spy.wait(2000));
+        QTemporaryDir otherFolder;
+        SingleInstance elsewhere(otherFolder.path());
+        QVERIFY(elsewhere.Claim());
+    }
+
+    void automaticBackupIsNamedByHour()
+    {
+        TestHome home;
+        const QString live = DatabasePath();
+        const QString folder = home.File("backup");
+        const QDate day(2024, 3, 15);
+        QVERIFY(AutomaticBackup(live, folder, QDateTime(day, QTime(18, 5))));
+        QVERIFY(AutomaticBackup(live, folder, QDateTime(day, QTime(18, 50))));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"2024031518devuzov.db"});
+        QVERIFY(AutomaticBackup(live, folder, QDateTime(day, QTime(19, 1))));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{"2024031518devuzov.db", "2024031519devuzov.db"}));
+        QVERIFY(!AutomaticBackup(live, home.File("missing/parent"), QDateTime(day, QTime(19, 1))));
+        QVERIFY(!QDir(home.File("missing")).exists());
+    }
+
+    void closingTheMainWindowLeavesABackupThatOpens()
+    {
+        TestHome home(QDateTime(QDate(2026, 12, 12), QTime(21, 40)));
+        {
+            StartedMain s;
+            s.main.close();
+        }
+        const QString copy = home.File("backup/2026121221devuzov.db");
+        QVERIFY(QFile::exists(copy));
+        Tdbhouse check("check");
+        QVERIFY(check.Open(copy));
+        QCOMPARE(check.Scalar("select count(*) from userk").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

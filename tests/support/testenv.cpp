@@ -1,0 +1,86 @@
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/clock.h"
+#include "data/paths.h"
+#include "data/schema.h"
+
+MessageScript::MessageScript()
+{
+    SetMessagePresenter([this](MessageKind kind, const QString &text) {
+        texts << text;
+        kinds << kind;
+        return answers_.isEmpty() ? true : answers_.takeFirst();
+    });
+}
+
+MessageScript::~MessageScript() { SetMessagePresenter({}); }
+
+TestHome::TestHome(const QDateTime &now, bool createDatabase)
+{
+    PinClock(now);
+    SetProgramDir(dir_.path());
+    QDir().mkpath(DataDir());
+    if (createDatabase) {
+        const QString error = CreateDatabase(DatabasePath());
+        if (!error.isEmpty()) qFatal("cannot create test database: %s", qPrintable(error));
+    }
+    settings_ = std::make_unique<TGlobal>(dir_.path(), QStringLiteral("tessaly"));
+    Global = settings_.get();
+    db_ = std::make_unique<Tdbhouse>();
+    if (createDatabase && !db_->Open(DatabasePath())) qFatal("cannot open test database");
+    dbhouse = db_.get();
+    SetDocumentOpener([this](const QString &path) {
+        openedDocuments << path;
+        return true;
+    });
+    CurrentOperator = QStringLiteral("admin");
+    CurrentUserId = QStringLiteral("001");
+}
+
+TestHome::~TestHome()
+{
+    SetDocumentOpener({});
+    dbhouse = nullptr;
+    db_.reset();
+    Global = nullptr;
+    settings_.reset();
+    SetProgramDir(QString());
+    PinClock(QDateTime());
+}
+
+QString TestHome::File(const QString &relative) const { return QDir(dir_.path()).filePath(relative); }
+
+void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs)
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, action, timeoutMs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            action(modal);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            qWarning("OnNextModal: no modal window appeared");
+        }
+    });
+    timer->start(10);
+}
+
+int CountRows(Tdbhouse &db, const QString &sql, const Params &params)
+{
+    TQuery q(db, QStringLiteral("count"));
+    q.Open(sql, params);
+    return q.RecordCount();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Test seams: a fresh program folder with its own database, a pinned clock, scripted messages.
+
+#include <functional>
+#include <memory>
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "app/Global.h"
+#include "app/messages.h"
+#include "data/dbware.h"
+
+class QWidget;
+
+// Records every message shown; answers questions from a queue (Yes when the queue is empty).
+class MessageScript {
+public:
+    MessageScript();
+    ~MessageScript();
+    void Answer(bool yes) { answers_ << yes; }
+    QStringList texts;
+    QList<MessageKind> kinds;
+    QString Last() const { return texts.isEmpty() ? QString() : texts.last(); }
+    void Clear()
+    {
+        texts.clear();
+        kinds.clear();
+    }
+
+private:
+    QList<bool> answers_;
+};
+
+// A program folder in a temporary directory with a fresh database, settings object and data
+// module installed as the program's own; the clock is pinned to `now`.
+class TestHome {
+public:
+    explicit TestHome(const QDateTime &now = QDateTime(QDate(2026, 3, 15), QTime(10, 30, 0)),
+                      bool createDatabase = true);
+    ~TestHome();
+    QString Path() const { return dir_.path(); }
+    QString File(const QString &relative) const;
+    Tdbhouse &db() { return *db_; }
+    TGlobal &settings() { return *settings_; }
+    MessageScript messages;
+    QStringList openedDocuments;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TGlobal> settings_;
+    std::unique_ptr<Tdbhouse> db_;
+};
+
+// Runs `action` on the next modal window once it is shown (polls the event loop).
+void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs = 5000);
+
+// Number of rows a statement returns.
+int CountRows(Tdbhouse &db, const QString &sql, const Params &params = {});

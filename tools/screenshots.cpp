@@ -1,0 +1,63 @@
+// Renders the program's windows offscreen to PNG files, for looking at them and for the help.
+// Usage: tessaly_screenshots OUTDIR
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/Global.h"
+#include "app/clock.h"
+#include "app/fonts.h"
+#include "app/login.h"
+#include "app/main.h"
+#include "data/dbware.h"
+#include "data/paths.h"
+#include "data/schema.h"
+
+namespace {
+void Save(QWidget *w, const QString &dir, const QString &name)
+{
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessaly"));
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(out);
+    SetupChineseFonts();
+
+    QTemporaryDir home;
+    SetProgramDir(home.path());
+    QDir().mkpath(DataDir());
+    if (!CreateDatabase(DatabasePath()).isEmpty()) return 1;
+    TGlobal settings(home.path(), QStringLiteral("tessaly"));
+    Global = &settings;
+    Tdbhouse data;
+    dbhouse = &data;
+    data.Open(DatabasePath());
+
+    TFormmain main;
+    main.resize(1280, 800);
+    main.StartUp();
+    main.Timer1->stop();
+    main.show();
+    CurrentOperator = QStringLiteral("admin");
+    main.AfterLogin();
+    QApplication::processEvents();
+    Save(&main, out, QStringLiteral("main"));
+
+    Tloginfm login(&main);
+    login.show();
+    QApplication::processEvents();
+    Save(&login, out, QStringLiteral("login"));
+    login.LoginAttempted = true;
+    login.close();
+    return 0;
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test on Debian 12.
+#   bash tools/tessaly.sh run [tessaly options]   install what is missing, build, create the database, start
+#   bash tools/tessaly.sh test                    install what is missing, build, run every test
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+command=${1:-run}
+shift || true
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev libqt6serialport6 libgl-dev
+    libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev
+    fonts-wqy-zenhei fonts-arphic-uming
+    poppler-utils unicode-data xauth xvfb
+)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build_all() {
+    local werror=OFF
+    [ "${CI:-}" = "true" ] && werror=ON
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_WERROR=$werror
+    cmake --build "$build" -j2
+}
+
+install_missing
+build_all
+case "$command" in
+run)
+    # The program folder is the executable's folder: build/dat/devuzov.db, build/tessaly.ini.
+    [ -f "$build/dat/devuzov.db" ] || "$build/tessaly" --create-database
+    exec "$build/tessaly" "$@"
+    ;;
+test)
+    cd "$build"
+    ctest --output-on-failure -j2
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
