@@ -13,45 +13,43 @@ DbError::DbError(const QString &op, const QString &stmt, const QString &engine)
     : std::runtime_error(QStringLiteral("%1: %2 [%3]").arg(op, engine, stmt).toStdString()),
       operation(op),
       statement(stmt),
-      engineMessage(engine)
-{
-}
+      engineMessage(engine) {}
 
-QString DbError::UserText() const
-{
+QString DbError::UserText() const {
     const QString what = operation.isEmpty() ? QStringLiteral("数据库操作") : operation;
     return QStringLiteral("%1失败，数据未保存。\n%2").arg(what, engineMessage);
 }
 
-QString DateText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+QString DateText(const QDate &d) {
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
 
-QString DateTimeText(const QDateTime &t)
-{
+QString DateTimeText(const QDateTime &t) {
     return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 
-QDate DateFromText(const QString &text) { return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); }
+QDate DateFromText(const QString &text) {
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
 
-QDateTime DateTimeFromText(const QString &text)
-{
+QDateTime DateTimeFromText(const QString &text) {
     QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!t.isValid()) t = QDateTime(DateFromText(text), QTime(0, 0));
     return t;
 }
 
-QVariant ToStorage(const QVariant &v)
-{
+QVariant ToStorage(const QVariant &v) {
     switch (v.typeId()) {
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        return d.isValid() ? QVariant(DateText(d)) : QVariant(QMetaType(QMetaType::QString));
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime t = v.toDateTime();
-        return t.isValid() ? QVariant(DateTimeText(t)) : QVariant(QMetaType(QMetaType::QString));
-    }
-    default:
-        return v;
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            return d.isValid() ? QVariant(DateText(d)) : QVariant(QMetaType(QMetaType::QString));
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime t = v.toDateTime();
+            return t.isValid() ? QVariant(DateTimeText(t)) : QVariant(QMetaType(QMetaType::QString));
+        }
+        default:
+            return v;
     }
 }
 
@@ -59,10 +57,28 @@ QVariant ToStorage(const QVariant &v)
 
 TQuery::TQuery(Tdbhouse &db, const QString &name) : db_(db), name_(name) {}
 
-TQuery::~TQuery() { delete model_; }
+TQuery::~TQuery() {
+    delete model_;
+}
 
-void TQuery::Close()
-{
+QSqlQuery &TQuery::Run() {
+    if (!prepared_ || preparedSql_ != sql_) {
+        prepared_ = std::make_unique<QSqlQuery>(db_.adoacccon());
+        prepared_->setForwardOnly(true);
+        preparedSql_ = sql_;
+        if (!prepared_->prepare(sql_)) {
+            const QString error = prepared_->lastError().text();
+            prepared_.reset();
+            throw DbError(db_.CurrentOperation(), sql_, error);
+        }
+    }
+    QSqlQuery &q = *prepared_;
+    for (const auto &p : params_) q.bindValue(QLatin1Char(':') + p.first, ToStorage(p.second));
+    if (!q.exec()) throw DbError(db_.CurrentOperation(), sql_, q.lastError().text());
+    return q;
+}
+
+void TQuery::Close() {
     if (model_) model_->beginResetModel();
     fields_.clear();
     rows_.clear();
@@ -71,16 +87,16 @@ void TQuery::Close()
     if (model_) model_->endResetModel();
 }
 
-void TQuery::SetSql(const QString &text)
-{
+void TQuery::SetSql(const QString &text) {
     sql_ = text;
     params_.clear();
 }
 
-void TQuery::AddSql(const QString &piece) { sql_ += piece; }
+void TQuery::AddSql(const QString &piece) {
+    sql_ += piece;
+}
 
-void TQuery::SetParam(const QString &name, const QVariant &value)
-{
+void TQuery::SetParam(const QString &name, const QVariant &value) {
     for (auto &p : params_)
         if (p.first == name) {
             p.second = value;
@@ -89,14 +105,12 @@ void TQuery::SetParam(const QString &name, const QVariant &value)
     params_.append({name, value});
 }
 
-void TQuery::SetParams(const Params &params)
-{
+void TQuery::SetParams(const Params &params) {
     for (const auto &p : params) SetParam(p.first, p.second);
 }
 
 namespace {
-QSqlQuery Prepare(QSqlDatabase &db, const QString &sql, const Params &params, const QString &operation)
-{
+QSqlQuery Prepare(QSqlDatabase &db, const QString &sql, const Params &params, const QString &operation) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) throw DbError(operation, sql, q.lastError().text());
@@ -106,15 +120,14 @@ QSqlQuery Prepare(QSqlDatabase &db, const QString &sql, const Params &params, co
 }
 }  // namespace
 
-void TQuery::Open()
-{
+void TQuery::Open() {
     if (model_) model_->beginResetModel();
     fields_.clear();
     rows_.clear();
     cursor_ = 0;
     active_ = false;
     try {
-        QSqlQuery q = Prepare(db_.adoacccon(), sql_, params_, db_.CurrentOperation());
+        QSqlQuery &q = Run();
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) fields_ << rec.fieldName(i);
         const int n = int(fields_.size());
@@ -123,7 +136,9 @@ void TQuery::Open()
             for (int i = 0; i < n; ++i) row[i] = q.value(i);
             rows_.push_back(std::move(row));
         }
-        if (q.lastError().isValid()) throw DbError(db_.CurrentOperation(), sql_, q.lastError().text());
+        const QSqlError error = q.lastError();
+        q.finish();
+        if (error.isValid()) throw DbError(db_.CurrentOperation(), sql_, error.text());
         active_ = true;
     } catch (...) {
         if (model_) model_->endResetModel();
@@ -132,14 +147,14 @@ void TQuery::Open()
     if (model_) model_->endResetModel();
 }
 
-int TQuery::ExecSQL()
-{
-    QSqlQuery q = Prepare(db_.adoacccon(), sql_, params_, db_.CurrentOperation());
-    return q.numRowsAffected();
+int TQuery::ExecSQL() {
+    QSqlQuery &q = Run();
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
 }
 
-TQuery &TQuery::Open(const QString &sql, const Params &params)
-{
+TQuery &TQuery::Open(const QString &sql, const Params &params) {
     Close();
     SetSql(sql);
     SetParams(params);
@@ -147,16 +162,14 @@ TQuery &TQuery::Open(const QString &sql, const Params &params)
     return *this;
 }
 
-int TQuery::ExecSQL(const QString &sql, const Params &params)
-{
+int TQuery::ExecSQL(const QString &sql, const Params &params) {
     Close();
     SetSql(sql);
     SetParams(params);
     return ExecSQL();
 }
 
-bool TQuery::Locate(const QString &field, const QVariant &value)
-{
+bool TQuery::Locate(const QString &field, const QVariant &value) {
     const int col = FieldIndex(field);
     for (int r = 0; r < RecordCount(); ++r)
         if (rows_[r][col] == value || rows_[r][col].toString() == value.toString()) {
@@ -166,52 +179,60 @@ bool TQuery::Locate(const QString &field, const QVariant &value)
     return false;
 }
 
-int TQuery::FieldIndex(const QString &field) const
-{
+int TQuery::FieldIndex(const QString &field) const {
     for (int i = 0; i < fields_.size(); ++i)
         if (fields_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
     throw DbError(db_.CurrentOperation(), sql_, QStringLiteral("no field %1 in query %2").arg(field, name_));
 }
 
-QVariant TQuery::Field(const QString &field) const
-{
+QVariant TQuery::Field(const QString &field) const {
     const int col = FieldIndex(field);
     if (Eof() || cursor_ < 0) return {};
     return rows_[cursor_][col];
 }
 
-QVariant TQuery::Value(int row, const QString &field) const { return rows_[row][FieldIndex(field)]; }
+QVariant TQuery::Value(int row, const QString &field) const {
+    return rows_[row][FieldIndex(field)];
+}
 
-QString TQuery::AsString(const QString &field) const { return Field(field).toString(); }
-double TQuery::AsFloat(const QString &field) const { return Field(field).toDouble(); }
-int TQuery::AsInteger(const QString &field) const { return Field(field).toInt(); }
-QDate TQuery::AsDate(const QString &field) const { return DateFromText(AsString(field)); }
+QString TQuery::AsString(const QString &field) const {
+    return Field(field).toString();
+}
+double TQuery::AsFloat(const QString &field) const {
+    return Field(field).toDouble();
+}
+int TQuery::AsInteger(const QString &field) const {
+    return Field(field).toInt();
+}
+QDate TQuery::AsDate(const QString &field) const {
+    return DateFromText(AsString(field));
+}
 
-TQueryModel *TQuery::DataSource()
-{
+TQueryModel *TQuery::DataSource() {
     if (!model_) model_ = new TQueryModel(*this);
     return model_;
 }
 
 // ---------------------------------------------------------------- TQueryModel
 
-TQueryModel::TQueryModel(TQuery &q) : q_(q) { setObjectName(q.Name() + QStringLiteral("_s")); }
+TQueryModel::TQueryModel(TQuery &q) : q_(q) {
+    setObjectName(q.Name() + QStringLiteral("_s"));
+}
 
-int TQueryModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : q_.RecordCount(); }
+int TQueryModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : q_.RecordCount();
+}
 
-int TQueryModel::columnCount(const QModelIndex &parent) const
-{
+int TQueryModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(q_.FieldNames().size());
 }
 
-QVariant TQueryModel::data(const QModelIndex &index, int role) const
-{
+QVariant TQueryModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     return q_.Value(index.row(), index.column());
 }
 
-QVariant TQueryModel::headerData(int section, Qt::Orientation o, int role) const
-{
+QVariant TQueryModel::headerData(int section, Qt::Orientation o, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Vertical) return section + 1;
     return section < q_.FieldNames().size() ? QVariant(q_.FieldNames()[section]) : QVariant();
@@ -221,15 +242,13 @@ QVariant TQueryModel::headerData(int section, Qt::Orientation o, int role) const
 
 Tdbhouse::Tdbhouse(const QString &connectionName) : connectionName_(connectionName) {}
 
-Tdbhouse::~Tdbhouse()
-{
+Tdbhouse::~Tdbhouse() {
     Close();
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(connectionName_)) QSqlDatabase::removeDatabase(connectionName_);
 }
 
-bool Tdbhouse::Open(const QString &path, QString *why)
-{
+bool Tdbhouse::Open(const QString &path, QString *why) {
     Close();
     auto fail = [&](const QString &reason) {
         if (why) *why = reason;
@@ -237,9 +256,9 @@ bool Tdbhouse::Open(const QString &path, QString *why)
         return false;
     };
     if (!QFileInfo(path).isFile()) return fail(QStringLiteral("missing file %1").arg(path));
-    db_ = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
-                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                                               connectionName_);
+    db_ = QSqlDatabase::contains(connectionName_)
+              ? QSqlDatabase::database(connectionName_, false)
+              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) return fail(db_.lastError().text());
@@ -254,9 +273,10 @@ bool Tdbhouse::Open(const QString &path, QString *why)
     return true;
 }
 
-void Tdbhouse::Close()
-{
-#define TESSALY_CLOSE_QUERY(n) n.Close();
+void Tdbhouse::Close() {
+#define TESSALY_CLOSE_QUERY(n) \
+    n.Close();                 \
+    n.prepared_.reset();
     TESSALY_QUERIES(TESSALY_CLOSE_QUERY)
 #undef TESSALY_CLOSE_QUERY
     if (db_.isOpen()) db_.close();
@@ -264,29 +284,28 @@ void Tdbhouse::Close()
     doomed_ = false;
 }
 
-bool Tdbhouse::IsOpen() const { return db_.isOpen(); }
+bool Tdbhouse::IsOpen() const {
+    return db_.isOpen();
+}
 
-QVariant Tdbhouse::Scalar(const QString &sql, const Params &params)
-{
+QVariant Tdbhouse::Scalar(const QString &sql, const Params &params) {
     QSqlQuery q = Prepare(db_, sql, params, operation_);
     return q.next() ? q.value(0) : QVariant();
 }
 
-int Tdbhouse::Exec(const QString &sql, const Params &params)
-{
+int Tdbhouse::Exec(const QString &sql, const Params &params) {
     return Prepare(db_, sql, params, operation_).numRowsAffected();
 }
 
-void Tdbhouse::RawExec(const QString &sql)
-{
+void Tdbhouse::RawExec(const QString &sql) {
     QSqlQuery q(db_);
     if (!q.exec(sql)) throw DbError(operation_, sql, q.lastError().text());
 }
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Tdbhouse &db, const QString &operation) : db_(db), previousOperation_(db.operation_)
-{
+Transaction::Transaction(Tdbhouse &db, const QString &operation)
+    : db_(db), previousOperation_(db.operation_) {
     db_.operation_ = operation;
     if (db_.depth_ == 0) {
         db_.RawExec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -295,8 +314,7 @@ Transaction::Transaction(Tdbhouse &db, const QString &operation) : db_(db), prev
     ++db_.depth_;
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (!done_) {
         --db_.depth_;
         if (db_.depth_ == 0) {
@@ -312,8 +330,7 @@ Transaction::~Transaction()
     db_.operation_ = previousOperation_;
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (done_) return;
     if (db_.depth_ == 1) {
         if (db_.doomed_) throw DbError(db_.operation_, QString(), QStringLiteral("a nested step failed"));

@@ -19,7 +19,7 @@ class Tdbhouse;
 
 // A failed statement: what ran, what the engine said and which operation it belonged to.
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(const QString &operation, const QString &statement, const QString &engineMessage);
     QString operation, statement, engineMessage;
     // Text for the user: the operation and the engine's message.
@@ -37,11 +37,12 @@ QDateTime DateTimeFromText(const QString &text);
 QVariant ToStorage(const QVariant &v);
 
 class TQueryModel;
+class QSqlQuery;
 
 // A query object: SQL text with named parameters; Open() fetches every row (exact record
 // count, like a client cursor), ExecSQL() runs a statement. Every failure throws DbError.
 class TQuery {
-public:
+  public:
     TQuery(Tdbhouse &db, const QString &name);
     ~TQuery();
     TQuery(const TQuery &) = delete;
@@ -86,7 +87,7 @@ public:
     // The data source grids bind to ("<name>_s").
     TQueryModel *DataSource();
 
-private:
+  private:
     Tdbhouse &db_;
     QString name_;
     QString sql_;
@@ -96,13 +97,18 @@ private:
     int cursor_ = 0;
     bool active_ = false;
     TQueryModel *model_ = nullptr;
+    // The last statement stays prepared while its text does not change (rows of a bulk insert).
+    std::unique_ptr<QSqlQuery> prepared_;
+    QString preparedSql_;
+    QSqlQuery &Run();
     friend class TQueryModel;
+    friend class Tdbhouse;
 };
 
 // Table model over a query's fetched rows; column titles and visibility are set by the grid.
 class TQueryModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit TQueryModel(TQuery &q);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -110,25 +116,27 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     TQuery &Query() const { return q_; }
 
-private:
+  private:
     friend class TQuery;
 
     TQuery &q_;
 };
 
 // The names of the data module's query objects.
-#define TESSALY_QUERIES(X)                                                                                     \
-    X(qcx) X(qins) X(qfydj) X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) \
-    X(qcs) X(qcsz) X(qfygl) X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb)      \
-    X(qygcx) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx) X(qtong)   \
-    X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz) X(qmxcx) X(qph) X(qdhcx)    \
-    X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed) X(funk) X(yhgrant) X(q1) X(rzcx) X(qd)        \
-    X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw) X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel)    \
-    X(qcstj) X(qczmx) X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
+#define TESSALY_QUERIES(X)                                                                                  \
+    X(qcx)                                                                                                  \
+    X(qins) X(qfydj) X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs)   \
+        X(qcs) X(qcsz) X(qfygl) X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb)          \
+            X(qygtclsb) X(qygcx) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb)     \
+                X(qdhjf) X(qtkcx) X(qtong) X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx)   \
+                    X(qxhmx) X(qxhhz) X(qmxcx) X(qph) X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz)      \
+                        X(pub) X(userk) X(qed) X(funk) X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje)     \
+                            X(qhao) X(qok) X(qmm) X(qw) X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) \
+                                X(qdel) X(qcstj) X(qczmx) X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
 
 // The data module: one connection ("adoacccon") and the shared query objects.
 class Tdbhouse {
-public:
+  public:
     explicit Tdbhouse(const QString &connectionName = QStringLiteral("adoacccon"));
     ~Tdbhouse();
     Tdbhouse(const Tdbhouse &) = delete;
@@ -152,7 +160,7 @@ public:
     TESSALY_QUERIES(TESSALY_DECLARE_QUERY)
 #undef TESSALY_DECLARE_QUERY
 
-private:
+  private:
     friend class Transaction;
     void RawExec(const QString &sql);
     QString connectionName_;
@@ -167,14 +175,14 @@ private:
 // write lock taken, so serials computed inside stay unique) and commits. Without commit()
 // the destructor rolls back.
 class Transaction {
-public:
+  public:
     Transaction(Tdbhouse &db, const QString &operation);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
 
-private:
+  private:
     Tdbhouse &db_;
     QString previousOperation_;
     bool done_ = false;
