@@ -1,0 +1,406 @@
+#include "consumption/jffs.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/Global.h"
+#include "app/clock.h"
+#include "app/convert.h"
+#include "app/keyfilters.h"
+#include "app/messages.h"
+#include "consumption/scpz.h"
+#include "data/dbware.h"
+
+namespace {
+const char *const kMethodTexts[] = {"现金", "储值卡", "信用卡", "代金卷", "联合结帐", ""};
+
+bool Negated(SettlementKind kind) { return kind == SettlementKind::Reversal; }
+
+std::optional<double> Negate(std::optional<double> v, bool negate)
+{
+    if (v && negate) return -*v;
+    return v;
+}
+
+// Parses a combined part: empty means 0.
+bool PartValue(const QString &text, const char *name, double *value, QString *error)
+{
+    if (text.trimmed().isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    if (ParseAmount(text, value)) return true;
+    *error = QString::fromUtf8(name) + QStringLiteral("不是有效的金额：") + text;
+    return false;
+}
+}  // namespace
+
+void WritePaymentRow(Tdbhouse &db, const Payment &p)
+{
+    auto amount = [](const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); };
+    db.qins.ExecSQL(QStringLiteral("insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,xsje,czkxhje,xykxhje,djjxhje,"
+                                   "czy,drq,sj,bz) values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:xsje,:czkxhje,"
+                                   ":xykxhje,:djjxhje,:czy,:drq,:sj,:bz)"),
+                    {{"jylsh", p.jylsh},
+                     {"fykh", p.fykh},
+                     {"fyxm", p.fyxm},
+                     {"sffs", p.sffs},
+                     {"sfje", p.sfje},
+                     {"xsje", amount(p.xsje)},
+                     {"czkxhje", amount(p.czkxhje)},
+                     {"xykxhje", amount(p.xykxhje)},
+                     {"djjxhje", amount(p.djjxhje)},
+                     {"czy", CurrentOperator},
+                     {"drq", Today()},
+                     {"sj", Now()},
+                     {"bz", p.bz}});
+}
+
+bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *out, QString *error)
+{
+    double due = 0;
+    if (!ParseAmount(e.due, &due)) {
+        *error = QStringLiteral("应收金额不是有效的金额：") + e.due;
+        return false;
+    }
+    Payment p;
+    p.method = e.method;
+    p.sffs = e.method == PayMethod::Mobile ? e.mobileMethod : QString::fromUtf8(kMethodTexts[int(e.method)]);
+    p.sfje = due;
+    p.bz = kind == SettlementKind::Consumption || kind == SettlementKind::Reversal ? QStringLiteral("消费")
+                                                                                 : QStringLiteral("充值");
+    switch (e.method) {
+    case PayMethod::Cash:
+    case PayMethod::Mobile: p.xsje = due; break;
+    case PayMethod::StoredValue: p.czkxhje = due; break;
+    case PayMethod::CreditCard: p.xykxhje = due; break;
+    case PayMethod::Voucher: p.djjxhje = due; break;
+    case PayMethod::Combined: {
+        double cash = 0, stored = 0, credit = 0, voucher = 0;
+        if (!PartValue(e.cashPart, "现金付款", &cash, error) || !PartValue(e.storedPart, "储值卡付款", &stored, error) ||
+            !PartValue(e.creditPart, "信用卡付款", &credit, error) ||
+            !PartValue(e.voucherPart, "代金卷付款", &voucher, error))
+            return false;
+        // A new card cannot pay for itself.
+        if (kind == SettlementKind::CardIssue) stored = 0;
+        p.xsje = cash;
+        p.czkxhje = stored;
+        p.xykxhje = credit;
+        p.djjxhje = voucher;
+        break;
+    }
+    }
+    const bool negate = Negated(kind);
+    if (negate) p.sfje = -p.sfje;
+    p.xsje = Negate(p.xsje, negate);
+    p.czkxhje = Negate(p.czkxhje, negate);
+    p.xykxhje = Negate(p.xykxhje, negate);
+    p.djjxhje = Negate(p.djjxhje, negate);
+    *out = p;
+    return true;
+}
+
+SerialKind SerialOf(SettlementKind kind)
+{
+    switch (kind) {
+    case SettlementKind::CardIssue: return SerialKind::CardIssue;
+    case SettlementKind::StoredValueTopUp: return SerialKind::StoredValueTopUp;
+    case SettlementKind::CountTopUp: return SerialKind::CountTopUp;
+    case SettlementKind::Consumption:
+    case SettlementKind::Reversal: return SerialKind::Consumption;
+    }
+    return SerialKind::Consumption;
+}
+
+void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment, const SettlementOperation &operation)
+{
+    Transaction t(db, QStringLiteral("收费"));
+    payment.jylsh = NextSerial(db, SerialOf(kind));
+    WritePaymentRow(db, payment);
+    if (operation) operation(db, payment);
+    t.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFormjffs::TFormjffs(SettlementKind kind, QWidget *parent) : QDialog(parent), kind_(kind)
+{
+    setWindowTitle(kind == SettlementKind::Reversal ? QStringLiteral("冲正消费窗体") : QStringLiteral("收费窗体"));
+    setFixedSize(517, 431);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+    BuildTabs();
+    BuildButtons();
+    const bool cardSide = IsCardSide();
+    PageControl1->setTabVisible(int(PayMethod::StoredValue), !cardSide);
+    const PayMethod opening = kind == SettlementKind::CountTopUp ? PayMethod::Mobile
+                              : cardSide                         ? PayMethod::Cash
+                                                                 : PayMethod::StoredValue;
+    method_ = opening;
+    PageControl1->setCurrentIndex(int(opening));
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TFormjffs::OnTabChanged);
+}
+
+bool TFormjffs::IsCardSide() const
+{
+    return kind_ != SettlementKind::Consumption && kind_ != SettlementKind::Reversal;
+}
+
+void TFormjffs::BuildTabs()
+{
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    const bool consumption = !IsCardSide();
+    const QString receivedText =
+        kind_ == SettlementKind::CardIssue ? QStringLiteral("收款金额") : QStringLiteral("实收金额");
+    QFont big(QStringLiteral("宋体"));
+    big.setPixelSize(19);
+    big.setBold(true);
+    auto edit = [](QWidget *page, const QString &name) {
+        auto *e = new QLineEdit(page);
+        e->setObjectName(name);
+        InstallKeyFilter(e, KeyFilter::SignedDecimal);
+        return e;
+    };
+    const char *const captions[] = {"现金付款", "储值卡", "信用卡", "代金卷", "联合结帐", nullptr};
+    for (int i = 0; i < 6; ++i) {
+        const auto m = PayMethod(i);
+        TabFields &f = tabs_[i];
+        f.page = new QWidget;
+        auto *form = new QFormLayout(f.page);
+        form->setContentsMargins(60, 40, 60, 20);
+        form->setVerticalSpacing(22);
+        if (m != PayMethod::Mobile) f.page->setFont(big);
+        if (m == PayMethod::Mobile) {
+            zffs = new QComboBox(f.page);
+            zffs->setObjectName(QStringLiteral("zffs"));
+            zffs->addItems({QStringLiteral("微信"), QStringLiteral("支付宝")});
+            form->addRow(QStringLiteral("支付方式"), zffs);
+        }
+        const bool storedDue = m == PayMethod::StoredValue;
+        f.dueLabel = new QLabel(storedDue && IsCardSide() ? QStringLiteral("应付金额") : QStringLiteral("应收金额"));
+        f.due = edit(f.page, QStringLiteral("due%1").arg(i));
+        f.due->setReadOnly(storedDue);
+        form->addRow(f.dueLabel, f.due);
+        if (m == PayMethod::Combined) {
+            cashPart = edit(f.page, QStringLiteral("cashPart"));
+            storedPart = edit(f.page, QStringLiteral("storedPart"));
+            creditPart = edit(f.page, QStringLiteral("creditPart"));
+            voucherPart = edit(f.page, QStringLiteral("voucherPart"));
+            form->addRow(QStringLiteral("现金付款"), cashPart);
+            form->addRow(QStringLiteral("储值卡付款"), storedPart);
+            form->addRow(QStringLiteral("信用卡付款"), creditPart);
+            form->addRow(QStringLiteral("代金卷付款"), voucherPart);
+        } else {
+            f.receivedLabel =
+                new QLabel(m == PayMethod::Mobile ? QStringLiteral("收款金额") : receivedText, f.page);
+            f.received = edit(f.page, QStringLiteral("received%1").arg(i));
+            f.change = new QLineEdit(f.page);
+            f.change->setObjectName(QStringLiteral("change%1").arg(i));
+            form->addRow(f.receivedLabel, f.received);
+            form->addRow(QStringLiteral("找零金额"), f.change);
+            // A stored-value payment is exactly the amount due.
+            if (storedDue && consumption) {
+                form->setRowVisible(f.received, false);
+                form->setRowVisible(f.change, false);
+            }
+            connect(f.received, &QLineEdit::textEdited, this, [this, m] { UpdateChange(m); });
+        }
+        const QString caption = m != PayMethod::Mobile           ? QString::fromUtf8(captions[i])
+                                : kind_ == SettlementKind::Consumption ? QStringLiteral("微信支付宝")
+                                                                     : QStringLiteral("微信或支付宝");
+        PageControl1->addTab(f.page, caption);
+    }
+}
+
+void TFormjffs::BuildButtons()
+{
+    btnReceipt = new QPushButton(QStringLiteral("打印小票"), this);
+    btnOk = new QPushButton(QStringLiteral("确定"), this);
+    btnBack = new QPushButton(QStringLiteral("返回"), this);
+    btnReceipt->setVisible(kind_ == SettlementKind::StoredValueTopUp || kind_ == SettlementKind::CountTopUp);
+    btnOk->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnReceipt);
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnBack);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TFormjffs::OnConfirm);
+    connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnReceipt, &QPushButton::clicked, this, &TFormjffs::OnReceipt);
+}
+
+void TFormjffs::SetMember(const QString &fykh, const QString &fyxm)
+{
+    fykh_ = fykh;
+    fyxm_ = fyxm;
+}
+
+void TFormjffs::SetAmountToSettle(const QString &text)
+{
+    amountToSettle_ = text;
+    tabs_[int(method_)].due->setText(text);
+}
+
+void TFormjffs::SetDueAll(const QString &text)
+{
+    for (TabFields &f : tabs_) f.due->setText(text);
+}
+
+void TFormjffs::SelectMethod(PayMethod method)
+{
+    if (PageControl1->currentIndex() == int(method))
+        OnTabChanged(int(method));
+    else
+        PageControl1->setCurrentIndex(int(method));
+}
+
+void TFormjffs::OnTabChanged(int index)
+{
+    method_ = PayMethod(index);
+    RefreshTab(method_);
+}
+
+void TFormjffs::RefreshTab(PayMethod m)
+{
+    if (kind_ == SettlementKind::CountTopUp) return;
+    TabFields &f = tabs_[int(m)];
+    if (kind_ != SettlementKind::StoredValueTopUp) f.due->setText(amountToSettle_);
+    if (f.received) f.received->clear();
+    if (f.change) f.change->clear();
+    if (m == PayMethod::Combined)
+        for (QLineEdit *part : {cashPart, storedPart, creditPart, voucherPart}) part->clear();
+    if (m == PayMethod::Mobile && kind_ != SettlementKind::StoredValueTopUp) zffs->setCurrentIndex(0);
+}
+
+void TFormjffs::UpdateChange(PayMethod m)
+{
+    TabFields &f = tabs_[int(m)];
+    double due = 0, received = 0;
+    if (!ParseAmount(f.due->text(), &due) || !ParseAmount(f.received->text(), &received)) return;
+    f.change->setText(FormatGeneral(received - due));
+}
+
+SettlementEntry TFormjffs::Entry() const
+{
+    SettlementEntry e;
+    e.method = method_;
+    e.due = tabs_[int(method_)].due->text();
+    e.cashPart = cashPart->text();
+    e.storedPart = storedPart->text();
+    e.creditPart = creditPart->text();
+    e.voucherPart = voucherPart->text();
+    e.mobileMethod = zffs->currentText();
+    return e;
+}
+
+QString TFormjffs::Question(const SettlementEntry &e) const
+{
+    const QString end = e.due + QStringLiteral("元吗？");
+    if (e.method == PayMethod::Mobile) {
+        switch (kind_) {
+        case SettlementKind::CardIssue: return QStringLiteral("您确定要采用：") + e.mobileMethod + "支付" + end;
+        case SettlementKind::StoredValueTopUp:
+            return QStringLiteral("您确定要采用") + e.mobileMethod + QStringLiteral("收费方式收:") + end;
+        case SettlementKind::CountTopUp:
+            return QStringLiteral("您确定要采用：") + e.mobileMethod + QStringLiteral("收费：") + end;
+        case SettlementKind::Consumption:
+        case SettlementKind::Reversal:
+            return QStringLiteral("您确定要采用") + e.mobileMethod + QStringLiteral("收费方式收费：") + end;
+        }
+    }
+    const bool reversal = kind_ == SettlementKind::Reversal;
+    QString name = QString::fromUtf8(kMethodTexts[int(e.method)]);
+    if (reversal && e.method == PayMethod::Voucher) name += QStringLiteral("卡");
+    return QStringLiteral("您确定要采用") + name +
+           (reversal ? QStringLiteral("收费方式冲正：") : QStringLiteral("收费方式收费：")) + end;
+}
+
+void TFormjffs::OnConfirm()
+{
+    const SettlementEntry entry = Entry();
+    if (method_ == PayMethod::Mobile && entry.mobileMethod.isEmpty()) {
+        ShowMessage(QStringLiteral("支付方式不能为空！"));
+        zffs->setFocus();
+        return;
+    }
+    Payment payment;
+    QString error;
+    if (!PaymentFromEntry(kind_, entry, &payment, &error)) {
+        ShowMessage(error);
+        return;
+    }
+    payment.fykh = fykh_;
+    payment.fyxm = fyxm_;
+    if (check_ && !check_(payment)) return;
+    if (!AskYesNo(Question(entry))) return;
+    FillEmptyReceived();
+    if (!Commit(payment)) return;
+    payment_ = payment;
+    confirmed_ = true;
+    AfterCommit(payment_);
+    accept();
+}
+
+bool TFormjffs::Commit(Payment &payment)
+{
+    try {
+        RunSettlement(*dbhouse, kind_, payment, operation_);
+        return true;
+    } catch (const DbError &e) {
+        ShowError(e.UserText());
+        return false;
+    }
+}
+
+void TFormjffs::FillEmptyReceived()
+{
+    const TabFields &f = tabs_[int(method_)];
+    if (f.received && f.received->text().isEmpty()) f.received->setText(QStringLiteral("0"));
+    if (method_ == PayMethod::Combined)
+        for (QLineEdit *part : {cashPart, storedPart, creditPart, voucherPart})
+            if (part->text().isEmpty()) part->setText(QStringLiteral("0"));
+}
+
+void TFormjffs::AfterCommit(const Payment &payment)
+{
+    if (afterCommit_) afterCommit_(payment);
+}
+
+void TFormjffs::OnReceipt()
+{
+    const TabFields &cash = tabs_[int(PayMethod::Cash)];
+    if (cash.received->text().isEmpty()) cash.received->setText(cash.due->text());
+    for (QLineEdit *part : {cashPart, storedPart, creditPart, voucherPart})
+        if (part->text().isEmpty()) part->setText(QStringLiteral("0"));
+    double received = 0;
+    if (!ParseAmount(cash.received->text(), &received)) {
+        ShowMessage(QStringLiteral("实收金额不是有效的金额：") + cash.received->text());
+        return;
+    }
+    TopUpVoucher v;
+    v.czpzh = NextSerial(*dbhouse, SerialOf(kind_));
+    v.khkh = fykh_;
+    v.khmc = fyxm_;
+    v.czrq = Today().toString(QStringLiteral("yyyy-MM-dd"));
+    if (method_ == PayMethod::Cash)
+        v.bccz = receipt_.topUpAmount.isEmpty() ? cash.received->text() : receipt_.topUpAmount;
+    v.yye = FormatGeneral(receipt_.balance);
+    v.xye = FormatGeneral(received + receipt_.balance);
+    v.dx = AmountInWords(v.xye);
+    if (receipt_.countsBought != 0) {
+        v.qcs = QStringLiteral("本次充可用次数：") + FormatGeneral(receipt_.countsBought);
+        v.qcs2 = QStringLiteral("现总可用次数：") + FormatGeneral(receipt_.countsBefore + receipt_.countsBought);
+    }
+    PreviewVoucher(TopUpVoucherLayout(v));
+}
