@@ -11,8 +11,7 @@ namespace {
 QString pdfFolder;
 QList<PrintJob> jobs;
 
-bool Paint(QPrinter &printer, const PagePainter &paint)
-{
+bool Paint(QPrinter &printer, const PagePainter &paint) {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     paint(printer, painter);
@@ -20,8 +19,7 @@ bool Paint(QPrinter &printer, const PagePainter &paint)
     return true;
 }
 
-void PrintToPdf(const QPageLayout &layout, const PagePainter &paint, bool preview)
-{
+void PrintToPdf(const QPageLayout &layout, const PagePainter &paint, bool preview) {
     QPrinter printer(QPrinter::HighResolution);
     const QString file = QDir(pdfFolder).filePath(QStringLiteral("print-%1.pdf").arg(jobs.size() + 1));
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -31,8 +29,7 @@ void PrintToPdf(const QPageLayout &layout, const PagePainter &paint, bool previe
 }
 }  // namespace
 
-bool PrintDirect(const QPageLayout &layout, const PagePainter &paint)
-{
+bool PrintDirect(const QPageLayout &layout, const PagePainter &paint) {
     if (!pdfFolder.isEmpty()) {
         PrintToPdf(layout, paint, false);
         return true;
@@ -44,8 +41,7 @@ bool PrintDirect(const QPageLayout &layout, const PagePainter &paint)
     return false;
 }
 
-void PrintPreview(const QPageLayout &layout, const PagePainter &paint)
-{
+void PrintPreview(const QPageLayout &layout, const PagePainter &paint) {
     if (!pdfFolder.isEmpty()) {
         PrintToPdf(layout, paint, true);
         return;
@@ -53,14 +49,16 @@ void PrintPreview(const QPageLayout &layout, const PagePainter &paint)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layout);
     QPrintPreviewDialog dialog(&printer);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&paint](QPrinter *p) { Paint(*p, paint); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                     [&paint](QPrinter *p) { Paint(*p, paint); });
     dialog.exec();
 }
 
-void SetPrintToPdf(const QString &folder)
-{
+void SetPrintToPdf(const QString &folder) {
     pdfFolder = folder;
     jobs.clear();
 }
 
-QList<PrintJob> PrintJobs() { return jobs; }
+QList<PrintJob> PrintJobs() {
+    return jobs;
+}

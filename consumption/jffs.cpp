@@ -20,17 +20,17 @@
 namespace {
 const char *const kMethodTexts[] = {"现金", "储值卡", "信用卡", "代金卷", "联合结帐", ""};
 
-bool Negated(SettlementKind kind) { return kind == SettlementKind::Reversal; }
+bool Negated(SettlementKind kind) {
+    return kind == SettlementKind::Reversal;
+}
 
-std::optional<double> Negate(std::optional<double> v, bool negate)
-{
+std::optional<double> Negate(std::optional<double> v, bool negate) {
     if (v && negate) return -*v;
     return v;
 }
 
 // Parses a combined part: empty means 0.
-bool PartValue(const QString &text, const char *name, double *value, QString *error)
-{
+bool PartValue(const QString &text, const char *name, double *value, QString *error) {
     if (text.trimmed().isEmpty()) {
         *value = 0;
         return true;
@@ -41,29 +41,28 @@ bool PartValue(const QString &text, const char *name, double *value, QString *er
 }
 }  // namespace
 
-void WritePaymentRow(Tdbhouse &db, const Payment &p)
-{
+void WritePaymentRow(Tdbhouse &db, const Payment &p) {
     auto amount = [](const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); };
-    db.qins.ExecSQL(QStringLiteral("insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,xsje,czkxhje,xykxhje,djjxhje,"
-                                   "czy,drq,sj,bz) values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:xsje,:czkxhje,"
-                                   ":xykxhje,:djjxhje,:czy,:drq,:sj,:bz)"),
-                    {{"jylsh", p.jylsh},
-                     {"fykh", p.fykh},
-                     {"fyxm", p.fyxm},
-                     {"sffs", p.sffs},
-                     {"sfje", p.sfje},
-                     {"xsje", amount(p.xsje)},
-                     {"czkxhje", amount(p.czkxhje)},
-                     {"xykxhje", amount(p.xykxhje)},
-                     {"djjxhje", amount(p.djjxhje)},
-                     {"czy", CurrentOperator},
-                     {"drq", Today()},
-                     {"sj", Now()},
-                     {"bz", p.bz}});
+    db.qins.ExecSQL(
+        QStringLiteral("insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,xsje,czkxhje,xykxhje,djjxhje,"
+                       "czy,drq,sj,bz) values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:xsje,:czkxhje,"
+                       ":xykxhje,:djjxhje,:czy,:drq,:sj,:bz)"),
+        {{"jylsh", p.jylsh},
+         {"fykh", p.fykh},
+         {"fyxm", p.fyxm},
+         {"sffs", p.sffs},
+         {"sfje", p.sfje},
+         {"xsje", amount(p.xsje)},
+         {"czkxhje", amount(p.czkxhje)},
+         {"xykxhje", amount(p.xykxhje)},
+         {"djjxhje", amount(p.djjxhje)},
+         {"czy", CurrentOperator},
+         {"drq", Today()},
+         {"sj", Now()},
+         {"bz", p.bz}});
 }
 
-bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *out, QString *error)
-{
+bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *out, QString *error) {
     double due = 0;
     if (!ParseAmount(e.due, &due)) {
         *error = QStringLiteral("应收金额不是有效的金额：") + e.due;
@@ -74,27 +73,36 @@ bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *ou
     p.sffs = e.method == PayMethod::Mobile ? e.mobileMethod : QString::fromUtf8(kMethodTexts[int(e.method)]);
     p.sfje = due;
     p.bz = kind == SettlementKind::Consumption || kind == SettlementKind::Reversal ? QStringLiteral("消费")
-                                                                                 : QStringLiteral("充值");
+                                                                                   : QStringLiteral("充值");
     switch (e.method) {
-    case PayMethod::Cash:
-    case PayMethod::Mobile: p.xsje = due; break;
-    case PayMethod::StoredValue: p.czkxhje = due; break;
-    case PayMethod::CreditCard: p.xykxhje = due; break;
-    case PayMethod::Voucher: p.djjxhje = due; break;
-    case PayMethod::Combined: {
-        double cash = 0, stored = 0, credit = 0, voucher = 0;
-        if (!PartValue(e.cashPart, "现金付款", &cash, error) || !PartValue(e.storedPart, "储值卡付款", &stored, error) ||
-            !PartValue(e.creditPart, "信用卡付款", &credit, error) ||
-            !PartValue(e.voucherPart, "代金卷付款", &voucher, error))
-            return false;
-        // A new card cannot pay for itself.
-        if (kind == SettlementKind::CardIssue) stored = 0;
-        p.xsje = cash;
-        p.czkxhje = stored;
-        p.xykxhje = credit;
-        p.djjxhje = voucher;
-        break;
-    }
+        case PayMethod::Cash:
+        case PayMethod::Mobile:
+            p.xsje = due;
+            break;
+        case PayMethod::StoredValue:
+            p.czkxhje = due;
+            break;
+        case PayMethod::CreditCard:
+            p.xykxhje = due;
+            break;
+        case PayMethod::Voucher:
+            p.djjxhje = due;
+            break;
+        case PayMethod::Combined: {
+            double cash = 0, stored = 0, credit = 0, voucher = 0;
+            if (!PartValue(e.cashPart, "现金付款", &cash, error) ||
+                !PartValue(e.storedPart, "储值卡付款", &stored, error) ||
+                !PartValue(e.creditPart, "信用卡付款", &credit, error) ||
+                !PartValue(e.voucherPart, "代金卷付款", &voucher, error))
+                return false;
+            // A new card cannot pay for itself.
+            if (kind == SettlementKind::CardIssue) stored = 0;
+            p.xsje = cash;
+            p.czkxhje = stored;
+            p.xykxhje = credit;
+            p.djjxhje = voucher;
+            break;
+        }
     }
     const bool negate = Negated(kind);
     if (negate) p.sfje = -p.sfje;
@@ -106,20 +114,23 @@ bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *ou
     return true;
 }
 
-SerialKind SerialOf(SettlementKind kind)
-{
+SerialKind SerialOf(SettlementKind kind) {
     switch (kind) {
-    case SettlementKind::CardIssue: return SerialKind::CardIssue;
-    case SettlementKind::StoredValueTopUp: return SerialKind::StoredValueTopUp;
-    case SettlementKind::CountTopUp: return SerialKind::CountTopUp;
-    case SettlementKind::Consumption:
-    case SettlementKind::Reversal: return SerialKind::Consumption;
+        case SettlementKind::CardIssue:
+            return SerialKind::CardIssue;
+        case SettlementKind::StoredValueTopUp:
+            return SerialKind::StoredValueTopUp;
+        case SettlementKind::CountTopUp:
+            return SerialKind::CountTopUp;
+        case SettlementKind::Consumption:
+        case SettlementKind::Reversal:
+            return SerialKind::Consumption;
     }
     return SerialKind::Consumption;
 }
 
-void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment, const SettlementOperation &operation)
-{
+void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment,
+                   const SettlementOperation &operation) {
     Transaction t(db, QStringLiteral("收费"));
     payment.jylsh = NextSerial(db, SerialOf(kind));
     WritePaymentRow(db, payment);
@@ -129,9 +140,9 @@ void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment, const Se
 
 // ---------------------------------------------------------------------------------------------
 
-TFormjffs::TFormjffs(SettlementKind kind, QWidget *parent) : QDialog(parent), kind_(kind)
-{
-    setWindowTitle(kind == SettlementKind::Reversal ? QStringLiteral("冲正消费窗体") : QStringLiteral("收费窗体"));
+TFormjffs::TFormjffs(SettlementKind kind, QWidget *parent) : QDialog(parent), kind_(kind) {
+    setWindowTitle(kind == SettlementKind::Reversal ? QStringLiteral("冲正消费窗体")
+                                                    : QStringLiteral("收费窗体"));
     setFixedSize(517, 431);
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
@@ -148,13 +159,11 @@ TFormjffs::TFormjffs(SettlementKind kind, QWidget *parent) : QDialog(parent), ki
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFormjffs::OnTabChanged);
 }
 
-bool TFormjffs::IsCardSide() const
-{
+bool TFormjffs::IsCardSide() const {
     return kind_ != SettlementKind::Consumption && kind_ != SettlementKind::Reversal;
 }
 
-void TFormjffs::BuildTabs()
-{
+void TFormjffs::BuildTabs() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     const bool consumption = !IsCardSide();
@@ -185,7 +194,8 @@ void TFormjffs::BuildTabs()
             form->addRow(QStringLiteral("支付方式"), zffs);
         }
         const bool storedDue = m == PayMethod::StoredValue;
-        f.dueLabel = new QLabel(storedDue && IsCardSide() ? QStringLiteral("应付金额") : QStringLiteral("应收金额"));
+        f.dueLabel =
+            new QLabel(storedDue && IsCardSide() ? QStringLiteral("应付金额") : QStringLiteral("应收金额"));
         f.due = edit(f.page, QStringLiteral("due%1").arg(i));
         f.due->setReadOnly(storedDue);
         form->addRow(f.dueLabel, f.due);
@@ -213,15 +223,14 @@ void TFormjffs::BuildTabs()
             }
             connect(f.received, &QLineEdit::textEdited, this, [this, m] { UpdateChange(m); });
         }
-        const QString caption = m != PayMethod::Mobile           ? QString::fromUtf8(captions[i])
+        const QString caption = m != PayMethod::Mobile                 ? QString::fromUtf8(captions[i])
                                 : kind_ == SettlementKind::Consumption ? QStringLiteral("微信支付宝")
-                                                                     : QStringLiteral("微信或支付宝");
+                                                                       : QStringLiteral("微信或支付宝");
         PageControl1->addTab(f.page, caption);
     }
 }
 
-void TFormjffs::BuildButtons()
-{
+void TFormjffs::BuildButtons() {
     btnReceipt = new QPushButton(QStringLiteral("打印小票"), this);
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnBack = new QPushButton(QStringLiteral("返回"), this);
@@ -240,39 +249,33 @@ void TFormjffs::BuildButtons()
     connect(btnReceipt, &QPushButton::clicked, this, &TFormjffs::OnReceipt);
 }
 
-void TFormjffs::SetMember(const QString &fykh, const QString &fyxm)
-{
+void TFormjffs::SetMember(const QString &fykh, const QString &fyxm) {
     fykh_ = fykh;
     fyxm_ = fyxm;
 }
 
-void TFormjffs::SetAmountToSettle(const QString &text)
-{
+void TFormjffs::SetAmountToSettle(const QString &text) {
     amountToSettle_ = text;
     tabs_[int(method_)].due->setText(text);
 }
 
-void TFormjffs::SetDueAll(const QString &text)
-{
+void TFormjffs::SetDueAll(const QString &text) {
     for (TabFields &f : tabs_) f.due->setText(text);
 }
 
-void TFormjffs::SelectMethod(PayMethod method)
-{
+void TFormjffs::SelectMethod(PayMethod method) {
     if (PageControl1->currentIndex() == int(method))
         OnTabChanged(int(method));
     else
         PageControl1->setCurrentIndex(int(method));
 }
 
-void TFormjffs::OnTabChanged(int index)
-{
+void TFormjffs::OnTabChanged(int index) {
     method_ = PayMethod(index);
     RefreshTab(method_);
 }
 
-void TFormjffs::RefreshTab(PayMethod m)
-{
+void TFormjffs::RefreshTab(PayMethod m) {
     if (kind_ == SettlementKind::CountTopUp) return;
     TabFields &f = tabs_[int(m)];
     if (kind_ != SettlementKind::StoredValueTopUp) f.due->setText(amountToSettle_);
@@ -283,16 +286,14 @@ void TFormjffs::RefreshTab(PayMethod m)
     if (m == PayMethod::Mobile && kind_ != SettlementKind::StoredValueTopUp) zffs->setCurrentIndex(0);
 }
 
-void TFormjffs::UpdateChange(PayMethod m)
-{
+void TFormjffs::UpdateChange(PayMethod m) {
     TabFields &f = tabs_[int(m)];
     double due = 0, received = 0;
     if (!ParseAmount(f.due->text(), &due) || !ParseAmount(f.received->text(), &received)) return;
     f.change->setText(FormatGeneral(received - due));
 }
 
-SettlementEntry TFormjffs::Entry() const
-{
+SettlementEntry TFormjffs::Entry() const {
     SettlementEntry e;
     e.method = method_;
     e.due = tabs_[int(method_)].due->text();
@@ -304,19 +305,20 @@ SettlementEntry TFormjffs::Entry() const
     return e;
 }
 
-QString TFormjffs::Question(const SettlementEntry &e) const
-{
+QString TFormjffs::Question(const SettlementEntry &e) const {
     const QString end = e.due + QStringLiteral("元吗？");
     if (e.method == PayMethod::Mobile) {
         switch (kind_) {
-        case SettlementKind::CardIssue: return QStringLiteral("您确定要采用：") + e.mobileMethod + "支付" + end;
-        case SettlementKind::StoredValueTopUp:
-            return QStringLiteral("您确定要采用") + e.mobileMethod + QStringLiteral("收费方式收:") + end;
-        case SettlementKind::CountTopUp:
-            return QStringLiteral("您确定要采用：") + e.mobileMethod + QStringLiteral("收费：") + end;
-        case SettlementKind::Consumption:
-        case SettlementKind::Reversal:
-            return QStringLiteral("您确定要采用") + e.mobileMethod + QStringLiteral("收费方式收费：") + end;
+            case SettlementKind::CardIssue:
+                return QStringLiteral("您确定要采用：") + e.mobileMethod + "支付" + end;
+            case SettlementKind::StoredValueTopUp:
+                return QStringLiteral("您确定要采用") + e.mobileMethod + QStringLiteral("收费方式收:") + end;
+            case SettlementKind::CountTopUp:
+                return QStringLiteral("您确定要采用：") + e.mobileMethod + QStringLiteral("收费：") + end;
+            case SettlementKind::Consumption:
+            case SettlementKind::Reversal:
+                return QStringLiteral("您确定要采用") + e.mobileMethod + QStringLiteral("收费方式收费：") +
+                       end;
         }
     }
     const bool reversal = kind_ == SettlementKind::Reversal;
@@ -326,8 +328,7 @@ QString TFormjffs::Question(const SettlementEntry &e) const
            (reversal ? QStringLiteral("收费方式冲正：") : QStringLiteral("收费方式收费：")) + end;
 }
 
-void TFormjffs::OnConfirm()
-{
+void TFormjffs::OnConfirm() {
     const SettlementEntry entry = Entry();
     if (method_ == PayMethod::Mobile && entry.mobileMethod.isEmpty()) {
         ShowMessage(QStringLiteral("支付方式不能为空！"));
@@ -352,8 +353,7 @@ void TFormjffs::OnConfirm()
     accept();
 }
 
-bool TFormjffs::Commit(Payment &payment)
-{
+bool TFormjffs::Commit(Payment &payment) {
     try {
         RunSettlement(*dbhouse, kind_, payment, operation_);
         return true;
@@ -363,8 +363,7 @@ bool TFormjffs::Commit(Payment &payment)
     }
 }
 
-void TFormjffs::FillEmptyReceived()
-{
+void TFormjffs::FillEmptyReceived() {
     const TabFields &f = tabs_[int(method_)];
     if (f.received && f.received->text().isEmpty()) f.received->setText(QStringLiteral("0"));
     if (method_ == PayMethod::Combined)
@@ -372,13 +371,11 @@ void TFormjffs::FillEmptyReceived()
             if (part->text().isEmpty()) part->setText(QStringLiteral("0"));
 }
 
-void TFormjffs::AfterCommit(const Payment &payment)
-{
+void TFormjffs::AfterCommit(const Payment &payment) {
     if (afterCommit_) afterCommit_(payment);
 }
 
-void TFormjffs::OnReceipt()
-{
+void TFormjffs::OnReceipt() {
     const TabFields &cash = tabs_[int(PayMethod::Cash)];
     if (cash.received->text().isEmpty()) cash.received->setText(cash.due->text());
     for (QLineEdit *part : {cashPart, storedPart, creditPart, voucherPart})
@@ -400,7 +397,8 @@ void TFormjffs::OnReceipt()
     v.dx = AmountInWords(v.xye);
     if (receipt_.countsBought != 0) {
         v.qcs = QStringLiteral("本次充可用次数：") + FormatGeneral(receipt_.countsBought);
-        v.qcs2 = QStringLiteral("现总可用次数：") + FormatGeneral(receipt_.countsBefore + receipt_.countsBought);
+        v.qcs2 =
+            QStringLiteral("现总可用次数：") + FormatGeneral(receipt_.countsBefore + receipt_.countsBought);
     }
     PreviewVoucher(TopUpVoucherLayout(v));
 }

@@ -46,7 +46,7 @@ struct Payment {
     QString jylsh;  // set inside the settlement's transaction
     QString fykh, fyxm;
     PayMethod method = PayMethod::Cash;
-    QString sffs;     // "现金", "储值卡", "信用卡", "代金卷", "联合结帐", or "微信"/"支付宝"
+    QString sffs;  // "现金", "储值卡", "信用卡", "代金卷", "联合结帐", or "微信"/"支付宝"
     double sfje = 0;  // amount due of the current tab
     std::optional<double> xsje, czkxhje, xykxhje, djjxhje;
     QString bz;  // "消费" or "充值"
@@ -58,9 +58,9 @@ void WritePaymentRow(Tdbhouse &db, const Payment &p);
 // What the window's fields hold at confirmation.
 struct SettlementEntry {
     PayMethod method = PayMethod::Cash;
-    QString due;                                         // due field of the current tab, as typed
+    QString due;                                            // due field of the current tab, as typed
     QString cashPart, storedPart, creditPart, voucherPart;  // combined tab; empty means 0
-    QString mobileMethod;                                // "微信" or "支付宝"
+    QString mobileMethod;                                   // "微信" or "支付宝"
 };
 
 // The payment an entry makes in a window of `kind` (fykh, fyxm and jylsh left empty).
@@ -79,16 +79,16 @@ void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment, const Se
 
 // What the top-up windows' "打印小票" needs besides the window's own fields.
 struct TopUpReceiptSource {
-    double balance = 0;         // the member's spendable balance before the top-up
-    QString topUpAmount;        // stored-value top-up: the amount charged; empty: the cash received
-    double countsBought = 0;    // count-card top-up: counts sold (0: no count lines)
-    double countsBefore = 0;    // count-card top-up: the card's counts before the sale
+    double balance = 0;       // the member's spendable balance before the top-up
+    QString topUpAmount;      // stored-value top-up: the amount charged; empty: the cash received
+    double countsBought = 0;  // count-card top-up: counts sold (0: no count lines)
+    double countsBefore = 0;  // count-card top-up: the card's counts before the sale
 };
 
 // The window shared by the five variants below.
 class TFormjffs : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFormjffs(SettlementKind kind, QWidget *parent = nullptr);
 
     void SetMember(const QString &fykh, const QString &fyxm);
@@ -127,7 +127,7 @@ public:
     QComboBox *zffs = nullptr;  // 支付方式
     QPushButton *btnReceipt = nullptr, *btnOk = nullptr, *btnBack = nullptr;
 
-private:
+  private:
     void BuildTabs();
     void BuildButtons();
     void OnTabChanged(int index);
@@ -139,12 +139,11 @@ private:
     void OnReceipt();
     bool IsCardSide() const;
 
-protected:
+  protected:
     // After the commit, before the window closes: the caller's after-commit step.
     virtual void AfterCommit(const Payment &payment);
 
-private:
-
+  private:
     SettlementKind kind_;
     PayMethod method_ = PayMethod::Cash;
     QString fykh_, fyxm_, amountToSettle_;

@@ -5,6 +5,6 @@
 // 收费窗体 — payment for a card issue
 class TFormjffsbk : public TFormjffs {
     Q_OBJECT
-public:
+  public:
     explicit TFormjffsbk(QWidget *parent = nullptr) : TFormjffs(SettlementKind::CardIssue, parent) {}
 };

@@ -13,16 +13,14 @@ constexpr double kMmPerPixel = 25.4 / 96;
 
 // Builds a layout of `width` pixels, stacking items from the top.
 class Flow {
-public:
-    Flow(const QString &name, QMarginsF margins, int width) : width_(width)
-    {
+  public:
+    Flow(const QString &name, QMarginsF margins, int width) : width_(width) {
         layout_.name = name;
         layout_.margins = margins;
     }
     VoucherLayout &Layout() { return layout_; }
 
-    void Centred(const QString &text, int pixelSize, bool bold = false)
-    {
+    void Centred(const QString &text, int pixelSize, bool bold = false) {
         Add({QRect(0, y_, width_, pixelSize + 8), text, pixelSize, bold, Qt::AlignCenter, false});
         Skip(pixelSize + 8);
     }
@@ -34,8 +32,7 @@ public:
         int pixelSize = 12;
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     };
-    void Row(const QList<Cell> &cells, bool ruled = false, int minHeight = 18)
-    {
+    void Row(const QList<Cell> &cells, bool ruled = false, int minHeight = 18) {
         int height = minHeight;
         for (const Cell &c : cells) height = std::max(height, int(c.text.count('\r') + 1) * 15 + 3);
         for (const Cell &c : cells)
@@ -43,39 +40,37 @@ public:
         Skip(height);
     }
     void Line(const QString &text, int lines = 1) { Row({{0, width_, text}}, false, lines * 15 + 3); }
-    void Skip(int pixels)
-    {
+    void Skip(int pixels) {
         y_ += pixels;
         layout_.height = y_;
     }
 
-private:
+  private:
     void Add(const VoucherItem &item) { layout_.items << item; }
     VoucherLayout layout_;
     int width_;
     int y_ = 0;
 };
 
-QString Jz() { return QStringLiteral("记帐:") + CurrentOperator; }
+QString Jz() {
+    return QStringLiteral("记帐:") + CurrentOperator;
+}
 
-void ShopFooter(Flow &f)
-{
+void ShopFooter(Flow &f) {
     f.Line(ShopParams.strgsdh);
     f.Line(ShopParams.strgsdz, 2);
     f.Line(ShopParams.strqtxx);
 }
 
 // The vertical caption "余" over "额" beside the amount in words.
-void AmountInWordsRow(Flow &f, const QString &words, int width)
-{
+void AmountInWordsRow(Flow &f, const QString &words, int width) {
     f.Row({{0, 24, QStringLiteral("余\r额"), false, 12, Qt::AlignCenter},
            {24, 50, QStringLiteral("人民币\r(大写)"), false, 12, Qt::AlignCenter},
            {74, width - 74, words}},
           true);
 }
 
-void LinesTable(Flow &f, const QList<ConsumptionVoucherLine> &lines, int width)
-{
+void LinesTable(Flow &f, const QList<ConsumptionVoucherLine> &lines, int width) {
     const int price = 70, qty = 112, amount = 140;
     f.Row({{0, price, QStringLiteral("名称")},
            {price, qty - price, QStringLiteral("单价")},
@@ -88,8 +83,7 @@ void LinesTable(Flow &f, const QList<ConsumptionVoucherLine> &lines, int width)
                {amount, width - amount, MaskAmount(l.hjje)}});
 }
 
-void Paint(QPainter &p, const VoucherLayout &layout)
-{
+void Paint(QPainter &p, const VoucherLayout &layout) {
     for (const VoucherItem &item : layout.items) {
         QFont font(QStringLiteral("宋体"));
         font.setPixelSize(item.pixelSize);
@@ -102,16 +96,14 @@ void Paint(QPainter &p, const VoucherLayout &layout)
     }
 }
 
-QPageLayout PageOf(const VoucherLayout &layout)
-{
+QPageLayout PageOf(const VoucherLayout &layout) {
     QMarginsF margins = layout.margins;
     if (layout.shopLeftMargin) margins.setLeft(ShopParams.dleft * kMmPerPixel);
     return QPageLayout(QPageSize(QPageSize::JisB5), QPageLayout::Portrait, margins, QPageLayout::Millimeter);
 }
 
 // Layout pixels on the printer's resolution.
-void PaintCopies(QPrinter &printer, QPainter &p, const VoucherLayout &layout, int copies)
-{
+void PaintCopies(QPrinter &printer, QPainter &p, const VoucherLayout &layout, int copies) {
     const double scale = printer.resolution() / 96.0;
     for (int i = 0; i < copies; ++i) {
         if (i > 0) printer.newPage();
@@ -123,15 +115,13 @@ void PaintCopies(QPrinter &printer, QPainter &p, const VoucherLayout &layout, in
 }
 }  // namespace
 
-QStringList VoucherLayout::Texts() const
-{
+QStringList VoucherLayout::Texts() const {
     QStringList texts;
     for (const VoucherItem &item : items) texts << item.text;
     return texts;
 }
 
-QString WrapProductName(const QString &name)
-{
+QString WrapProductName(const QString &name) {
     QString result, line;
     int bytes = 0;
     for (const QChar c : name) {
@@ -147,14 +137,12 @@ QString WrapProductName(const QString &name)
     return result + line;
 }
 
-QString MaskAmount(double value)
-{
+QString MaskAmount(double value) {
     const QString digits = QString::asprintf("%05.2f", std::fabs(value));
     return value < 0 ? QStringLiteral("-") + digits : digits;
 }
 
-VoucherLayout ConsumptionVoucherLayout(const ConsumptionVoucher &v)
-{
+VoucherLayout ConsumptionVoucherLayout(const ConsumptionVoucher &v) {
     const int width = v.withBalance ? 200 : 173;
     Flow f = v.withBalance ? Flow("Tscpzxhfm", {0.21, 2.86, 0.21, 2.33}, width)
                            : Flow("Tscpzxhfm2", {0.21, 1.53, 0.74, 1.53}, width);
@@ -163,15 +151,21 @@ VoucherLayout ConsumptionVoucherLayout(const ConsumptionVoucher &v)
     f.Row({{0, 30, QStringLiteral("NO:"), true, 15}, {30, width - 30, v.czpzh}});
     if (v.withBalance) {
         const int half = width / 2;
-        f.Row({{0, 34, QStringLiteral(" 卡号")}, {34, half - 34, v.khkh}, {half, 30, QStringLiteral("日期")},
-                {half + 30, width - half - 30, v.czrq}},
-               true);
-        f.Row({{0, 34, QStringLiteral("姓名")}, {34, half - 34, v.khmc}, {half, 30, v.bcczje},
-                {half + 30, width - half - 30, v.bccz}},
-               true);
-        f.Row({{0, 40, QStringLiteral("现余额")}, {40, half - 40, v.xye}, {half, 40, QStringLiteral("原余额")},
-                {half + 40, width - half - 40, v.yye}},
-               true);
+        f.Row({{0, 34, QStringLiteral(" 卡号")},
+               {34, half - 34, v.khkh},
+               {half, 30, QStringLiteral("日期")},
+               {half + 30, width - half - 30, v.czrq}},
+              true);
+        f.Row({{0, 34, QStringLiteral("姓名")},
+               {34, half - 34, v.khmc},
+               {half, 30, v.bcczje},
+               {half + 30, width - half - 30, v.bccz}},
+              true);
+        f.Row({{0, 40, QStringLiteral("现余额")},
+               {40, half - 40, v.xye},
+               {half, 40, QStringLiteral("原余额")},
+               {half + 40, width - half - 40, v.yye}},
+              true);
         AmountInWordsRow(f, v.dx, width);
     }
     LinesTable(f, v.lines, width);
@@ -183,8 +177,7 @@ VoucherLayout ConsumptionVoucherLayout(const ConsumptionVoucher &v)
     return f.Layout();
 }
 
-VoucherLayout CountVoucherLayout(const CountVoucher &v)
-{
+VoucherLayout CountVoucherLayout(const CountVoucher &v) {
     Flow f("TFormcsxhbb", {0.05, 2.33, 0.05, 2.33}, 193);
     f.Layout().shopLeftMargin = false;
     f.Centred(ShopParams.strgsmc, 20);
@@ -202,8 +195,7 @@ VoucherLayout CountVoucherLayout(const CountVoucher &v)
     return f.Layout();
 }
 
-VoucherLayout TopUpVoucherLayout(const TopUpVoucher &v)
-{
+VoucherLayout TopUpVoucherLayout(const TopUpVoucher &v) {
     Flow f("Tscpzfm", {0.21, 2.33, 0.21, 2.33}, 198);
     f.Centred(ShopParams.strgsmc, 20);
     f.Centred(QStringLiteral("充值凭证表"), 20);
@@ -224,8 +216,7 @@ VoucherLayout TopUpVoucherLayout(const TopUpVoucher &v)
     return f.Layout();
 }
 
-VoucherLayout IssueVoucherLayout(const IssueVoucher &v)
-{
+VoucherLayout IssueVoucherLayout(const IssueVoucher &v) {
     Flow f("Tcxbbfm", {0.21, 1.53, 0.21, 1.53}, 184);
     f.Centred(ShopParams.strgsmc, 16);
     f.Row({{0, 40, QStringLiteral("卡号")}, {40, 144, v.kh}});
@@ -243,15 +234,16 @@ VoucherLayout IssueVoucherLayout(const IssueVoucher &v)
     return f.Layout();
 }
 
-void PrintVoucher(const VoucherLayout &layout, int copies)
-{
+void PrintVoucher(const VoucherLayout &layout, int copies) {
     if (copies <= 0) return;
-    PrintDirect(PageOf(layout), [&](QPrinter &printer, QPainter &p) { PaintCopies(printer, p, layout, copies); });
+    PrintDirect(PageOf(layout),
+                [&](QPrinter &printer, QPainter &p) { PaintCopies(printer, p, layout, copies); });
 }
 
-void PrintVoucher(const VoucherLayout &layout) { PrintVoucher(layout, ShopParams.dyfs); }
+void PrintVoucher(const VoucherLayout &layout) {
+    PrintVoucher(layout, ShopParams.dyfs);
+}
 
-void PreviewVoucher(const VoucherLayout &layout)
-{
+void PreviewVoucher(const VoucherLayout &layout) {
     PrintPreview(PageOf(layout), [&](QPrinter &printer, QPainter &p) { PaintCopies(printer, p, layout, 1); });
 }

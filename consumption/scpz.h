@@ -21,8 +21,8 @@ struct VoucherItem {
 };
 
 struct VoucherLayout {
-    QString name;        // the layout's own name ("Tscpzfm", …)
-    QMarginsF margins;   // designed margins in millimetres
+    QString name;                // the layout's own name ("Tscpzfm", …)
+    QMarginsF margins;           // designed margins in millimetres
     bool shopLeftMargin = true;  // the left margin is ShopParams.dleft (in layout pixels)
     QList<VoucherItem> items;
     int height = 0;
@@ -38,13 +38,13 @@ struct ConsumptionVoucherLine {
 };
 struct ConsumptionVoucher {
     bool withBalance = false;
-    QString czpzh, khkh, khmc, czrq;     // balance layout: number, card, name, date "YY-MM-DD"
+    QString czpzh, khkh, khmc, czrq;  // balance layout: number, card, name, date "YY-MM-DD"
     QString bcczje = QStringLiteral("金额"), bccz;
-    QString yye, xye, dx;                // balance before, after, after in words
+    QString yye, xye, dx;  // balance before, after, after in words
     QList<ConsumptionVoucherLine> lines;
-    QString qsum;                        // the total of the lines
-    QString qrss;                        // "收款金额:" + amount
-    QString qsj;                         // print time (layout without balance)
+    QString qsum;  // the total of the lines
+    QString qrss;  // "收款金额:" + amount
+    QString qsj;   // print time (layout without balance)
 };
 
 // Count consumption voucher ("TFormcsxhbb"); always printed with its designed left margin.
