@@ -2,30 +2,32 @@
 // Usage: tessaly_screenshots OUTDIR
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/Dialog.h"
 #include "app/Global.h"
+#include "app/Pickdate.h"
 #include "app/clock.h"
 #include "app/fonts.h"
 #include "app/login.h"
 #include "app/main.h"
+#include "app/ts.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
 
 namespace {
-void Save(QWidget *w, const QString &dir, const QString &name)
-{
+void Save(QWidget *w, const QString &dir, const QString &name) {
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     w->grab().save(path);
     std::printf("%s\n", qPrintable(path));
 }
 }  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
@@ -59,5 +61,21 @@ int main(int argc, char **argv)
     Save(&login, out, QStringLiteral("login"));
     login.LoginAttempted = true;
     login.close();
+
+    {
+        WorkingNotice notice(QStringLiteral("系统正在进行数据备份,请稍候..."));
+        Save(InfoBox(), out, QStringLiteral("tsfm"));
+    }
+    TBrDateForm picker(&main);
+    picker.show();
+    QApplication::processEvents();
+    Save(&picker, out, QStringLiteral("pickdate"));
+    picker.close();
+    TDialogfm password(&main);
+    password.show();
+    password.Edit1->setText(QStringLiteral("1234"));
+    QApplication::processEvents();
+    Save(&password, out, QStringLiteral("dialog"));
+    password.close();
     return 0;
 }

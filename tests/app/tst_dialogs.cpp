@@ -1,0 +1,126 @@
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/Dialog.h"
+#include "app/Pickdate.h"
+#include "app/clock.h"
+#include "app/ts.h"
+#include "support/testenv.h"
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { PinClock(QDateTime(QDate(2026, 1, 31), QTime(9, 0))); }
+    void cleanup() { PinClock(QDateTime()); }
+
+    void datePickerMoves_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("31 Jan, next month") << QDate(2026, 1, 31) << "btnNextMonth" << QDate(2026, 2, 28);
+        QTest::newRow("31 Jan, next month, leap")
+            << QDate(2024, 1, 31) << "btnNextMonth" << QDate(2024, 2, 29);
+        QTest::newRow("28 Feb keeps its day") << QDate(2026, 2, 28) << "btnNextMonth" << QDate(2026, 3, 28);
+        QTest::newRow("31 Mar, previous month") << QDate(2026, 3, 31) << "btnPrevMonth" << QDate(2026, 2, 28);
+        QTest::newRow("15 Jan, previous month")
+            << QDate(2026, 1, 15) << "btnPrevMonth" << QDate(2025, 12, 15);
+        QTest::newRow("next year") << QDate(2026, 1, 31) << "btnNextYear" << QDate(2027, 1, 31);
+        QTest::newRow("29 Feb, previous year") << QDate(2024, 2, 29) << "btnPrevYear" << QDate(2023, 2, 28);
+    }
+    void datePickerMoves() {
+        QFETCH(QDate, start);
+        QFETCH(QString, button);
+        QFETCH(QDate, expected);
+        TBrDateForm picker;
+        picker.SetDate(start);
+        QTest::mouseClick(picker.findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(picker.Date(), expected);
+        QCOMPARE(picker.lblYear->text() + picker.lblMonth->text() + picker.lblDay->text(),
+                 QString::number(expected.year()) + QString::number(expected.month()) +
+                     QString::number(expected.day()));
+    }
+
+    void datePickerOpensOnTodayAndEnterGoesToOk() {
+        TBrDateForm picker;
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(picker.Date(), QDate(2026, 1, 31));
+        QVERIFY(picker.MonthCalendar1->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(picker.isVisible());
+        QCOMPARE(QApplication::focusWidget(), picker.btnOk);
+        QTest::keyClick(picker.btnOk, Qt::Key_Return);
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+    }
+
+    void pickDateFillsFieldOrLeavesIt() {
+        QWidget form;
+        auto *edit = new QLineEdit(QStringLiteral("2025-05-05"), &form);
+        auto *next = new QLineEdit(&form);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        OnNextModal([](QWidget *w) {
+            auto *picker = qobject_cast<TBrDateForm *>(w);
+            QTest::mouseClick(picker->btnNextMonth, Qt::LeftButton);
+            QTest::mouseClick(picker->btnClose, Qt::LeftButton);
+        });
+        QVERIFY(!PickDate(edit, next));
+        QCOMPARE(edit->text(), QStringLiteral("2025-05-05"));
+
+        OnNextModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
+        QVERIFY(!PickDate(edit, next));
+        QCOMPARE(edit->text(), QStringLiteral("2025-05-05"));
+
+        OnNextModal([](QWidget *w) {
+            auto *picker = qobject_cast<TBrDateForm *>(w);
+            QTest::mouseClick(picker->btnNextMonth, Qt::LeftButton);
+            QTest::mouseClick(picker->btnOk, Qt::LeftButton);
+        });
+        QVERIFY(PickDate(edit, next));
+        QCOMPARE(edit->text(), QStringLiteral("2026-02-28"));
+        QCOMPARE(form.focusWidget(), next);
+    }
+
+    void passwordBoxIsMaskedNumericAndShort() {
+        TDialogfm box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::keyClicks(box.Edit1, QStringLiteral("12a-b.34567"));
+        QCOMPARE(box.Password(), QStringLiteral("12-.345"));
+        QCOMPARE(box.Edit1->displayText(), QStringLiteral("*******"));
+        QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QCOMPARE(box.result(), int(QDialog::Accepted));
+    }
+
+    void passwordBoxEnterNeedsText() {
+        TDialogfm box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QVERIFY(box.isVisible());
+        QTest::keyClicks(box.Edit1, QStringLiteral("99"));
+        QTest::mouseClick(box.btnCancel, Qt::LeftButton);
+        QCOMPARE(box.result(), int(QDialog::Rejected));
+        QCOMPARE(box.Password(), QStringLiteral("99"));
+    }
+
+    void infoBoxShowsWhileWorkingAndClosesOnError() {
+        try {
+            WorkingNotice notice(QStringLiteral("系统正在进行数据备份,请稍候..."));
+            QVERIFY(InfoBox()->isVisible());
+            QCOMPARE(InfoBox()->Label1->text(), QStringLiteral("系统正在进行数据备份,请稍候..."));
+            QVERIFY(InfoBox()->Animate1->IsPlaying());
+            throw std::runtime_error("work failed");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!InfoBox()->isVisible());
+        QVERIFY(!InfoBox()->Animate1->IsPlaying());
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
