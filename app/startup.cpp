@@ -15,10 +15,10 @@
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "maintenance/demodata.h"
 
 namespace {
-int CreateDatabaseCommand()
-{
+int CreateDatabaseCommand() {
     QDir().mkpath(DataDir());
     const QString path = DatabasePath();
     if (QFileInfo::exists(path)) {
@@ -33,29 +33,94 @@ int CreateDatabaseCommand()
     std::printf("created %s\n", qPrintable(path));
     return 0;
 }
+
+// Fills the program folder's database (created when missing) with a sample shop.
+int DemoDataCommand(const QString &size, quint32 seed) {
+    DemoSpec spec;
+    if (!DemoSpecFor(size, &spec)) {
+        std::fprintf(stderr, "unknown demo size: %s (small or large)\n", qPrintable(size));
+        return 2;
+    }
+    if (!QFileInfo::exists(DatabasePath()) && CreateDatabaseCommand() != 0) return 1;
+    Tdbhouse db;
+    QString why;
+    if (!db.Open(DatabasePath(), &why)) {
+        std::fprintf(stderr, "data error: %s\n", qPrintable(why));
+        return 1;
+    }
+    try {
+        const DemoResult r = GenerateDemoData(db, spec, seed, [](const QString &text) {
+            std::printf("  %s\n", qPrintable(text));
+            std::fflush(stdout);
+        });
+        std::printf("demo shop: %d members, %d payments, %d summaries, %d lines\n", r.members, r.payments,
+                    r.summaries, r.lines);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "cannot write the demo shop: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
 
-int RunTessaly(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tessaly"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-
+namespace {
+struct Options {
+    QCommandLineOption home{QStringLiteral("home"), QStringLiteral("program folder"), QStringLiteral("DIR")};
+    QCommandLineOption create{QStringLiteral("create-database"),
+                              QStringLiteral("write the empty database into the program folder and end")};
+    QCommandLineOption demo{QStringLiteral("demo-data"),
+                            QStringLiteral("fill the program folder's database with a sample shop and end"),
+                            QStringLiteral("small|large")};
+    QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("seed of the sample shop"),
+                            QStringLiteral("N"), QStringLiteral("1")};
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tessaly — 汽车美容会员管理"));
-    parser.addHelpOption();
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("program folder"), QStringLiteral("DIR"));
-    const QCommandLineOption create(QStringLiteral("create-database"),
-                                    QStringLiteral("write the empty database into the program folder and end"));
-    parser.addOption(home);
-    parser.addOption(create);
-    parser.process(app);
-    if (parser.isSet(home)) {
-        QDir().mkpath(parser.value(home));
-        SetProgramDir(parser.value(home));
+
+    void Process(const QCoreApplication &app) {
+        parser.setApplicationDescription(QStringLiteral("Tessaly — 汽车美容会员管理"));
+        parser.addHelpOption();
+        parser.addOptions({home, create, demo, seed});
+        parser.process(app);
+        if (parser.isSet(home)) {
+            QDir().mkpath(parser.value(home));
+            SetProgramDir(parser.value(home));
+        }
     }
-    if (parser.isSet(create)) return CreateDatabaseCommand();
+};
+
+void Identify() {
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+// The installation steps run without a display.
+bool IsCommandLineOnly(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--create-database") || arg.startsWith("--demo-data") || arg == "--help" ||
+            arg == "-h")
+            return true;
+    }
+    return false;
+}
+
+int RunCommand(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    Identify();
+    Options o;
+    o.Process(app);
+    if (o.parser.isSet(o.demo))
+        return DemoDataCommand(o.parser.value(o.demo), o.parser.value(o.seed).toUInt());
+    return CreateDatabaseCommand();
+}
+}  // namespace
+
+int RunTessaly(int argc, char **argv) {
+    if (IsCommandLineOnly(argc, argv)) return RunCommand(argc, argv);
+    QApplication app(argc, argv);
+    Identify();
+    Options o;
+    o.Process(app);
 
     SetupChineseFonts();
     TGlobal settings(ProgramDir(), ExecutableName());

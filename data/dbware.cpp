@@ -109,17 +109,6 @@ void TQuery::SetParams(const Params &params) {
     for (const auto &p : params) SetParam(p.first, p.second);
 }
 
-namespace {
-QSqlQuery Prepare(QSqlDatabase &db, const QString &sql, const Params &params, const QString &operation) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(operation, sql, q.lastError().text());
-    for (const auto &p : params) q.bindValue(QLatin1Char(':') + p.first, ToStorage(p.second));
-    if (!q.exec()) throw DbError(operation, sql, q.lastError().text());
-    return q;
-}
-}  // namespace
-
 void TQuery::Open() {
     if (model_) model_->beginResetModel();
     fields_.clear();
@@ -279,6 +268,7 @@ void Tdbhouse::Close() {
     n.prepared_.reset();
     TESSALY_QUERIES(TESSALY_CLOSE_QUERY)
 #undef TESSALY_CLOSE_QUERY
+    statements_.reset();
     if (db_.isOpen()) db_.close();
     depth_ = 0;
     doomed_ = false;
@@ -288,13 +278,37 @@ bool Tdbhouse::IsOpen() const {
     return db_.isOpen();
 }
 
+QSqlQuery &Tdbhouse::Prepared(const QString &sql, const Params &params) {
+    if (!statements_) statements_ = std::make_unique<QHash<QString, QSqlQuery>>();
+    auto it = statements_->find(sql);
+    if (it == statements_->end()) {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) throw DbError(operation_, sql, q.lastError().text());
+        it = statements_->insert(sql, q);
+    }
+    QSqlQuery &q = it.value();
+    for (const auto &p : params) q.bindValue(QLatin1Char(':') + p.first, ToStorage(p.second));
+    if (!q.exec()) {
+        const QString error = q.lastError().text();
+        q.finish();
+        throw DbError(operation_, sql, error);
+    }
+    return q;
+}
+
 QVariant Tdbhouse::Scalar(const QString &sql, const Params &params) {
-    QSqlQuery q = Prepare(db_, sql, params, operation_);
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery &q = Prepared(sql, params);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
 }
 
 int Tdbhouse::Exec(const QString &sql, const Params &params) {
-    return Prepare(db_, sql, params, operation_).numRowsAffected();
+    QSqlQuery &q = Prepared(sql, params);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
 }
 
 void Tdbhouse::RawExec(const QString &sql) {

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -125,14 +126,15 @@ class TQueryModel : public QAbstractTableModel {
 // The names of the data module's query objects.
 #define TESSALY_QUERIES(X)                                                                                  \
     X(qcx)                                                                                                  \
-    X(qins) X(qfydj) X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs)   \
-        X(qcs) X(qcsz) X(qfygl) X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb)          \
-            X(qygtclsb) X(qygcx) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb)     \
-                X(qdhjf) X(qtkcx) X(qtong) X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx)   \
-                    X(qxhmx) X(qxhhz) X(qmxcx) X(qph) X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz)      \
-                        X(pub) X(userk) X(qed) X(funk) X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje)     \
-                            X(qhao) X(qok) X(qmm) X(qw) X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) \
-                                X(qdel) X(qcstj) X(qczmx) X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
+    X(qins)                                                                                                 \
+    X(qfydj) X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs)    \
+        X(qcsz) X(qfygl) X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb)     \
+            X(qygcx) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf)        \
+                X(qtkcx) X(qtong) X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx)   \
+                    X(qxhhz) X(qmxcx) X(qph) X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub)        \
+                        X(userk) X(qed) X(funk) X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao)    \
+                            X(qok) X(qmm) X(qw) X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) \
+                                X(qcstj) X(qczmx) X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
 
 // The data module: one connection ("adoacccon") and the shared query objects.
 class Tdbhouse {
@@ -163,6 +165,9 @@ class Tdbhouse {
   private:
     friend class Transaction;
     void RawExec(const QString &sql);
+    // One-off statements stay prepared for the life of the connection.
+    QSqlQuery &Prepared(const QString &sql, const Params &params);
+    std::unique_ptr<QHash<QString, QSqlQuery>> statements_;
     QString connectionName_;
     QString path_;
     QSqlDatabase db_;

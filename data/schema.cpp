@@ -7,57 +7,65 @@
 
 #include "app/clock.h"
 #include "app/passwordhash.h"
+#include "app/pinyin.h"
 #include "data/dbware.h"
 
 namespace {
 using T = ColumnType;
 
-ColumnDef Auto(const char *n) { return {n, T::Auto}; }
-ColumnDef Text(const char *n, int width = 0) { return {n, T::Text, width}; }
-ColumnDef Num(const char *n, const char *def = nullptr) { return {n, T::Number, 0, def}; }
-ColumnDef Date(const char *n) { return {n, T::Date}; }
-ColumnDef Moment(const char *n) { return {n, T::DateTime}; }
-
-std::vector<ColumnDef> PurchaseLineColumns()
-{
-    return {Auto("iid"),    Text("pzhm"),   Text("fykh"),   Text("fyxm"),   Text("spmc"),   Text("pyzjh"),
-            Text("sslb"),   Num("dj"),      Num("zzl"),     Num("sl"),      Num("zhdj"),    Num("hjje"),
-            Num("cbje"),    Num("xhcs"),    Text("fkfs"),   Text("ygxm"),   Text("ygtcfs"), Num("ygtcbl"),
-            Num("ygtcje"),  Date("tsrq"),   Text("sftsjl"), Text("sfcl"),   Date("drq"),    Moment("sj"),
-            Text("czy"),    Text("cphm"),   Text("ppxh"),   Text("yhfs"),   Text("fydj")};
+ColumnDef Auto(const char *n) {
+    return {n, T::Auto};
+}
+ColumnDef Text(const char *n, int width = 0) {
+    return {n, T::Text, width};
+}
+ColumnDef Num(const char *n, const char *def = nullptr) {
+    return {n, T::Number, 0, def};
+}
+ColumnDef Date(const char *n) {
+    return {n, T::Date};
+}
+ColumnDef Moment(const char *n) {
+    return {n, T::DateTime};
 }
 
-std::vector<ColumnDef> CountBasketColumns()
-{
-    return {Auto("iid"), Text("jylsh"), Text("fykh"), Text("fyxm"), Text("fwmc"),
-            Text("pyzjh"), Num("kycs"), Num("bcjf"), Date("jfrq"), Text("sslb")};
+std::vector<ColumnDef> PurchaseLineColumns() {
+    return {Auto("iid"),   Text("pzhm"), Text("fykh"),   Text("fyxm"), Text("spmc"),   Text("pyzjh"),
+            Text("sslb"),  Num("dj"),    Num("zzl"),     Num("sl"),    Num("zhdj"),    Num("hjje"),
+            Num("cbje"),   Num("xhcs"),  Text("fkfs"),   Text("ygxm"), Text("ygtcfs"), Num("ygtcbl"),
+            Num("ygtcje"), Date("tsrq"), Text("sftsjl"), Text("sfcl"), Date("drq"),    Moment("sj"),
+            Text("czy"),   Text("cphm"), Text("ppxh"),   Text("yhfs"), Text("fydj")};
 }
 
-std::vector<ColumnDef> RedemptionColumns()
-{
+std::vector<ColumnDef> CountBasketColumns() {
+    return {Auto("iid"),   Text("jylsh"), Text("fykh"), Text("fyxm"), Text("fwmc"),
+            Text("pyzjh"), Num("kycs"),   Num("bcjf"),  Date("jfrq"), Text("sslb")};
+}
+
+std::vector<ColumnDef> RedemptionColumns() {
     return {Auto("iid"), Text("fykh"), Text("fyxm"), Text("spmc"), Num("dhsl"),
-            Num("dhjf"), Num("xjf"), Date("drq"), Moment("sj"), Text("czy")};
+            Num("dhjf"), Num("xjf"),   Date("drq"),  Moment("sj"), Text("czy")};
 }
 
-std::vector<TableDef> BuildTables()
-{
+std::vector<TableDef> BuildTables() {
     return {
         {"fy_khkhb",
-         {Auto("iid"), Text("fykh", 50), Text("fyxm", 100), Text("fydj", 50), Text("fymm", 200), Num("fyzk"),
-          Text("yhfs", 100), Text("yhfssm", 200), Num("ckje"), Num("kxhje"), Num("fyjf"), Num("fyzjf", "0"),
-          Num("ljxhje", "0"), Num("bcyjedh", "0"), Num("ycs", "0"), Date("yxrq"), Text("sfky", 4),
-          Text("sfzzsj", 4), Text("bzsm", 200), Text("cphm", 50), Text("ppxh", 100), Text("clys", 50),
-          Text("xslc", 50), Text("csrq", 10), Text("lxdh", 50), Text("lxdz", 200), Text("dwzy", 100),
-          Text("email", 100), Text("qtxx", 200), Date("drq"), Moment("sj"), Text("pyzjh", 50)}},
+         {Auto("iid"),       Text("fykh", 50),  Text("fyxm", 100),   Text("fydj", 50),    Text("fymm", 200),
+          Num("fyzk"),       Text("yhfs", 100), Text("yhfssm", 200), Num("ckje"),         Num("kxhje"),
+          Num("fyjf"),       Num("fyzjf", "0"), Num("ljxhje", "0"),  Num("bcyjedh", "0"), Num("ycs", "0"),
+          Date("yxrq"),      Text("sfky", 4),   Text("sfzzsj", 4),   Text("bzsm", 200),   Text("cphm", 50),
+          Text("ppxh", 100), Text("clys", 50),  Text("xslc", 50),    Text("csrq", 10),    Text("lxdh", 50),
+          Text("lxdz", 200), Text("dwzy", 100), Text("email", 100),  Text("qtxx", 200),   Date("drq"),
+          Moment("sj"),      Text("pyzjh", 50)}},
         {"fy_zzszb", {Auto("iid"), Text("jbmc", 50), Num("fwzk"), Num("cpzk"), Num("jfstart"), Num("jfend")}},
         {"fy_yhfsszb",
          {Auto("iid"), Text("yhmc", 100), Text("yhzl", 50), Num("ckyhl"), Num("ljxhje"), Num("zhje"),
           Text("yhsm", 200)}},
         {"fy_czb",
-         {Auto("iid"), Text("jylsh", 50), Text("fykh", 50), Text("fyxm", 100), Text("pyzjh", 40),
-          Text("yhfs", 100), Text("yhfssm", 100), Text("fydj", 50), Date("jfrq"), Num("ckje"), Num("kxhje"),
-          Text("czy", 50), Text("bzsm", 200), Moment("jfsj"), Text("ckbz", 50), Text("fkfs", 50), Num("yye"),
-          Num("xye"), Text("cphm", 50), Text("ppxh", 100)}},
+         {Auto("iid"),       Text("jylsh", 50),   Text("fykh", 50),  Text("fyxm", 100), Text("pyzjh", 40),
+          Text("yhfs", 100), Text("yhfssm", 100), Text("fydj", 50),  Date("jfrq"),      Num("ckje"),
+          Num("kxhje"),      Text("czy", 50),     Text("bzsm", 200), Moment("jfsj"),    Text("ckbz", 50),
+          Text("fkfs", 50),  Num("yye"),          Num("xye"),        Text("cphm", 50),  Text("ppxh", 100)}},
         {"fy_sffsb",
          {Text("jylsh", 50), Text("fykh", 50), Text("fyxm", 100), Text("sffs", 20), Num("sfje"), Num("xsje"),
           Num("czkxhje"), Num("xykxhje"), Num("djjxhje"), Text("czy", 50), Date("drq"), Moment("sj"),
@@ -79,8 +87,8 @@ std::vector<TableDef> BuildTables()
           Text("sfcykc", 10), Text("bzsm", 200)}},
         {"fy_splbszb", {Auto("iid"), Text("lbmc", 50)}},
         {"fy_jhb",
-         {Text("spmc", 100), Text("dw", 6), Text("sslb", 50), Num("jhdj"), Num("xsdj"), Num("jhsl"), Num("jhje"),
-          Text("czy", 50), Text("bz", 200), Date("jhrq"), Text("pyzjh", 50)}},
+         {Text("spmc", 100), Text("dw", 6), Text("sslb", 50), Num("jhdj"), Num("xsdj"), Num("jhsl"),
+          Num("jhje"), Text("czy", 50), Text("bz", 200), Date("jhrq"), Text("pyzjh", 50)}},
         {"fy_tcb", {Text("tcmc", 100), Text("fwxm", 100), Num("kycs"), Num("jfje")}},
         {"fy_ygb",
          {Auto("iid"), Text("ygxm", 50), Text("pyzjh", 50), Text("lxdh", 50), Text("lxdz", 200),
@@ -89,10 +97,11 @@ std::vector<TableDef> BuildTables()
         {"fy_xhmxlsb", PurchaseLineColumns()},
         {"fy_xhmxb", PurchaseLineColumns()},
         {"fy_xhhzb",
-         {Auto("iid"), Text("pzhm", 50), Text("fykh", 50), Text("fyxm", 100), Num("ysje"), Num("ssje"),
-          Text("fkfs", 20), Num("xsje"), Num("ckje"), Num("xykje"), Num("djjfkje"), Num("sdjf"), Num("xhcs"),
-          Date("drq"), Moment("sj"), Text("bzsm", 200), Text("czy", 50), Num("yye"), Num("xye"),
-          Text("cphm", 50), Text("ppxh", 100), Text("yhfs", 100), Text("fydj", 50)}},
+         {Auto("iid"),       Text("pzhm", 50),  Text("fykh", 50), Text("fyxm", 100), Num("ysje"),
+          Num("ssje"),       Text("fkfs", 20),  Num("xsje"),      Num("ckje"),       Num("xykje"),
+          Num("djjfkje"),    Num("sdjf"),       Num("xhcs"),      Date("drq"),       Moment("sj"),
+          Text("bzsm", 200), Text("czy", 50),   Num("yye"),       Num("xye"),        Text("cphm", 50),
+          Text("ppxh", 100), Text("yhfs", 100), Text("fydj", 50)}},
         {"fy_dhspszb", {Auto("iid"), Text("spmc", 100), Num("kcsl"), Num("dhjf"), Text("pyzjh", 50)}},
         {"fy_jfdhlsb", RedemptionColumns()},
         {"fy_jfdhb", RedemptionColumns()},
@@ -102,7 +111,11 @@ std::vector<TableDef> BuildTables()
 
         // The password column holds a salted hash, hence its width.
         {"userk",
-         {Text("dm", 7), Text("loginuser", 10), Text("pd", 200), Text("grant1", 50), Text("userid", 3),
+         {Text("dm", 7),
+          Text("loginuser", 10),
+          Text("pd", 200),
+          Text("grant1", 50),
+          Text("userid", 3),
           {"yfjejx", T::Decimal}}},
         {"fcd", {Text("ownerename", 50), Text("ownercname", 50)}},
         {"scd", {Text("ownerename", 50), Text("funcename", 50), Text("funccname", 50)}},
@@ -113,8 +126,14 @@ std::vector<TableDef> BuildTables()
           Num("dleft"), Num("dyetx"), Num("dxhjezjf"), Text("strkz", 4)}},
         {"fy_tsb", {Auto("iid"), Text("sjmc", 100)}},
         {"fy_fydqtsxmb",
-         {Auto("iid"), Text("fykh", 50), Text("fyxm", 100), Text("sjmc", 100), Text("pyzjh", 50), Date("dqrq"),
-          Text("bzsm", 200), {"sfcl", T::Text, 4, "'否'"}}},
+         {Auto("iid"),
+          Text("fykh", 50),
+          Text("fyxm", 100),
+          Text("sjmc", 100),
+          Text("pyzjh", 50),
+          Date("dqrq"),
+          Text("bzsm", 200),
+          {"sfcl", T::Text, 4, "'否'"}}},
         {"jx_xxcxb", {Text("xxcx", 100), Num("sfbz"), Text("bz", 200)}},
         {"jx_clb",
          {Text("cphm", 50), Text("clmc", 100), Text("cx", 100), Text("clys", 50), Text("cjh", 100),
@@ -124,57 +143,64 @@ std::vector<TableDef> BuildTables()
 
 // Columns the screens search and the statistics filter by.
 const char *const kIndexes[][2] = {
-    {"fy_khkhb", "fykh"},     {"fy_khkhb", "pyzjh"},   {"fy_khkhb", "lxdh"},      {"fy_khkhb", "cphm"},
-    {"fy_khkhb", "fyxm"},     {"fy_czb", "jylsh"},     {"fy_czb", "fykh"},        {"fy_czb", "jfrq"},
-    {"fy_sffsb", "jylsh"},    {"fy_sffsb", "fykh"},    {"fy_sffsb", "drq"},       {"fy_csxhxmb_bak", "fykh"},
-    {"fy_gsb", "fykh"},       {"fy_hkb", "fykh"},      {"fy_tkb", "tkrq"},        {"fy_zdzjeb", "drq"},
-    {"fy_spmcszb", "spmc"},   {"fy_spmcszb", "pyzjh"}, {"fy_jhb", "jhrq"},        {"fy_jhb", "spmc"},
-    {"fy_tcb", "tcmc"},       {"fy_ygb", "ygxm"},      {"fy_spxhhtsb", "spmc"},   {"fy_xhmxb", "pzhm"},
-    {"fy_xhmxb", "fykh"},     {"fy_xhmxb", "drq"},     {"fy_xhmxb", "tsrq"},      {"fy_xhmxb", "spmc"},
-    {"fy_xhmxb", "ygxm"},     {"fy_xhhzb", "pzhm"},    {"fy_xhhzb", "fykh"},      {"fy_xhhzb", "drq"},
-    {"fy_jfdhb", "fykh"},     {"fy_jfdhb", "drq"},     {"fy_dhspszb", "spmc"},    {"userk", "dm"},
-    {"yhqxb", "loginuser"},   {"yhczrz", "drq"},       {"fy_fydqtsxmb", "fykh"},  {"fy_fydqtsxmb", "dqrq"},
+    {"fy_khkhb", "fykh"},   {"fy_khkhb", "pyzjh"},   {"fy_khkhb", "lxdh"},     {"fy_khkhb", "cphm"},
+    {"fy_khkhb", "fyxm"},   {"fy_czb", "jylsh"},     {"fy_czb", "fykh"},       {"fy_czb", "jfrq"},
+    {"fy_sffsb", "jylsh"},  {"fy_sffsb", "fykh"},    {"fy_sffsb", "drq"},      {"fy_csxhxmb_bak", "fykh"},
+    {"fy_gsb", "fykh"},     {"fy_hkb", "fykh"},      {"fy_tkb", "tkrq"},       {"fy_zdzjeb", "drq"},
+    {"fy_spmcszb", "spmc"}, {"fy_spmcszb", "pyzjh"}, {"fy_jhb", "jhrq"},       {"fy_jhb", "spmc"},
+    {"fy_tcb", "tcmc"},     {"fy_ygb", "ygxm"},      {"fy_spxhhtsb", "spmc"},  {"fy_xhmxb", "pzhm"},
+    {"fy_xhmxb", "fykh"},   {"fy_xhmxb", "drq"},     {"fy_xhmxb", "tsrq"},     {"fy_xhmxb", "spmc"},
+    {"fy_xhmxb", "ygxm"},   {"fy_xhhzb", "pzhm"},    {"fy_xhhzb", "fykh"},     {"fy_xhhzb", "drq"},
+    {"fy_jfdhb", "fykh"},   {"fy_jfdhb", "drq"},     {"fy_dhspszb", "spmc"},   {"userk", "dm"},
+    {"yhqxb", "loginuser"}, {"yhczrz", "drq"},       {"fy_fydqtsxmb", "fykh"}, {"fy_fydqtsxmb", "dqrq"},
 };
 
-QString ColumnSql(const ColumnDef &c)
-{
+QString ColumnSql(const ColumnDef &c) {
     QString sql = QLatin1String(c.name) + ' ';
     switch (c.type) {
-    case T::Auto: sql += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); break;
-    case T::Text: sql += c.width ? QStringLiteral("VARCHAR(%1)").arg(c.width) : QStringLiteral("TEXT"); break;
-    case T::Number: sql += QStringLiteral("DOUBLE PRECISION"); break;
-    case T::Date: sql += QStringLiteral("DATE"); break;
-    case T::DateTime: sql += QStringLiteral("DATETIME"); break;
-    case T::Decimal: sql += QStringLiteral("DECIMAL(19,4)"); break;
+        case T::Auto:
+            sql += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+            break;
+        case T::Text:
+            sql += c.width ? QStringLiteral("VARCHAR(%1)").arg(c.width) : QStringLiteral("TEXT");
+            break;
+        case T::Number:
+            sql += QStringLiteral("DOUBLE PRECISION");
+            break;
+        case T::Date:
+            sql += QStringLiteral("DATE");
+            break;
+        case T::DateTime:
+            sql += QStringLiteral("DATETIME");
+            break;
+        case T::Decimal:
+            sql += QStringLiteral("DECIMAL(19,4)");
+            break;
     }
     if (c.defaultSql) sql += QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.defaultSql);
     return sql;
 }
 }  // namespace
 
-const std::vector<TableDef> &Tables()
-{
+const std::vector<TableDef> &Tables() {
     static const std::vector<TableDef> tables = BuildTables();
     return tables;
 }
 
-const TableDef &Table(const QString &name)
-{
+const TableDef &Table(const QString &name) {
     for (const TableDef &t : Tables())
         if (name == QLatin1String(t.name)) return t;
     throw DbError(QString(), name, QStringLiteral("unknown table"));
 }
 
-QStringList ColumnNames(const QString &table, bool withIid)
-{
+QStringList ColumnNames(const QString &table, bool withIid) {
     QStringList names;
     for (const ColumnDef &c : Table(table).columns)
         if (withIid || QLatin1String(c.name) != QLatin1String("iid")) names << QLatin1String(c.name);
     return names;
 }
 
-const std::vector<TopMenuDef> &MainMenuDefs()
-{
+const std::vector<TopMenuDef> &MainMenuDefs() {
     static const std::vector<TopMenuDef> menus = {
         {"m_jcsjgl",
          "基础数据管理",
@@ -207,21 +233,23 @@ const std::vector<TopMenuDef> &MainMenuDefs()
     return menus;
 }
 
-QString FactoryPassword() { return QStringLiteral("8888"); }
+QString FactoryPassword() {
+    return QStringLiteral("8888");
+}
 
-void BuildSchema(Tdbhouse &db)
-{
+void BuildSchema(Tdbhouse &db) {
     for (const TableDef &t : Tables()) {
         QStringList cols;
         for (const ColumnDef &c : t.columns) cols << ColumnSql(c);
-        db.Exec(QStringLiteral("create table %1 (%2)").arg(QLatin1String(t.name), cols.join(QStringLiteral(", "))));
+        db.Exec(QStringLiteral("create table %1 (%2)")
+                    .arg(QLatin1String(t.name), cols.join(QStringLiteral(", "))));
     }
     for (const auto &ix : kIndexes)
-        db.Exec(QStringLiteral("create index ix_%1_%2 on %1(%2)").arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
+        db.Exec(QStringLiteral("create index ix_%1_%2 on %1(%2)")
+                    .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
 }
 
-void InsertBuiltInRows(Tdbhouse &db)
-{
+void InsertBuiltInRows(Tdbhouse &db) {
     const QDateTime now = Now();
     db.Exec(QStringLiteral("insert into fy_zzszb(jbmc,fwzk,cpzk,jfstart,jfend) values(:jbmc,1,1,0,0)"),
             {{"jbmc", QStringLiteral("无卡客户")}});
@@ -232,18 +260,22 @@ void InsertBuiltInRows(Tdbhouse &db)
              {"yhsm", QStringLiteral("可消费金额=所付金额X1")}});
     db.Exec(QStringLiteral(
                 "insert into fy_khkhb(fykh,fyxm,fydj,fymm,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,sfky,sfzzsj,xslc,"
-                "drq,sj,pyzjh) values('0000',:fyxm,:fydj,'',1,:yhfs,:yhfssm,0,0,0,'是','否','0',:drq,:sj,'SK')"),
+                "drq,sj,pyzjh) "
+                "values('0000',:fyxm,:fydj,'',1,:yhfs,:yhfssm,0,0,0,'是','否','0',:drq,:sj,:pyzjh)"),
             {{"fyxm", QStringLiteral("散客")},
              {"fydj", QStringLiteral("无卡客户")},
              {"yhfs", QStringLiteral("无优惠")},
              {"yhfssm", QStringLiteral("可消费金额=所付金额X1")},
              {"drq", now.date()},
-             {"sj", now}});
+             {"sj", now},
+             {"pyzjh", PinyinInitials(QStringLiteral("散客"))}});
     db.Exec(QStringLiteral("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values('0000',:fyxm,'否','')"),
             {{"fyxm", QStringLiteral("散客")}});
-    db.Exec(QStringLiteral("insert into fy_splbszb(lbmc) values(:lbmc)"), {{"lbmc", QStringLiteral("服务类")}});
-    db.Exec(QStringLiteral("insert into fy_qtcsb(strgsmc,strgsdz,strgsdh,strqtxx,dyfs,dleft,dyetx,dxhjezjf,strkz) "
-                           "values(:mc,:dz,:dh,:qt,1,0,50,100,'是')"),
+    db.Exec(QStringLiteral("insert into fy_splbszb(lbmc) values(:lbmc)"),
+            {{"lbmc", QStringLiteral("服务类")}});
+    db.Exec(QStringLiteral(
+                "insert into fy_qtcsb(strgsmc,strgsdz,strgsdh,strqtxx,dyfs,dleft,dyetx,dxhjezjf,strkz) "
+                "values(:mc,:dz,:dh,:qt,1,0,50,100,'是')"),
             {{"mc", QStringLiteral("本店名称（请在其它设置中修改）")},
              {"dz", QStringLiteral("本店地址")},
              {"dh", QStringLiteral("本店电话")},
@@ -254,20 +286,21 @@ void InsertBuiltInRows(Tdbhouse &db)
     for (const TopMenuDef &m : MainMenuDefs()) {
         const Params top = {{"e", QString::fromUtf8(m.name)}, {"c", QString::fromUtf8(m.caption)}};
         db.Exec(QStringLiteral("insert into fcd(ownerename,ownercname) values(:e,:c)"), top);
-        db.Exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('admin',:e,:c)"), top);
+        db.Exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('admin',:e,:c)"),
+                top);
         for (const MenuEntryDef &e : m.entries) {
             const Params entry = {{"o", QString::fromUtf8(m.name)},
                                   {"e", QString::fromUtf8(e.name)},
                                   {"c", QString::fromUtf8(e.caption)}};
-            db.Exec(QStringLiteral("insert into scd(ownerename,funcename,funccname) values(:o,:e,:c)"), entry);
+            db.Exec(QStringLiteral("insert into scd(ownerename,funcename,funccname) values(:o,:e,:c)"),
+                    entry);
             db.Exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) values('admin',:e,:c)"),
                     {entry[1], entry[2]});
         }
     }
 }
 
-QString CreateDatabase(const QString &path)
-{
+QString CreateDatabase(const QString &path) {
     if (QFileInfo::exists(path)) return QStringLiteral("file exists: %1").arg(path);
     QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tessaly_create"));
     raw.setDatabaseName(path);
@@ -279,7 +312,8 @@ QString CreateDatabase(const QString &path)
 
     // Stamp the file first so the data module accepts it, then fill it in one transaction.
     {
-        QSqlDatabase stamp = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tessaly_stamp"));
+        QSqlDatabase stamp =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tessaly_stamp"));
         stamp.setDatabaseName(path);
         stamp.open();
         QSqlQuery(stamp).exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
@@ -304,8 +338,7 @@ QString CreateDatabase(const QString &path)
     return {};
 }
 
-bool IsTessalyDatabase(Tdbhouse &db, QString *why)
-{
+bool IsTessalyDatabase(Tdbhouse &db, QString *why) {
     try {
         const int appId = db.Scalar(QStringLiteral("PRAGMA application_id")).toInt();
         if (appId != kApplicationId) {
@@ -324,8 +357,7 @@ bool IsTessalyDatabase(Tdbhouse &db, QString *why)
     return true;
 }
 
-void ConfigureConnection(Tdbhouse &db)
-{
+void ConfigureConnection(Tdbhouse &db) {
     db.Scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
     db.Exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
