@@ -1,10 +1,14 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -104,6 +108,31 @@ bool IsCommandLineOnly(int argc, char **argv) {
     return false;
 }
 
+// TESSALY_STARTUP_PROBE: the benchmark's view of start-up. Prints "login <ms> <rss kB>" when the
+// login dialog appears and ends the program.
+class StartupProbe : public QObject {
+  public:
+    explicit StartupProbe(QObject *parent) : QObject(parent) { clock_.start(); }
+
+  protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::Show && o->inherits("Tloginfm")) {
+            QFile status(QStringLiteral("/proc/self/status"));
+            QByteArray rss = "0";
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed().split(' ').value(0);
+            std::printf("login %lld %s\n", static_cast<long long>(clock_.elapsed()), rss.constData());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        return false;
+    }
+
+  private:
+    QElapsedTimer clock_;
+};
+
 int RunCommand(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     Identify();
@@ -121,6 +150,7 @@ int RunTessaly(int argc, char **argv) {
     Identify();
     Options o;
     o.Process(app);
+    if (qEnvironmentVariableIsSet("TESSALY_STARTUP_PROBE")) app.installEventFilter(new StartupProbe(&app));
 
     SetupChineseFonts();
     TGlobal settings(ProgramDir(), ExecutableName());

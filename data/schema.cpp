@@ -155,6 +155,12 @@ const char *const kIndexes[][2] = {
     {"yhqxb", "loginuser"}, {"yhczrz", "drq"},       {"fy_fydqtsxmb", "fykh"}, {"fy_fydqtsxmb", "dqrq"},
 };
 
+// Prefix searches ("like :text%") use an index only when it compares without case, as LIKE does.
+const char *const kLikeIndexes[][2] = {
+    {"fy_czb", "jylsh"},    {"fy_xhhzb", "pzhm"},    {"fy_khkhb", "fykh"},   {"fy_khkhb", "lxdh"},
+    {"fy_spmcszb", "spmc"}, {"fy_spmcszb", "pyzjh"}, {"fy_dhspszb", "spmc"}, {"fy_ygb", "ygxm"},
+};
+
 QString ColumnSql(const ColumnDef &c) {
     QString sql = QLatin1String(c.name) + ' ';
     switch (c.type) {
@@ -246,6 +252,9 @@ void BuildSchema(Tdbhouse &db) {
     }
     for (const auto &ix : kIndexes)
         db.Exec(QStringLiteral("create index ix_%1_%2 on %1(%2)")
+                    .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
+    for (const auto &ix : kLikeIndexes)
+        db.Exec(QStringLiteral("create index lx_%1_%2 on %1(%2 collate nocase)")
                     .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
 }
 

@@ -9,13 +9,13 @@
 
 class TestSchema : public QObject {
     Q_OBJECT
-private slots:
-    void everyTableAndColumnExists()
-    {
+  private slots:
+    void everyTableAndColumnExists() {
         TestHome home;
         for (const TableDef &t : Tables()) {
             TQuery q(home.db(), QStringLiteral("info"));
-            q.Open(QStringLiteral("select name from pragma_table_info(:t)"), {{"t", QString::fromLatin1(t.name)}});
+            q.Open(QStringLiteral("select name from pragma_table_info(:t)"),
+                   {{"t", QString::fromLatin1(t.name)}});
             QStringList actual;
             for (q.First(); !q.Eof(); q.Next()) actual << q.AsString(QStringLiteral("name"));
             QCOMPARE(actual, ColumnNames(QString::fromLatin1(t.name)));
@@ -26,8 +26,7 @@ private slots:
         QCOMPARE(ColumnNames("fy_csxhxmb"), ColumnNames("fy_csxhxmb_bak"));
     }
 
-    void builtInRows()
-    {
+    void builtInRows() {
         TestHome home;
         Tdbhouse &db = home.db();
         TQuery q(db, QStringLiteral("q"));
@@ -61,11 +60,29 @@ private slots:
         QCOMPARE(db.Scalar("select count(*) from scd").toInt(), entries);
         QCOMPARE(db.Scalar("select count(*) from yhqxb where loginuser='admin'").toInt(),
                  entries + int(MainMenuDefs().size()));
-        QCOMPARE(db.Scalar("select ownerename from scd where funcename='N5'").toString(), QStringLiteral("m_fycxtj"));
+        QCOMPARE(db.Scalar("select ownerename from scd where funcename='N5'").toString(),
+                 QStringLiteral("m_fycxtj"));
     }
 
-    void defaultsOfColumnsLaterStatementsAddTo()
-    {
+    void prefixSearchesUseAnIndex() {
+        // Serial numbers read the highest number of a stem; without an index that compares without
+        // case (as LIKE does) every call scans the whole history.
+        TestHome home;
+        const auto plan = [&](const char *sql) {
+            TQuery q(home.db(), "plan");
+            q.Open(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {{"p", "XH2603150010%"}});
+            QStringList details;
+            for (q.First(); !q.Eof(); q.Next()) details << q.AsString("detail");
+            return details.join('\n');
+        };
+        QVERIFY(plan("select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :p")
+                    .contains("INDEX lx_fy_xhhzb_pzhm"));
+        QVERIFY(plan("select max(jylsh) as expr1000 from fy_czb where jylsh like :p")
+                    .contains("INDEX lx_fy_czb_jylsh"));
+        QVERIFY(plan("select * from fy_khkhb where fykh like :p").contains("INDEX lx_fy_khkhb_fykh"));
+    }
+
+    void defaultsOfColumnsLaterStatementsAddTo() {
         TestHome home;
         home.db().Exec("insert into fy_khkhb(fykh,fyxm) values('1001','张三')");
         TQuery q(home.db(), "q");
@@ -75,8 +92,7 @@ private slots:
         QCOMPARE(home.db().Scalar("select sfcl from fy_fydqtsxmb").toString(), QStringLiteral("否"));
     }
 
-    void foreignOrMissingFilesAreRefused()
-    {
+    void foreignOrMissingFilesAreRefused() {
         TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
         Tdbhouse db(QStringLiteral("probe"));
         QString why;
@@ -100,8 +116,7 @@ private slots:
         QVERIFY(!CreateDatabase(DatabasePath()).isEmpty());  // never overwrites a file
     }
 
-    void transactionsAreAllOrNothingAndNest()
-    {
+    void transactionsAreAllOrNothingAndNest() {
         TestHome home;
         Tdbhouse &db = home.db();
         try {
@@ -138,8 +153,7 @@ private slots:
         QCOMPARE(db.Scalar("select count(*) from fy_tsb").toInt(), 1);
     }
 
-    void datesAreStoredAsTextAndParametersRepeat()
-    {
+    void datesAreStoredAsTextAndParametersRepeat() {
         TestHome home;
         Tdbhouse &db = home.db();
         db.Exec("insert into fy_tsb(sjmc) values(:a)", {{"a", "x"}});
@@ -147,7 +161,8 @@ private slots:
                 {{"m", "admin"}, {"s", "登录时间：08:05:09"}, {"d", QDate(2026, 3, 5)}});
         QCOMPARE(db.Scalar("select drq from yhczrz").toString(), QStringLiteral("2026-03-05"));
         QCOMPARE(db.Scalar("select xbsj from yhczrz").toString(), QStringLiteral("登录时间：08:05:09"));
-        db.Exec("update fy_khkhb set sj=:t where fykh='0000'", {{"t", QDateTime(QDate(2026, 3, 5), QTime(8, 5, 9))}});
+        db.Exec("update fy_khkhb set sj=:t where fykh='0000'",
+                {{"t", QDateTime(QDate(2026, 3, 5), QTime(8, 5, 9))}});
         QCOMPARE(db.Scalar("select sj from fy_khkhb where fykh='0000'").toString(),
                  QStringLiteral("2026-03-05 08:05:09"));
         QCOMPARE(db.Scalar("select count(*) from yhczrz where drq>= :rq0 and drq<= :rq1",

@@ -1,0 +1,48 @@
+#include "rawsqlite.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+RawSqlite::RawSqlite(const std::string &path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + path);
+    sqlite3_busy_timeout(db_, 5000);
+    Exec("PRAGMA synchronous=FULL");
+}
+
+RawSqlite::~RawSqlite() {
+    sqlite3_close(db_);
+}
+
+int RawSqlite::Query(const char *sql, const std::vector<std::string> &params) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db_));
+    for (std::size_t i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(st, int(i + 1), params[i].c_str(), int(params[i].size()), SQLITE_TRANSIENT);
+    int rows = 0;
+    volatile std::size_t sink = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0, n = sqlite3_column_count(st); c < n; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_FLOAT)
+                sink = sink + std::size_t(sqlite3_column_double(st, c));
+            else
+                sink = sink + std::size_t(sqlite3_column_bytes(st, c));
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    return rows;
+}
+
+void RawSqlite::Exec(const char *sql) {
+    char *error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string text = error ? error : "error";
+        sqlite3_free(error);
+        throw std::runtime_error(text);
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The engine's own limit: statements run directly through the sqlite3 library.
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+class RawSqlite {
+  public:
+    explicit RawSqlite(const std::string &path);
+    ~RawSqlite();
+    RawSqlite(const RawSqlite &) = delete;
+    RawSqlite &operator=(const RawSqlite &) = delete;
+
+    // Runs a statement with text parameters bound in order, reads every column of every row,
+    // and returns the number of rows.
+    int Query(const char *sql, const std::vector<std::string> &params = {});
+    void Exec(const char *sql);
+
+  private:
+    sqlite3 *db_ = nullptr;
+};
