@@ -18,6 +18,7 @@
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "maintenance/demodata.h"
 
 namespace {
 void Save(QWidget *w, const QString &dir, const QString &name) {
@@ -44,6 +45,10 @@ int main(int argc, char **argv) {
     Tdbhouse data;
     dbhouse = &data;
     data.Open(DatabasePath());
+    // The pictures show the small demo shop, not empty grids.
+    DemoSpec demo;
+    DemoSpecFor(QStringLiteral("small"), &demo);
+    GenerateDemoData(data, demo, 1);
 
     TFormmain main;
     main.resize(1280, 800);

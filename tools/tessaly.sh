@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test on Debian 12.
 #   bash tools/tessaly.sh run [tessaly options]   install what is missing, build, create the database, start
+#   bash tools/tessaly.sh run --demo              the same on the small demo shop (build/demo)
 #   bash tools/tessaly.sh test                    install what is missing, build, run every test
 set -euo pipefail
 
@@ -41,6 +42,11 @@ install_missing
 build_all
 case "$command" in
 run)
+    if [ "${1:-}" = "--demo" ]; then
+        shift
+        [ -f "$build/demo/dat/devuzov.db" ] || "$build/tessaly" --home "$build/demo" --demo-data small
+        exec "$build/tessaly" --home "$build/demo" "$@"
+    fi
     # The program folder is the executable's folder: build/dat/devuzov.db, build/tessaly.ini.
     [ -f "$build/dat/devuzov.db" ] || "$build/tessaly" --create-database
     exec "$build/tessaly" "$@"
