@@ -19,6 +19,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "maintenance/demodata.h"
+#include "reminders/xzsj.h"
 
 namespace {
 void Save(QWidget *w, const QString &dir, const QString &name) {
@@ -82,5 +83,14 @@ int main(int argc, char **argv) {
     QApplication::processEvents();
     Save(&password, out, QStringLiteral("dialog"));
     password.close();
+
+    TFormxzsj event(&main);
+    event.SetMember(QStringLiteral("1001"), QStringLiteral("张三"));
+    event.SetEvent(QStringLiteral("保险到期"), QDate(2026, 6, 30), QStringLiteral("交强险续保"));
+    event.show();
+    event.activateWindow();
+    event.Edit1->setFocus();
+    QApplication::processEvents();
+    Save(&event, out, QStringLiteral("xzsj"));
     return 0;
 }
