@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/Pickdate.h"
 #include "app/clock.h"
 #include "app/messages.h"
 #include "app/pinyin.h"
@@ -182,7 +183,7 @@ void MemberEventDialog::Save() {
 }
 
 void MemberEventDialog::PickDueDate() {
-    // filled in once the shared date picker is available
+    PickDate(Edit1, Edit2);
 }
 
 TFormxzsj::TFormxzsj(QWidget *parent) : MemberEventDialog(QStringLiteral("事件新增"), parent) {

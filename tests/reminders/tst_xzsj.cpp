@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/Pickdate.h"
 #include "reminders/xzsj.h"
 #include "support/testenv.h"
 
@@ -142,6 +143,37 @@ class TestMemberEvents : public QObject {
         QTest::mouseClick(dlg.btnBack, Qt::LeftButton);
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(CountRows(home.db(), "select * from fy_fydqtsxmb"), 0);
+    }
+
+    void pickerFillsTheDueDateAndMovesToTheRemark() {
+        TestHome home;
+        TFormxzsjxh dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.Edit1->setFocus();
+        QVERIFY(dlg.btnPick->isVisible());
+        OnNextModal([](QWidget *w) {
+            auto *picker = qobject_cast<TBrDateForm *>(w);
+            QVERIFY(picker);
+            picker->SetDate(QDate(2026, 7, 9));
+            QTest::mouseClick(picker->btnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg.btnPick, Qt::LeftButton);
+        QCOMPARE(dlg.Edit1->text(), QString("2026-07-09"));
+        QCOMPARE(dlg.focusWidget(), dlg.Edit2);
+
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.Edit1->setFocus();
+        QVERIFY(dlg.btnPick->isVisible());
+        bool cancelled = false;
+        OnNextModal([&cancelled](QWidget *w) {
+            QTest::mouseClick(qobject_cast<TBrDateForm *>(w)->btnClose, Qt::LeftButton);
+            cancelled = true;
+        });
+        QTest::mouseClick(dlg.btnPick, Qt::LeftButton);
+        QVERIFY(cancelled);
+        QCOMPARE(dlg.Edit1->text(), QString("2026-07-09"));
     }
 
     void deleteAsksFirst() {
