@@ -1,0 +1,29 @@
+#pragma once
+// Reads workbooks back with readers independent of the program's writers: freexl and python's
+// xlrd for .xls, QuaZip + QXmlStreamReader for .xlsx. The first sheet is read.
+
+#include <map>
+#include <utility>
+
+#include <QString>
+
+struct ReadCell {
+    QString text;
+    QString format;  // number format ("@", "General"); not known to every reader
+};
+
+struct ReadSheet {
+    QString error;  // empty when the file was read
+    int sheetCount = 0;
+    int rows = 0, columns = 0;                      // extent of the sheet
+    std::map<std::pair<int, int>, ReadCell> cells;  // cells present in the file, by (row, column)
+    bool Has(int row, int column) const { return cells.count({row, column}) > 0; }
+    QString Text(int row, int column) const;
+    QString Format(int row, int column) const;
+};
+
+// freexl: texts only; blank cells are not reported.
+ReadSheet ReadXlsWithFreexl(const QString &path);
+// xlrd with formatting: texts, blank cells and their number formats (small files).
+ReadSheet ReadXlsWithXlrd(const QString &path);
+ReadSheet ReadXlsx(const QString &path);
