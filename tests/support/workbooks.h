@@ -1,6 +1,7 @@
 #pragma once
 // Reads workbooks back with readers independent of the program's writers: freexl and python's
-// xlrd for .xls, QuaZip + QXmlStreamReader for .xlsx. The first sheet is read.
+// xlrd for .xls, python's openpyxl for .xlsx. The first sheet is read. (QuaZip cannot be linked
+// here: it exports minizip's symbols with another ABI, and libxlsxwriter would call into it.)
 
 #include <map>
 #include <utility>
@@ -26,4 +27,5 @@ struct ReadSheet {
 ReadSheet ReadXlsWithFreexl(const QString &path);
 // xlrd with formatting: texts, blank cells and their number formats (small files).
 ReadSheet ReadXlsWithXlrd(const QString &path);
+// openpyxl: texts, styled blank cells and number formats.
 ReadSheet ReadXlsx(const QString &path);
