@@ -92,7 +92,7 @@ void Paint(QPainter &p, const VoucherLayout &layout) {
         if (item.ruled) p.drawRect(item.box);
         QString text = item.text;
         text.replace('\r', '\n');
-        p.drawText(item.box.adjusted(2, 0, -2, 0), int(item.align), text);
+        p.drawText(item.box.adjusted(2, 0, -2, 0), int(item.align) | Qt::TextWordWrap, text);
     }
 }
 

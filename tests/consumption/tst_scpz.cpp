@@ -1,0 +1,156 @@
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "app/fonts.h"
+#include "app/printout.h"
+#include "consumption/jffs1.h"
+#include "consumption/jffs2.h"
+#include "consumption/scpz.h"
+#include "support/testenv.h"
+
+namespace {
+QString PdfText(const QString &file, const QStringList &options = {"-layout"}) {
+    QProcess p;
+    p.start("pdftotext", options + QStringList{file, "-"});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Left edge, in points, of the first word `word` on the page.
+double LeftOf(const QString &file, const QString &word) {
+    const QString html = PdfText(file, {"-bbox"});
+    const QRegularExpression re("<word xMin=\"([0-9.]+)\"[^>]*>" + QRegularExpression::escape(word) +
+                                "</word>");
+    const auto m = re.match(html);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+struct PrintedHome : TestHome {
+    QTemporaryDir out;
+    PrintedHome() {
+        SetPrintToPdf(out.path());
+        ShopParams = {};
+        ShopParams.strgsmc = "洁亮洗车行";
+        ShopParams.strgsdh = "电话 88886666";
+        ShopParams.strgsdz = "长安路 8 号";
+        ShopParams.strqtxx = "欢迎再次光临";
+        ShopParams.dyfs = 1;
+    }
+    ~PrintedHome() { SetPrintToPdf({}); }
+    QString Text(int job = 0) { return PdfText(PrintJobs().value(job).file); }
+};
+}  // namespace
+
+class TestVouchers : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() { SetupChineseFonts(); }
+
+    void productNamesWrapAndAmountsAreMasked() {
+        QCOMPARE(WrapProductName("精洗打蜡内饰清洁"), QStringLiteral("精洗打蜡内\r饰清洁"));
+        QCOMPARE(WrapProductName("AB精洗打蜡"), QStringLiteral("AB精洗打蜡"));  // 2 + 8 bytes
+        QCOMPARE(WrapProductName("ABCD精洗打蜡"), QStringLiteral("ABCD精洗打\r蜡"));
+        QCOMPARE(MaskAmount(5.5), QStringLiteral("05.50"));
+        QCOMPARE(MaskAmount(123.456), QStringLiteral("123.46"));
+        QCOMPARE(MaskAmount(-5.5), QStringLiteral("-05.50"));
+    }
+
+    void consumptionVoucherPrintsEveryCopy() {
+        PrintedHome home;
+        ShopParams.dyfs = 2;
+        ConsumptionVoucher v;
+        v.withBalance = true;
+        v.czpzh = "XH2603150010001";
+        v.khkh = "1001";
+        v.khmc = "张三";
+        v.czrq = "26-03-15";
+        v.bccz = "88.5";
+        v.yye = "100";
+        v.xye = "11.5";
+        v.dx = "壹拾壹元伍角整";
+        v.lines = {{"精洗打蜡内饰清洁", 5.5, 1, 5.5}};
+        v.qsum = "88.5";
+        v.qrss = "收款金额:88.5";
+        PrintVoucher(ConsumptionVoucherLayout(v));
+        QCOMPARE(PrintJobs().size(), 1);
+        const QString text = home.Text();
+        QCOMPARE(text.count("消费凭证表"), 2);
+        QCOMPARE(text.count("壹拾壹元伍角整"), 2);
+        for (const char *s : {"洁亮洗车行", "XH2603150010001", "现余额", "11.5", "05.50", "精洗打蜡内",
+                              "饰清洁", "收款金额:88.5", "记帐:admin", "电话 88886666"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        QVERIFY(!text.contains("精洗打蜡内饰"));  // wrapped
+
+        ShopParams.dyfs = 0;
+        PrintVoucher(ConsumptionVoucherLayout(v));
+        QCOMPARE(PrintJobs().size(), 1);  // nothing printed, nothing said
+        QVERIFY(home.messages.texts.isEmpty());
+    }
+
+    void leftMarginIsTheShopSetting() {
+        PrintedHome home;
+        TopUpVoucher v;
+        v.khkh = "1001";
+        PrintVoucher(TopUpVoucherLayout(v));
+        ShopParams.dleft = 96;  // one inch
+        PrintVoucher(TopUpVoucherLayout(v));
+        PrintVoucher(CountVoucherLayout({}));  // keeps its own margin
+        const double before = LeftOf(PrintJobs()[0].file, "卡号");
+        QVERIFY(before >= 0 && before < 10);
+        QVERIFY(qAbs(LeftOf(PrintJobs()[1].file, "卡号") - before - 72) < 2);
+        QVERIFY(LeftOf(PrintJobs()[2].file, "卡号") < 10);
+    }
+
+    void topUpVoucherBeforeSavingHasNoNumber() {
+        PrintedHome home;
+        TopUpVoucher v;
+        v.khkh = "1001";
+        v.khmc = "张三";
+        v.czrq = "2026-03-15";
+        v.bcczje = "充值金额";
+        v.bccz = "110";
+        v.yye = "50";
+        v.xye = "160";
+        v.dx = "壹佰陆拾元整";
+        PreviewVoucher(TopUpVoucherLayout(v));
+        QVERIFY(PrintJobs().value(0).preview);
+        const QString text = home.Text();
+        QVERIFY(text.contains(QRegularExpression("NO!\\s*\\n")));
+        for (const char *s : {"充值凭证表", "充值金额", "110", "原余额", "壹佰陆拾元整", "持卡人签名:"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+    }
+
+    void settlementReceiptPreviewsTheTopUp() {
+        PrintedHome home;
+        TFormjffs1 w;
+        w.SetMember("1001", "张三");
+        w.SetDueAll("200");
+        w.SetReceiptSource({50, "", 10, 3});
+        w.SelectMethod(PayMethod::Cash);
+        QTest::mouseClick(w.btnReceipt, Qt::LeftButton);
+        QCOMPARE(w.Fields(PayMethod::Cash).received->text(), QStringLiteral("200"));
+        const QString text = home.Text();
+        for (const char *s : {"CS2603150010001", "本次充值", "250", "贰佰伍拾元整", "本次充可用次数：10",
+                              "现总可用次数：13", "2026-03-15"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        QCOMPARE(home.db().Scalar("select count(*) from fy_sffsb").toInt(), 0);  // nothing saved
+    }
+
+    void issueVoucher() {
+        PrintedHome home;
+        IssueVoucher v{"1001",    "26-03-15",     "张三",
+                       "admin",   "1000.00",      "壹仟元整",
+                       "1200.00", "壹仟贰佰元整", "计次收费：150.00可用次数：15"};
+        PreviewVoucher(IssueVoucherLayout(v));
+        const QString text = home.Text();
+        for (const char *s : {"洁亮洗车行", "经办人:", "壹仟元整", "壹仟贰佰元整",
+                              "计次收费：150.00可用次数：15", "签名", "欢迎再次光临"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+    }
+};
+
+QTEST_MAIN(TestVouchers)
+#include "tst_scpz.moc"
