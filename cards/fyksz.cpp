@@ -1,0 +1,206 @@
+#include "cards/fyksz.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/convert.h"
+#include "app/grid.h"
+#include "app/messages.h"
+#include "cards/xzjb.h"
+#include "cards/xzyfzl.h"
+#include "data/dbware.h"
+
+bool IsReservedLevel(const QString &jbmc) {
+    return jbmc == QStringLiteral("无卡客户");
+}
+bool IsReservedScheme(const QString &yhmc) {
+    return yhmc == QStringLiteral("无优惠");
+}
+QString ReservedMessage() {
+    return QStringLiteral("系统默认值，不能修改！");
+}
+
+void DeleteLevel(Tdbhouse &db, const QString &jbmc) {
+    db.qdel.ExecSQL(QStringLiteral("delete from fy_zzszb where jbmc= :jbmc"), {{"jbmc", jbmc}});
+}
+
+void DeleteScheme(Tdbhouse &db, int iid) {
+    db.qdel.ExecSQL(QStringLiteral("delete from fy_yhfsszb where iid= :iid"), {{"iid", iid}});
+}
+
+void ChainEnter(const QList<QLineEdit *> &boxes, const std::function<void()> &last) {
+    for (int i = 0; i < boxes.size(); ++i) {
+        QLineEdit *next = i + 1 < boxes.size() ? boxes[i + 1] : nullptr;
+        QObject::connect(boxes[i], &QLineEdit::returnPressed, boxes[i], [next, last] {
+            if (next)
+                next->setFocus();
+            else
+                last();
+        });
+    }
+}
+
+bool Refuse(QWidget *field, const QString &text) {
+    ShowMessage(text);
+    field->setFocus();
+    return false;
+}
+
+bool ReadNumber(QLineEdit *edit, const QString &caption, double *value) {
+    if (ParseAmount(edit->text(), value)) return true;
+    return Refuse(edit, caption + QStringLiteral("不是有效的数字：") + edit->text());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFormfyksz::TFormfyksz(QWidget *parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("会员设置信息"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(BuildLevelGroup());
+    layout->addWidget(BuildSchemeGroup());
+    OpenLevels();
+    OpenSchemes();
+}
+
+QWidget *TFormfyksz::BuildLevelGroup() {
+    auto *group = new QGroupBox(QStringLiteral("会员等级设置"), this);
+    btnLevelAdd = new QPushButton(QStringLiteral("添加"), group);
+    btnLevelEdit = new QPushButton(QStringLiteral("修改"), group);
+    btnLevelDelete = new QPushButton(QStringLiteral("删除"), group);
+    btnBack = new QPushButton(QStringLiteral("返回"), group);
+    DBGrid1 = new QTableView(group);
+    BindGrid(DBGrid1, dbhouse->qfydj,
+             {{"jbmc", QStringLiteral("会员卡级别"), 140},
+              {"fwzk", QStringLiteral("服务折扣")},
+              {"cpzk", QStringLiteral("产品折扣")},
+              {"jfstart", QStringLiteral("积分区间上")},
+              {"jfend", QStringLiteral("积分区间下")}});
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnLevelAdd, btnLevelEdit, btnLevelDelete, btnBack}) buttons->addWidget(b);
+    buttons->addStretch();
+    auto *v = new QVBoxLayout(group);
+    v->addLayout(buttons);
+    v->addWidget(DBGrid1);
+    connect(btnLevelAdd, &QPushButton::clicked, this, &TFormfyksz::OnLevelAdd);
+    connect(btnLevelEdit, &QPushButton::clicked, this, &TFormfyksz::OnLevelEdit);
+    connect(btnLevelDelete, &QPushButton::clicked, this, &TFormfyksz::OnLevelDelete);
+    connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
+    return group;
+}
+
+QWidget *TFormfyksz::BuildSchemeGroup() {
+    auto *group = new QGroupBox(QStringLiteral("优惠方式设置"), this);
+    btnSchemeAdd = new QPushButton(QStringLiteral("添加"), group);
+    btnSchemeEdit = new QPushButton(QStringLiteral("修改"), group);
+    btnSchemeDelete = new QPushButton(QStringLiteral("删除"), group);
+    DBGrid2 = new QTableView(group);
+    BindGrid(DBGrid2, dbhouse->qyhzl,
+             {{"yhmc", QStringLiteral("优惠名称"), 140},
+              {"yhzl", QStringLiteral("优惠种类"), 120},
+              {"yhsm", QStringLiteral("优惠说明"), 260}});
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnSchemeAdd, btnSchemeEdit, btnSchemeDelete}) buttons->addWidget(b);
+    buttons->addStretch();
+    auto *v = new QVBoxLayout(group);
+    v->addLayout(buttons);
+    v->addWidget(DBGrid2);
+    connect(btnSchemeAdd, &QPushButton::clicked, this, &TFormfyksz::OnSchemeAdd);
+    connect(btnSchemeEdit, &QPushButton::clicked, this, &TFormfyksz::OnSchemeEdit);
+    connect(btnSchemeDelete, &QPushButton::clicked, this, &TFormfyksz::OnSchemeDelete);
+    return group;
+}
+
+void TFormfyksz::OpenLevels() {
+    dbhouse->qfydj.Open(QStringLiteral("select * from fy_zzszb order by iid"));
+}
+
+void TFormfyksz::OpenSchemes() {
+    dbhouse->qyhzl.Open(QStringLiteral("select * from fy_yhfsszb order by iid"));
+}
+
+void TFormfyksz::OnLevelAdd() {
+    TFormxzjb editor(this);
+    connect(&editor, &TFormxzjb::saved, this, &TFormfyksz::OpenLevels);
+    editor.exec();
+}
+
+void TFormfyksz::OnLevelEdit() {
+    const int row = CurrentRow(DBGrid1);
+    if (row < 0) return;
+    const TQuery &q = dbhouse->qfydj;
+    const QString name = q.Value(row, QStringLiteral("jbmc")).toString();
+    if (IsReservedLevel(name)) {
+        ShowHint(ReservedMessage());
+        return;
+    }
+    TFormxzjb editor(this);
+    editor.Fill({name, q.Value(row, QStringLiteral("fwzk")).toDouble(),
+                 q.Value(row, QStringLiteral("cpzk")).toDouble(),
+                 q.Value(row, QStringLiteral("jfstart")).toDouble(),
+                 q.Value(row, QStringLiteral("jfend")).toDouble()});
+    connect(&editor, &TFormxzjb::saved, this, &TFormfyksz::OpenLevels);
+    editor.exec();
+}
+
+void TFormfyksz::OnLevelDelete() {
+    const int row = CurrentRow(DBGrid1);
+    if (row < 0) return;
+    const QString name = dbhouse->qfydj.Value(row, QStringLiteral("jbmc")).toString();
+    if (IsReservedLevel(name)) {
+        ShowHint(ReservedMessage());
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("您确定要删除会员卡级别为：") + name + QStringLiteral("记录吗？"))) return;
+    try {
+        DeleteLevel(*dbhouse, name);
+    } catch (const DbError &e) {
+        ShowError(e.UserText());
+    }
+    OpenLevels();
+}
+
+void TFormfyksz::OnSchemeAdd() {
+    TFormxzyfzl editor(this);
+    connect(&editor, &TFormxzyfzl::saved, this, &TFormfyksz::OpenSchemes);
+    editor.exec();
+}
+
+void TFormfyksz::OnSchemeEdit() {
+    const int row = CurrentRow(DBGrid2);
+    if (row < 0) return;
+    const TQuery &q = dbhouse->qyhzl;
+    const QString name = q.Value(row, QStringLiteral("yhmc")).toString();
+    if (IsReservedScheme(name)) {
+        ShowHint(ReservedMessage());
+        return;
+    }
+    TFormxzyfzl editor(this);
+    editor.Fill(name, q.Value(row, QStringLiteral("yhzl")).toString(),
+                q.Value(row, QStringLiteral("ckyhl")).toDouble(),
+                q.Value(row, QStringLiteral("ljxhje")).toDouble(),
+                q.Value(row, QStringLiteral("zhje")).toDouble());
+    connect(&editor, &TFormxzyfzl::saved, this, &TFormfyksz::OpenSchemes);
+    editor.exec();
+}
+
+void TFormfyksz::OnSchemeDelete() {
+    const int row = CurrentRow(DBGrid2);
+    if (row < 0) return;
+    const TQuery &q = dbhouse->qyhzl;
+    const QString name = q.Value(row, QStringLiteral("yhmc")).toString();
+    if (IsReservedScheme(name)) {
+        ShowHint(ReservedMessage());
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("您确定要删除优惠名称为：") + name + QStringLiteral("记录吗？"))) return;
+    try {
+        DeleteScheme(*dbhouse, q.Value(row, QStringLiteral("iid")).toInt());
+    } catch (const DbError &e) {
+        ShowError(e.UserText());
+    }
+    OpenSchemes();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class Tdbhouse;
+
+// Built-in level and scheme that every database has; they cannot be edited or deleted here.
+bool IsReservedLevel(const QString &jbmc);
+bool IsReservedScheme(const QString &yhmc);
+QString ReservedMessage();
+
+// Deletes every level of that name; members keep the name they carry.
+void DeleteLevel(Tdbhouse &db, const QString &jbmc);
+// Deletes one scheme row; members keep the name they carry.
+void DeleteScheme(Tdbhouse &db, int iid);
+
+// Helpers of the two editors: Enter moves to the next box, Enter in the last one runs `last`.
+void ChainEnter(const QList<QLineEdit *> &boxes, const std::function<void()> &last);
+// Shows `text`, focuses `field` and returns false.
+bool Refuse(QWidget *field, const QString &text);
+// Reads a number typed in `edit`; refuses a text that is not one.
+bool ReadNumber(QLineEdit *edit, const QString &caption, double *value);
+
+// 会员设置信息 — member levels and discount schemes
+class TFormfyksz : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFormfyksz(QWidget *parent = nullptr);
+
+    QTableView *DBGrid1 = nullptr;  // levels
+    QTableView *DBGrid2 = nullptr;  // schemes
+    QPushButton *btnLevelAdd = nullptr, *btnLevelEdit = nullptr, *btnLevelDelete = nullptr,
+                *btnBack = nullptr;
+    QPushButton *btnSchemeAdd = nullptr, *btnSchemeEdit = nullptr, *btnSchemeDelete = nullptr;
+
+    void OpenLevels();
+    void OpenSchemes();
+
+  private:
+    QWidget *BuildLevelGroup();
+    QWidget *BuildSchemeGroup();
+    void OnLevelAdd();
+    void OnLevelEdit();
+    void OnLevelDelete();
+    void OnSchemeAdd();
+    void OnSchemeEdit();
+    void OnSchemeDelete();
+};
