@@ -1,6 +1,7 @@
 // Renders the program's windows offscreen to PNG files, for looking at them and for the help.
 // Usage: tessaly_screenshots OUTDIR
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -15,6 +16,14 @@
 #include "app/login.h"
 #include "app/main.h"
 #include "app/ts.h"
+#include "cards/fyksz.h"
+#include "cards/xzjb.h"
+#include "cards/xzyfzl.h"
+#include "consumption/jffs1.h"
+#include "consumption/jffs2.h"
+#include "consumption/jffsbk.h"
+#include "consumption/jffsxh.h"
+#include "consumption/jffsxhtk.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
@@ -26,6 +35,49 @@ void Save(QWidget *w, const QString &dir, const QString &name) {
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     w->grab().save(path);
     std::printf("%s\n", qPrintable(path));
+}
+void Show(QWidget *w, const QString &dir, const QString &name) {
+    w->show();
+    QApplication::processEvents();
+    Save(w, dir, name);
+    w->close();
+}
+
+void ShowCardSettings(TFormmain &main, const QString &dir) {
+    main.OpenEntry(QStringLiteral("s_fyksz"));
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("fyksz"));
+    TFormxzjb level(&main);
+    level.Fill({QStringLiteral("金卡"), 0.8, 0.9, 0, 5000});
+    Show(&level, dir, QStringLiteral("xzjb"));
+    TFormxzyfzl scheme(&main);
+    scheme.yhmc->setText(QStringLiteral("满千返五十"));
+    scheme.yhzl->setCurrentText(QStringLiteral("消费金额转现金"));
+    Show(&scheme, dir, QStringLiteral("xzyfzl"));
+    CloseOtherWindows();
+}
+
+void ShowSettlementWindows(TFormmain &main, const QString &dir) {
+    TFormjffsbk bk(&main);
+    bk.SetAmountToSettle(QStringLiteral("1150"));
+    bk.Fields(PayMethod::Cash).received->setText(QStringLiteral("1200"));
+    bk.Fields(PayMethod::Cash).change->setText(QStringLiteral("50"));
+    Show(&bk, dir, QStringLiteral("jffsbk"));
+    TFormjffs2 topUp(&main);
+    topUp.SetDueAll(QStringLiteral("500"));
+    Show(&topUp, dir, QStringLiteral("jffs2"));
+    TFormjffs1 count(&main);
+    count.SetDueAll(QStringLiteral("200"));
+    Show(&count, dir, QStringLiteral("jffs1"));
+    TFormjffsxh consumption(&main);
+    consumption.SetAmountToSettle(QStringLiteral("88.5"));
+    Show(&consumption, dir, QStringLiteral("jffsxh"));
+    TFormjffsxhtk reversal(&main);
+    reversal.SetAmountToSettle(QStringLiteral("100"));
+    reversal.SelectMethod(PayMethod::Combined);
+    reversal.cashPart->setText(QStringLiteral("40"));
+    reversal.storedPart->setText(QStringLiteral("60"));
+    Show(&reversal, dir, QStringLiteral("jffsxhtk"));
 }
 }  // namespace
 
@@ -92,5 +144,9 @@ int main(int argc, char **argv) {
     event.Edit1->setFocus();
     QApplication::processEvents();
     Save(&event, out, QStringLiteral("xzsj"));
+    event.close();
+
+    ShowCardSettings(main, out);
+    ShowSettlementWindows(main, out);
     return 0;
 }
