@@ -35,7 +35,8 @@ WriteResult WriteGridWorkbook(const QAbstractItemModel &model, const SheetLayout
                               const QString &path);
 
 // Asks for the file and writes the grid's rows (its first column, the drawn "序号", left out, every
-// cell styled as text), then opens the workbook. False when stopped or failed.
+// cell styled as text), then opens the workbook. False when stopped or failed; an empty grid
+// stops silently, so buttons may call it without checking.
 bool ExportGridToExcel(QTableView *grid);
 // The same for grids without a "序号" column: every visible column, cells left in General style.
 bool ExportGridToExcelAll(QTableView *grid);
