@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -88,7 +89,11 @@ QWidget *TFormfyksz::BuildLevelGroup() {
     connect(btnLevelAdd, &QPushButton::clicked, this, &TFormfyksz::OnLevelAdd);
     connect(btnLevelEdit, &QPushButton::clicked, this, &TFormfyksz::OnLevelEdit);
     connect(btnLevelDelete, &QPushButton::clicked, this, &TFormfyksz::OnLevelDelete);
-    connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnBack, &QPushButton::clicked, this, [this] {
+        // Inside the main window's frame the frame closes, and frees this window with it.
+        auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+        frame ? frame->close() : close();
+    });
     return group;
 }
 

@@ -360,6 +360,9 @@ bool TFormjffs::Commit(Payment &payment) {
     } catch (const DbError &e) {
         ShowError(e.UserText());
         return false;
+    } catch (const std::exception &e) {  // the caller's own refusals inside the operation
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
     }
 }
 
@@ -376,8 +379,9 @@ void TFormjffs::AfterCommit(const Payment &payment) {
 }
 
 void TFormjffs::OnReceipt() {
+    for (const TabFields &f : tabs_)
+        if (f.received && f.received->text().isEmpty()) f.received->setText(f.due->text());
     const TabFields &cash = tabs_[int(PayMethod::Cash)];
-    if (cash.received->text().isEmpty()) cash.received->setText(cash.due->text());
     for (QLineEdit *part : {cashPart, storedPart, creditPart, voucherPart})
         if (part->text().isEmpty()) part->setText(QStringLiteral("0"));
     double received = 0;

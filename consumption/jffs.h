@@ -7,10 +7,11 @@
 //   w.SetMember(fykh, fyxm);                  // who pays (fy_sffsb.fykh/fyxm)
 //   w.SetDueAll(charged);                     // top-ups: the due field of every tab
 //   // or w.SetAmountToSettle(text);          // issue/consumption/reversal: refilled on every tab change
+//   w.SetReceiptSource({balance, amount, countsBought, countsBefore});  // top-ups: "打印小票"
 //   w.SetOperation([&](Tdbhouse &db, const Payment &p) {
 //       // the caller's own writes; p.jylsh is this settlement's serial, p.sffs the method text,
-//       // p.sfje the amount due. They run in the same transaction as the payment row: throw
-//       // (DbError) to undo everything.
+//       // p.sfje the amount due. They run in the same transaction as the payment row: a throw
+//       // (DbError, or any std::exception whose what() is the text to show) undoes everything.
 //   });
 //   w.exec();
 //   if (w.Confirmed()) { ... w.LastPayment() ... }   // true only after the commit
@@ -74,7 +75,7 @@ using SettlementOperation = std::function<void(Tdbhouse &db, const Payment &paym
 SerialKind SerialOf(SettlementKind kind);
 
 // One transaction: payment.jylsh := next serial of the kind, the payment row, then `operation`.
-// Throws DbError after rolling everything back.
+// Whatever the operation throws (DbError from a statement) passes on after everything is rolled back.
 void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment, const SettlementOperation &operation);
 
 // What the top-up windows' "打印小票" needs besides the window's own fields.

@@ -1,9 +1,14 @@
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
+#include "app/main.h"
 #include "cards/fyksz.h"
 #include "cards/xzjb.h"
 #include "cards/xzyfzl.h"
@@ -68,6 +73,21 @@ class TestCardSettings : public QObject {
         QCOMPARE(row.yhzl, yhzl);
         QCOMPARE(row.yhsm, yhsm);
         QVERIFY(!SchemeRowFrom({"x", typed[0], ".", typed[2], typed[3]}, &row));
+    }
+
+    void openedFromTheMenuAndClosedByBack() {
+        TestHome home;
+        TFormmain main;
+        QVERIFY(main.StartUp());
+        main.Timer1->stop();
+        main.OpenEntry("s_fyksz");
+        QCOMPARE(main.MdiArea()->subWindowList().size(), 1);
+        QPointer<TFormfyksz> w = qobject_cast<TFormfyksz *>(main.MdiArea()->subWindowList()[0]->widget());
+        QVERIFY(w);
+        QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
+        Click(w->btnBack);
+        QTRY_VERIFY(w.isNull());
+        QTRY_COMPARE(main.MdiArea()->subWindowList().size(), 0);
     }
 
     void levelEditorAddsAndUpdatesByName() {
