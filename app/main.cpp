@@ -36,12 +36,11 @@ TFormmain *Formmain = nullptr;
 namespace {
 // The frame's client area with a stretched background picture.
 class BackgroundArea : public QMdiArea {
-public:
+  public:
     using QMdiArea::QMdiArea;
 
-protected:
-    void paintEvent(QPaintEvent *e) override
-    {
+  protected:
+    void paintEvent(QPaintEvent *e) override {
         QMdiArea::paintEvent(e);
         QPainter p(viewport());
         p.setRenderHint(QPainter::Antialiasing);
@@ -101,8 +100,7 @@ const NavigationDef kNavigation[] = {
 };
 }  // namespace
 
-TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
-{
+TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
     Formmain = this;
     setObjectName(QStringLiteral("Formmain"));
     setWindowTitle(QStringLiteral("Tessaly"));
@@ -125,16 +123,14 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
     RegisterScreens(*this);
 }
 
-TFormmain::~TFormmain()
-{
+TFormmain::~TFormmain() {
     if (Formmain == this) Formmain = nullptr;
 }
 
-void TFormmain::BuildMenu()
-{
+void TFormmain::BuildMenu() {
     // Entries whose design-time state is on; every other entry starts off until a login grants it.
-    const QStringList onAtDesign = {QStringLiteral("s_tc"), QStringLiteral("s_dyzl"), QStringLiteral("s_ycstj"),
-                                    QStringLiteral("N5")};
+    const QStringList onAtDesign = {QStringLiteral("s_tc"), QStringLiteral("s_dyzl"),
+                                    QStringLiteral("s_ycstj"), QStringLiteral("N5")};
     for (const TopMenuDef &def : MainMenuDefs()) {
         QMenu *menu = menuBar()->addMenu(QString::fromUtf8(def.caption));
         menu->setObjectName(QString::fromUtf8(def.name));
@@ -160,8 +156,7 @@ void TFormmain::BuildMenu()
     SetOpener(QStringLiteral("N4"), [this] { ShowContactWindow(); });
 }
 
-void TFormmain::BuildNavigation()
-{
+void TFormmain::BuildNavigation() {
     auto *dock = new QDockWidget(QStringLiteral("导航向导"), this);
     dock->setObjectName(QStringLiteral("dxdh"));
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -193,8 +188,7 @@ void TFormmain::BuildNavigation()
     addDockWidget(Qt::LeftDockWidgetArea, dock);
 }
 
-void TFormmain::BuildStatusBar()
-{
+void TFormmain::BuildStatusBar() {
     const int widths[5] = {160, 160, 160, 160, 190};
     for (int i = 0; i < 5; ++i) {
         panels_[i] = new QLabel(this);
@@ -209,25 +203,24 @@ void TFormmain::BuildStatusBar()
     panels_[2]->setAlignment(Qt::AlignCenter);
 }
 
-QAction *TFormmain::MenuEntry(const QString &internalName) const
-{
+QAction *TFormmain::MenuEntry(const QString &internalName) const {
     for (QMenu *m : topMenus_)
         for (QAction *a : m->actions())
             if (a->objectName() == internalName) return a;
     return nullptr;
 }
 
-QMenu *TFormmain::TopMenu(const QString &internalName) const
-{
+QMenu *TFormmain::TopMenu(const QString &internalName) const {
     for (QMenu *m : topMenus_)
         if (m->objectName() == internalName) return m;
     return nullptr;
 }
 
-QToolButton *TFormmain::NavigationButton(const QString &caption) const { return navButtons_.value(caption); }
+QToolButton *TFormmain::NavigationButton(const QString &caption) const {
+    return navButtons_.value(caption);
+}
 
-void TFormmain::showEvent(QShowEvent *e)
-{
+void TFormmain::showEvent(QShowEvent *e) {
     QMainWindow::showEvent(e);
     if (started_) return;
     started_ = true;
@@ -240,8 +233,7 @@ void TFormmain::showEvent(QShowEvent *e)
 }
 
 namespace {
-void ReadShopParams(Tdbhouse &db)
-{
+void ReadShopParams(Tdbhouse &db) {
     db.qcx.Open(QStringLiteral("select * from fy_qtcsb "));
     ShopParams = TShopParams();
     if (db.qcx.IsEmpty()) return;
@@ -258,8 +250,7 @@ void ReadShopParams(Tdbhouse &db)
 }
 }  // namespace
 
-bool TFormmain::StartUp()
-{
+bool TFormmain::StartUp() {
     QString why;
     if (!dbhouse->Open(DatabasePath(), &why)) {
         ShowMessage(QStringLiteral("data error"));
@@ -273,7 +264,8 @@ bool TFormmain::StartUp()
     }
     Global->strjfz = FormatGeneral(ShopParams.dxhjezjf);
     Global->stryjezjf = ShopParams.strkz == QLatin1String("是") ? QStringLiteral("1") : QStringLiteral("0");
-    if (Global->strautopath.isEmpty()) Global->strautopath = QDir(ProgramDir()).filePath(QStringLiteral("backup"));
+    if (Global->strautopath.isEmpty())
+        Global->strautopath = QDir(ProgramDir()).filePath(QStringLiteral("backup"));
     Global->Save();
 
     SmsReady = false;
@@ -290,8 +282,7 @@ bool TFormmain::StartUp()
     return true;
 }
 
-void TFormmain::RunLoginSequence()
-{
+void TFormmain::RunLoginSequence() {
     Timer1->stop();
     bool accepted = false;
     {
@@ -306,31 +297,29 @@ void TFormmain::RunLoginSequence()
     if (!CurrentOperator.isEmpty()) bitxtts->click();
 }
 
-void TFormmain::AfterLogin()
-{
+void TFormmain::AfterLogin() {
     ApplyMenuRights(*this, CurrentOperator);
     panels_[1]->setText(CurrentOperator);
     panels_[3]->setText(Today().toString(QStringLiteral("yyyy-MM-dd")));
     emit loggedIn();
 }
 
-void TFormmain::ShowChild(QWidget *window)
-{
+void TFormmain::ShowChild(QWidget *window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
+    // A window that closes itself ("返回") takes its frame with it.
+    connect(window, &QObject::destroyed, sub, &QWidget::close);
     window->show();
     sub->showMaximized();
 }
 
-void TFormmain::SetOpener(const QString &entry, std::function<void()> opener)
-{
+void TFormmain::SetOpener(const QString &entry, std::function<void()> opener) {
     openers_.insert(entry, std::move(opener));
 }
 
-void TFormmain::OpenEntry(const QString &entry)
-{
+void TFormmain::OpenEntry(const QString &entry) {
     const auto it = openers_.constFind(entry);
     if (it == openers_.constEnd()) return;  // screen not built yet
     try {
@@ -340,8 +329,7 @@ void TFormmain::OpenEntry(const QString &entry)
     }
 }
 
-void TFormmain::OpenFromNavigation(const QString &entry)
-{
+void TFormmain::OpenFromNavigation(const QString &entry) {
     QAction *a = MenuEntry(entry);
     if (!a || !a->isEnabled()) {
         ShowMessage(QStringLiteral("您没有此操作权限"));
@@ -350,29 +338,27 @@ void TFormmain::OpenFromNavigation(const QString &entry)
     OpenEntry(entry);
 }
 
-void TFormmain::ShowHelpDocument()
-{
+void TFormmain::ShowHelpDocument() {
     OpenDocument(QDir(ProgramDir()).filePath(QStringLiteral("汽车会员操作说明.mht")));
 }
 
-void TFormmain::ShowContactWindow()
-{
+void TFormmain::ShowContactWindow() {
     static QPointer<QWidget> contact;
     auto [w, created] = OpenSingle(contact, [] {
         auto *page = new QLabel;
         page->setObjectName(QStringLiteral("Formzxbz"));
         page->setWindowTitle(QStringLiteral("在线帮助"));
         page->setAlignment(Qt::AlignCenter);
-        page->setText(QStringLiteral("<h2>Tessaly 技术支持</h2><p>使用中遇到问题，请先按 F1 查看《软件操作帮助》。</p>"
-                                     "<p>仍不能解决时，请联系为您安装本软件的服务商，并说明当前版本：%1。</p>")
-                          .arg(QApplication::applicationVersion()));
+        page->setText(
+            QStringLiteral("<h2>Tessaly 技术支持</h2><p>使用中遇到问题，请先按 F1 查看《软件操作帮助》。</p>"
+                           "<p>仍不能解决时，请联系为您安装本软件的服务商，并说明当前版本：%1。</p>")
+                .arg(QApplication::applicationVersion()));
         return page;
     });
     if (created) ShowChild(w);
 }
 
-void TFormmain::closeEvent(QCloseEvent *e)
-{
+void TFormmain::closeEvent(QCloseEvent *e) {
     if (dbhouse) {
         const QString live = dbhouse->IsOpen() ? dbhouse->Path() : QString();
         dbhouse->Close();
@@ -381,8 +367,7 @@ void TFormmain::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-void CloseOtherWindows()
-{
+void CloseOtherWindows() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != Formmain && w->isVisible() && w->isWindow() && !qobject_cast<QMenu *>(w)) w->close();
     if (Formmain)
@@ -391,8 +376,7 @@ void CloseOtherWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void ApplyMenuRights(TFormmain &main, const QString &op)
-{
+void ApplyMenuRights(TFormmain &main, const QString &op) {
     TQuery &q = dbhouse->yhgrant;
     q.Open(QStringLiteral("select * from yhqxb where loginuser=:tjq1"), {{"tjq1", op}});
     QList<QMenu *> menus = main.TopMenus();

@@ -1,5 +1,7 @@
 #include "data/dbware.h"
 
+#include <cstring>
+
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,6 +55,90 @@ QVariant ToStorage(const QVariant &v) {
     }
 }
 
+// ---------------------------------------------------------------- RowStore
+
+namespace {
+// Cell layout: a table of column offsets (quint32 each), then per cell a tag byte and its payload.
+enum CellTag : char { NullCell, IntCell, RealCell, TextCell, BlobCell };
+
+template <class T>
+void Put(QByteArray &buffer, const T &value) {
+    buffer.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+template <class T>
+T Get(const char *at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+}  // namespace
+
+void RowStore::Clear() {
+    std::vector<QByteArray>().swap(rows_);
+}
+
+void RowStore::Append(const std::vector<QVariant> &cells) {
+    const qsizetype header = qsizetype(cells.size() * sizeof(quint32));
+    QByteArray row(header, Qt::Uninitialized);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const quint32 offset = quint32(row.size());
+        std::memcpy(row.data() + c * sizeof(quint32), &offset, sizeof offset);
+        const QVariant &v = cells[c];
+        if (v.isNull()) {
+            row.append(NullCell);
+            continue;
+        }
+        switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                row.append(IntCell);
+                Put(row, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                row.append(RealCell);
+                Put(row, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                row.append(BlobCell);
+                Put(row, quint32(bytes.size()));
+                row.append(bytes);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                row.append(TextCell);
+                Put(row, quint32(text.size()));
+                row.append(text);
+                break;
+            }
+        }
+    }
+    row.squeeze();
+    rows_.push_back(std::move(row));
+}
+
+QVariant RowStore::Cell(int row, int column) const {
+    const char *base = rows_[row].constData();
+    const char *at = base + Get<quint32>(base + column * sizeof(quint32));
+    switch (*at) {
+        case IntCell:
+            return Get<qint64>(at + 1);
+        case RealCell:
+            return Get<double>(at + 1);
+        case TextCell:
+            return QString::fromUtf8(at + 5, Get<quint32>(at + 1));
+        case BlobCell:
+            return QByteArray(at + 5, Get<quint32>(at + 1));
+        default:
+            return {};
+    }
+}
+
 // ---------------------------------------------------------------- TQuery
 
 TQuery::TQuery(Tdbhouse &db, const QString &name) : db_(db), name_(name) {}
@@ -81,7 +167,7 @@ QSqlQuery &TQuery::Run() {
 void TQuery::Close() {
     if (model_) model_->beginResetModel();
     fields_.clear();
-    rows_.clear();
+    rows_.Clear();
     cursor_ = 0;
     active_ = false;
     if (model_) model_->endResetModel();
@@ -112,7 +198,7 @@ void TQuery::SetParams(const Params &params) {
 void TQuery::Open() {
     if (model_) model_->beginResetModel();
     fields_.clear();
-    rows_.clear();
+    rows_.Clear();
     cursor_ = 0;
     active_ = false;
     try {
@@ -120,10 +206,10 @@ void TQuery::Open() {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) fields_ << rec.fieldName(i);
         const int n = int(fields_.size());
+        std::vector<QVariant> row(n);
         while (q.next()) {
-            std::vector<QVariant> row(n);
             for (int i = 0; i < n; ++i) row[i] = q.value(i);
-            rows_.push_back(std::move(row));
+            rows_.Append(row);
         }
         const QSqlError error = q.lastError();
         q.finish();
@@ -160,11 +246,13 @@ int TQuery::ExecSQL(const QString &sql, const Params &params) {
 
 bool TQuery::Locate(const QString &field, const QVariant &value) {
     const int col = FieldIndex(field);
-    for (int r = 0; r < RecordCount(); ++r)
-        if (rows_[r][col] == value || rows_[r][col].toString() == value.toString()) {
+    for (int r = 0; r < RecordCount(); ++r) {
+        const QVariant cell = rows_.Cell(r, col);
+        if (cell == value || cell.toString() == value.toString()) {
             cursor_ = r;
             return true;
         }
+    }
     return false;
 }
 
@@ -177,11 +265,11 @@ int TQuery::FieldIndex(const QString &field) const {
 QVariant TQuery::Field(const QString &field) const {
     const int col = FieldIndex(field);
     if (Eof() || cursor_ < 0) return {};
-    return rows_[cursor_][col];
+    return rows_.Cell(cursor_, col);
 }
 
 QVariant TQuery::Value(int row, const QString &field) const {
-    return rows_[row][FieldIndex(field)];
+    return rows_.Cell(row, FieldIndex(field));
 }
 
 QString TQuery::AsString(const QString &field) const {

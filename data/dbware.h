@@ -40,6 +40,19 @@ QVariant ToStorage(const QVariant &v);
 class TQueryModel;
 class QSqlQuery;
 
+// Fetched rows kept compactly: each row is one buffer of typed cells (text as UTF-8), so that a
+// list of a hundred thousand members stays small. Cells decode on access.
+class RowStore {
+  public:
+    void Clear();
+    void Append(const std::vector<QVariant> &cells);
+    int Count() const { return int(rows_.size()); }
+    QVariant Cell(int row, int column) const;
+
+  private:
+    std::vector<QByteArray> rows_;
+};
+
 // A query object: SQL text with named parameters; Open() fetches every row (exact record
 // count, like a client cursor), ExecSQL() runs a statement. Every failure throws DbError.
 class TQuery {
@@ -64,8 +77,8 @@ class TQuery {
     int ExecSQL(const QString &sql, const Params &params = {});
 
     bool Active() const { return active_; }
-    int RecordCount() const { return int(rows_.size()); }
-    bool IsEmpty() const { return rows_.empty(); }
+    int RecordCount() const { return rows_.Count(); }
+    bool IsEmpty() const { return rows_.Count() == 0; }
     bool Eof() const { return cursor_ >= RecordCount(); }
     void First() { cursor_ = 0; }
     void Next() { ++cursor_; }
@@ -79,7 +92,7 @@ class TQuery {
     int FieldIndex(const QString &field) const;
     QVariant Field(const QString &field) const;  // current row; throws for an unknown field
     QVariant Value(int row, const QString &field) const;
-    QVariant Value(int row, int column) const { return rows_[row][column]; }
+    QVariant Value(int row, int column) const { return rows_.Cell(row, column); }
     QString AsString(const QString &field) const;
     double AsFloat(const QString &field) const;
     int AsInteger(const QString &field) const;
@@ -94,7 +107,7 @@ class TQuery {
     QString sql_;
     Params params_;
     QStringList fields_;
-    std::vector<std::vector<QVariant>> rows_;
+    RowStore rows_;
     int cursor_ = 0;
     bool active_ = false;
     TQueryModel *model_ = nullptr;
@@ -124,17 +137,18 @@ class TQueryModel : public QAbstractTableModel {
 };
 
 // The names of the data module's query objects.
-#define TESSALY_QUERIES(X)                                                                                  \
-    X(qcx)                                                                                                  \
-    X(qins)                                                                                                 \
-    X(qfydj) X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs)    \
-        X(qcsz) X(qfygl) X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb)     \
-            X(qygcx) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf)        \
-                X(qtkcx) X(qtong) X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx)   \
-                    X(qxhhz) X(qmxcx) X(qph) X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub)        \
-                        X(userk) X(qed) X(funk) X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao)    \
-                            X(qok) X(qmm) X(qw) X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) \
-                                X(qcstj) X(qczmx) X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
+#define TESSALY_QUERIES(X)                                                                                   \
+    X(qcx)                                                                                                   \
+    X(qins)                                                                                                  \
+    X(qfydj)                                                                                                 \
+    X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs) X(qcsz)      \
+        X(qfygl) X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb) X(qygcx)     \
+            X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx)         \
+                X(qtong) X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz)    \
+                    X(qmxcx) X(qph) X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed)  \
+                        X(funk) X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw) \
+                            X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) X(qcstj) X(qczmx)    \
+                                X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
 
 // The data module: one connection ("adoacccon") and the shared query objects.
 class Tdbhouse {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -24,8 +25,7 @@
 #include "support/testenv.h"
 
 namespace {
-QStringList EnabledEntries(TFormmain &main)
-{
+QStringList EnabledEntries(TFormmain &main) {
     QStringList names;
     QList<QMenu *> menus = main.TopMenus();
     menus.removeLast();
@@ -36,16 +36,14 @@ QStringList EnabledEntries(TFormmain &main)
 }
 
 void AddOperator(Tdbhouse &db, const QString &dm, const QString &userid, const QString &password,
-                 const QStringList &rights)
-{
+                 const QStringList &rights) {
     db.Exec("insert into userk(dm,loginuser,pd,userid) values(:dm,:dm,:pd,:id)",
             {{"dm", dm}, {"pd", HashPassword(password)}, {"id", userid}});
     for (const QString &r : rights)
         db.Exec("insert into yhqxb(loginuser,funcename,funccname) values(:dm,:f,'')", {{"dm", dm}, {"f", r}});
 }
 
-void TryLogin(Tloginfm &dlg, const QString &code, const QString &password)
-{
+void TryLogin(Tloginfm &dlg, const QString &code, const QString &password) {
     dlg.Edit1->setText(code);
     dlg.Edit2->setText(password);
     QTest::mouseClick(dlg.btnLogin, Qt::LeftButton);
@@ -53,8 +51,7 @@ void TryLogin(Tloginfm &dlg, const QString &code, const QString &password)
 
 struct StartedMain {
     TFormmain main;
-    StartedMain()
-    {
+    StartedMain() {
         QVERIFY(main.StartUp());
         main.Timer1->stop();
     }
@@ -63,9 +60,8 @@ struct StartedMain {
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-private slots:
-    void startUpRefusesMissingOrForeignDatabase()
-    {
+  private slots:
+    void startUpRefusesMissingOrForeignDatabase() {
         TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
         {
             TFormmain main;
@@ -81,8 +77,7 @@ private slots:
         QCOMPARE(home.messages.Last(), QStringLiteral("data error"));
     }
 
-    void startUpMirrorsParametersAndDefaultsBackupFolder()
-    {
+    void startUpMirrorsParametersAndDefaultsBackupFolder() {
         TestHome home;
         home.db().Exec("update fy_qtcsb set dxhjezjf=100, strkz='否', dyfs=2, strgsmc='洁亮洗车'");
         home.settings().strjfz = "7";
@@ -93,13 +88,12 @@ private slots:
         QCOMPARE(ShopParams.strgsmc, QStringLiteral("洁亮洗车"));
         QCOMPARE(Global->strautopath, QDir(home.Path()).filePath("backup"));
         QVERIFY(s.main.Panel(4)->text().isEmpty());  // SMS disabled: no connection attempted
-        TGlobal reread(home.Path(), "tessaly");       // written to the file at start-up
+        TGlobal reread(home.Path(), "tessaly");      // written to the file at start-up
         QCOMPARE(reread.strjfz, QStringLiteral("100"));
         QCOMPARE(reread.strautopath, Global->strautopath);
     }
 
-    void smsDeviceThatDoesNotAnswerIsReported()
-    {
+    void smsDeviceThatDoesNotAnswerIsReported() {
         TestHome home;
         home.settings().strfdxr = "Y";
         home.settings().icom = home.File("no-such-port");
@@ -108,8 +102,7 @@ private slots:
         QVERIFY(!SmsReady);
     }
 
-    void loginFailuresAndSuccess()
-    {
+    void loginFailuresAndSuccess() {
         TestHome home;
         StartedMain s;
         {
@@ -126,7 +119,8 @@ private slots:
             home.messages.Clear();
             TryLogin(dlg, "admin", "1");
             TryLogin(dlg, "nobody", "1");
-            QCOMPARE(home.messages.texts, (QStringList{"口令错误!,请核对后重新输入！", "用户或密码输入不对！"}));
+            QCOMPARE(home.messages.texts,
+                     (QStringList{"口令错误!,请核对后重新输入！", "用户或密码输入不对！"}));
             QCOMPARE(dlg.FailedLogins, 2);
             QVERIFY(dlg.isVisible());
             QCOMPARE(TGlobal(home.Path(), "tessaly").strjczy, QStringLiteral("nobody"));  // remembered
@@ -154,8 +148,7 @@ private slots:
         QCOMPARE(home.db().Scalar("select count(*) from yhczrz").toInt(), 1);
     }
 
-    void factoryHintDisappearsAfterPasswordChange()
-    {
+    void factoryHintDisappearsAfterPasswordChange() {
         TestHome home;
         StartedMain s;
         home.db().Exec("update userk set pd=:pd where dm='admin'", {{"pd", HashPassword("4321")}});
@@ -166,8 +159,7 @@ private slots:
         QVERIFY(dlg.LoginAccepted);
     }
 
-    void operatorWithoutRightsAndShiftChange()
-    {
+    void operatorWithoutRightsAndShiftChange() {
         TestHome home;
         AddOperator(home.db(), "zs", "002", "1", {});
         AddOperator(home.db(), "ls", "003", "2", {"m_fykgl", "s_fygl"});
@@ -198,8 +190,7 @@ private slots:
         QCOMPARE(q.Value(0, "sbsj"), q.Value(1, "sbsj"));
     }
 
-    void openingWindowsClosesTheOthersAndRecreates()
-    {
+    void openingWindowsClosesTheOthersAndRecreates() {
         TestHome home;
         StartedMain s;
         static QPointer<QWidget> one;
@@ -227,6 +218,12 @@ private slots:
         QVERIFY(one.isNull());
         QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
 
+        QWidget *two = s.main.MdiArea()->subWindowList().first()->widget();
+        two->close();  // a window closing itself leaves no empty frame behind
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(s.main.MdiArea()->subWindowList().size(), 0);
+        s.main.OpenFromNavigation("s_spsz");
+
         AddOperator(home.db(), "zs", "002", "1", {});
         ApplyMenuRights(s.main, "zs");
         s.main.OpenFromNavigation("s_fyksz");  // refused: the open window stays
@@ -235,8 +232,7 @@ private slots:
         QCOMPARE(created, 2);
     }
 
-    void secondInstanceAsksFirstToComeForward()
-    {
+    void secondInstanceAsksFirstToComeForward() {
         QTemporaryDir dir;
         SingleInstance first(dir.path());
         QVERIFY(first.Claim());
@@ -249,8 +245,7 @@ private slots:
         QVERIFY(elsewhere.Claim());
     }
 
-    void automaticBackupIsNamedByHour()
-    {
+    void automaticBackupIsNamedByHour() {
         TestHome home;
         const QString live = DatabasePath();
         const QString folder = home.File("backup");
@@ -265,8 +260,7 @@ private slots:
         QVERIFY(!QDir(home.File("missing")).exists());
     }
 
-    void closingTheMainWindowLeavesABackupThatOpens()
-    {
+    void closingTheMainWindowLeavesABackupThatOpens() {
         TestHome home(QDateTime(QDate(2026, 12, 12), QTime(21, 40)));
         {
             StartedMain s;
