@@ -13,6 +13,9 @@
 #include <QProcess>
 
 #include "app/Global.h"
+#include "app/clock.h"
+#include "app/excelexport.h"
+#include "app/grid.h"
 #include "app/serials.h"
 #include "bench/rawsqlite.h"
 #include "data/dbware.h"
@@ -112,6 +115,7 @@ void NextSerialFigure(RawSqlite &raw) {
     Compare(
         "next serial (XH)", [] { NextSerial(*dbhouse, SerialKind::Consumption); },
         [&] { raw.Query("select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :pzhm", {stem}); }, 201);
+    PinClock(QDateTime());
 }
 
 void StartUpFigure(const QString &home) {
@@ -147,6 +151,31 @@ void MemoryFigure() {
         {QString("resident memory, all %1 members listed").arg(dbhouse->qfykgl.RecordCount()).toStdString(),
          ResidentKb() / 1024.0, -1, "MB"});
     dbhouse->qfykgl.Close();
+}
+
+void ExportFigures(const QString &folder) {
+    // 65,536 purchase lines × 20 columns, as a grid shows them.
+    const QList<GridColumn> columns = {
+        {"pzhm", "凭证号"}, {"fykh", "卡号"}, {"fyxm", "姓名"},     {"spmc", "商品名称"}, {"sslb", "类别"},
+        {"dj", "单价"},     {"zzl", "折扣"},  {"sl", "数量"},       {"zhdj", "折后单价"}, {"hjje", "金额"},
+        {"cbje", "成本"},   {"xhcs", "次数"}, {"ygxm", "服务员工"}, {"tsrq", "提醒日期"}, {"sftsjl", "提醒"},
+        {"drq", "日期"},    {"sj", "时间"},   {"czy", "操作员"},    {"cphm", "车牌号"},   {"fydj", "等级"}};
+    TQuery &q = dbhouse->qxhmx;
+    q.Open(QStringLiteral("select * from fy_xhmxb order by iid limit 65536"));
+    GridModel model(q, columns, false);
+    SheetLayout layout;
+    for (int c = 0; c < columns.size(); ++c) {
+        layout.columns << c;
+        layout.titles << columns[c].title;
+    }
+    for (const char *suffix : {"xls", "xlsx"}) {
+        const QString path = QDir(folder).filePath(QStringLiteral("export.") + QLatin1String(suffix));
+        const double ms = MedianMs([&] { WriteGridWorkbook(model, layout, path); }, 3);
+        figures.push_back(
+            {QString("export %1 × 20 to .%2").arg(q.RecordCount()).arg(suffix).toStdString(), ms, -1, "ms"});
+        std::fprintf(stderr, "  export .%s done\n", suffix);
+    }
+    q.Close();
 }
 
 void PrintTable() {
@@ -186,6 +215,7 @@ int main(int argc, char **argv) {
     MemberSearches(raw);
     NextSerialFigure(raw);
     MemoryFigure();
+    ExportFigures(home);
     StartUpFigure(home);
     PrintTable();
     return 0;

@@ -33,7 +33,8 @@ int RawSqlite::Query(const char *sql, const std::vector<std::string> &params) {
                 sink = sink + std::size_t(sqlite3_column_bytes(st, c));
         }
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
     return rows;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The engine's own limit: statements run directly through the sqlite3 library.
 
+#include <map>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class RawSqlite {
   public:
@@ -13,11 +15,12 @@ class RawSqlite {
     RawSqlite(const RawSqlite &) = delete;
     RawSqlite &operator=(const RawSqlite &) = delete;
 
-    // Runs a statement with text parameters bound in order, reads every column of every row,
-    // and returns the number of rows.
+    // Runs a statement (prepared once, then reused) with text parameters bound in order, reads
+    // every column of every row, and returns the number of rows.
     int Query(const char *sql, const std::vector<std::string> &params = {});
     void Exec(const char *sql);
 
   private:
     sqlite3 *db_ = nullptr;
+    std::map<std::string, sqlite3_stmt *> statements_;
 };
