@@ -522,8 +522,8 @@ void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
     const QString pzhm = Serial("XH", at, op);
     const QString employee = QString::fromUtf8(kEmployees[Uniform(0, int(std::size(kEmployees)) - 1)]);
     double amount = 0;
-    std::vector<std::tuple<int, double, double>> sold;  // item, factor, quantity
-    const int lines = Uniform(1, 4);
+    std::vector<std::tuple<int, double, double>> sold;           // item, factor, quantity
+    const int lines = Uniform(1, 4) + (Chance() < 0.2 ? 1 : 0);  // about 2.7 lines a purchase
     for (int i = 0; i < lines; ++i) {
         const int item =
             Chance() < 0.7 ? Uniform(0, kServices - 1) : Uniform(kServices, int(std::size(kItems)) - 1);
