@@ -41,3 +41,14 @@ bool VerifyPassword(const QString &password, const QString &stored)
     for (int i = 0; i < actual.size(); ++i) diff |= static_cast<unsigned char>(actual[i] ^ expected[i]);
     return diff == 0;
 }
+
+QString HashMemberPassword(const QString &password)
+{
+    return password.isEmpty() ? QString() : HashPassword(password.toUpper());
+}
+
+bool VerifyMemberPassword(const QString &typed, const QString &stored)
+{
+    if (stored.isEmpty()) return typed.isEmpty();
+    return VerifyPassword(typed.toUpper(), stored);
+}

@@ -5,6 +5,8 @@
 #include <QSerialPort>
 #include <QStringList>
 
+#include "app/Global.h"
+
 namespace {
 // Sends one AT command and collects the reply lines until OK or ERROR.
 bool Command(QSerialPort &port, const QByteArray &cmd, QStringList *reply, int timeoutMs = 2000)
@@ -61,3 +63,7 @@ bool SmsConnect(const QString &icom, QString *chip)
         *chip = QStringLiteral("GSM");
     return true;
 }
+
+SmsSender SmsSend;
+
+bool SmsAvailable() { return SmsReady && SmsSend; }

@@ -1,0 +1,443 @@
+#include "cards/fykgl.h"
+
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/Global.h"
+#include "app/clock.h"
+#include "app/grid.h"
+#include "app/messages.h"
+#include "cards/fyxf.h"
+#include "cards/hyxxcx.h"
+#include "cards/jcxf.h"
+#include "cards/xzfyk.h"
+#include "cards/zdjf.h"
+#include "data/dbware.h"
+#include "reminders/dxts.h"
+#include "stats/export.h"
+
+namespace {
+const QString kAllSql = QStringLiteral("select * from fy_khkhb order by iid ");
+const QString kWalkIn = QStringLiteral("0000");
+const QString kLost = QStringLiteral("此会员卡已挂失，不能进行其它操作了！");
+const QString kNoDevice = QStringLiteral("发短信设备没有正确连接，请先检查设备,退出软件再进入！");
+const QString kFailureHeading = QStringLiteral("以下客户短息没有发送成功：");
+
+const QList<GridColumn> kColumns = {
+    {"fykh", QStringLiteral("会员卡号"), 90},      {"drq", QStringLiteral("加入日期"), 85},
+    {"fyxm", QStringLiteral("会员姓名"), 80},      {"cphm", QStringLiteral("车牌号码"), 85},
+    {"yhfs", QStringLiteral("优惠方式"), 90},      {"fydj", QStringLiteral("会员等级"), 80},
+    {"lxdz", QStringLiteral("联系地址"), 120},     {"qtxx", QStringLiteral("其它信息"), 90},
+    {"fyjf", QStringLiteral("会员积分"), 70},      {"kxhje", QStringLiteral("卡余额/可消费金额"), 110},
+    {"ljxhje", QStringLiteral("累计消费金额"), 90}, {"ycs", QStringLiteral("可用次数"), 70},
+    {"lxdh", QStringLiteral("联系电话"), 100},     {"xslc", QStringLiteral("行驶里程"), 70},
+    {"ppxh", QStringLiteral("品牌型号"), 90},      {"clys", QStringLiteral("车辆颜色"), 70},
+    {"csrq", QStringLiteral("生日"), 60},          {"dwzy", QStringLiteral("单位职业"), 90},
+    {"email", QStringLiteral("邮箱"), 110},        {"bzsm", QStringLiteral("备注说明"), 120},
+};
+}  // namespace
+
+void OpenAllMembers(TQuery &q) { q.Open(kAllSql); }
+
+void OpenMemberSearch(TQuery &q, const MemberSearch &search)
+{
+    const QString contains = QStringLiteral("%") + search.text + QStringLiteral("%");
+    if (search.enterKey) {
+        const QString prefix = search.text + QStringLiteral("%");
+        q.Open(QStringLiteral("select * from fy_khkhb where fykh like :fykh or fyxm like :fyxm or cphm like :cphm  "
+                              "order by iid "),
+               {{"fykh", prefix}, {"fyxm", prefix}, {"cphm", contains}});
+        return;
+    }
+    q.SetSql(QStringLiteral("select * from fy_khkhb where (fykh like :fykh or fyxm like :fyxm or cphm like :cphm)  "));
+    q.SetParams({{"fykh", contains}, {"fyxm", contains}, {"cphm", contains}});
+    if (!search.birthday.isEmpty()) {
+        q.AddSql(QStringLiteral(" and csrq= :csrq "));
+        q.SetParam(QStringLiteral("csrq"), search.birthday);
+    }
+    q.AddSql(QStringLiteral(" order by iid"));
+    q.Open();
+}
+
+void OpenMemberExport(TQuery &q, MemberExport kind, double points)
+{
+    switch (kind) {
+    case MemberExport::All:
+        q.Open(QStringLiteral("select * from fy_khkhb order by fykh "));
+        return;
+    case MemberExport::WithPhone:
+        // Members with a phone: neither missing nor empty.
+        q.Open(QStringLiteral("select * from fy_khkhb where lxdh<> :lxdh and lxdh is not null order by fykh "),
+               {{"lxdh", QString("")}});
+        return;
+    case MemberExport::PointsAtLeast:
+        q.Open(QStringLiteral("select * from fy_khkhb where fyjf>= :fyjf order by fykh "), {{"fyjf", points}});
+        return;
+    case MemberExport::NoPoints:
+        q.Open(QStringLiteral("select * from fy_khkhb where fyjf<= :fyjf order by fykh "), {{"fyjf", 0}});
+        return;
+    case MemberExport::BirthdayToday:
+        q.Open(QStringLiteral("select * from fy_khkhb where csrq= :csrq order by fykh "),
+               {{"csrq", Today().toString(QStringLiteral("MM-dd"))}});
+        return;
+    }
+}
+
+bool IsCardLost(Tdbhouse &db, const QString &fykh)
+{
+    return db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_gsb where fykh= :fykh and gsbz= :gsbz "),
+                     {{"fykh", fykh}, {"gsbz", QStringLiteral("是")}})
+               .toInt() > 0;
+}
+
+QString StoredValueTopUpRefusal(Tdbhouse &db, const QString &fykh)
+{
+    if (fykh == kWalkIn) return QStringLiteral("此会员不能续费！");
+    return CountTopUpRefusal(db, fykh);
+}
+
+QString CountTopUpRefusal(Tdbhouse &db, const QString &fykh) { return IsCardLost(db, fykh) ? kLost : QString(); }
+
+SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text, int limit, const SmsSender &send,
+                            const std::function<void(int)> &progress)
+{
+    SmsOutcome outcome;
+    const QString signature = Global ? Global->strdxgg : QString();
+    for (int i = 0; i < rows.size() && i < limit; ++i) {
+        if (progress) progress(i + 1);
+        const SmsRecipient &r = rows[i];
+        if (r.lxdh.isEmpty()) continue;
+        if (send(r.lxdh, text + signature))
+            ++outcome.sent;
+        else
+            outcome.failures << r.fykh + QStringLiteral(";") + r.fyxm + QStringLiteral(";") + r.lxdh;
+    }
+    return outcome;
+}
+
+TFormfykgl::TFormfykgl(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("会员卡管理"));
+    auto *layout = new QVBoxLayout(this);
+    BuildTop();
+    layout->addWidget(findChild<QWidget *>(QStringLiteral("top")));
+    DBGrid1 = new QTableView(this);
+    BindGrid(DBGrid1, dbhouse->qfykgl, kColumns);
+    layout->addWidget(DBGrid1, 1);
+
+    pnFailures = new QWidget(this);
+    auto *failures = new QVBoxLayout(pnFailures);
+    mmFailures = new QPlainTextEdit(pnFailures);
+    mmFailures->setReadOnly(true);
+    auto *failureButtons = new QHBoxLayout;
+    auto *btnClear = new QPushButton(QStringLiteral("清空"), pnFailures);
+    auto *btnHide = new QPushButton(QStringLiteral("隐藏"), pnFailures);
+    failureButtons->addStretch();
+    failureButtons->addWidget(btnClear);
+    failureButtons->addWidget(btnHide);
+    failures->addWidget(mmFailures);
+    failures->addLayout(failureButtons);
+    connect(btnClear, &QPushButton::clicked, mmFailures, &QPlainTextEdit::clear);
+    connect(btnHide, &QPushButton::clicked, pnFailures, &QWidget::hide);
+    pnFailures->hide();
+    layout->addWidget(pnFailures);
+
+    lbCount = new QLabel(this);
+    layout->addWidget(lbCount);
+    BuildMenu();
+
+    OpenAllMembers(dbhouse->qfykgl);
+    ShowCount();
+}
+
+TFormfykgl::~TFormfykgl()
+{
+    if (dbhouse) dbhouse->qfykgl.Close();
+}
+
+void TFormfykgl::BuildTop()
+{
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("top"));
+    auto *rows = new QVBoxLayout(top);
+    auto *search = new QHBoxLayout;
+    edSearch = new QLineEdit(top);
+    edBirthday = new QLineEdit(top);
+    edBirthday->setMaximumWidth(70);
+    btnSearch = new QPushButton(QStringLiteral("查询"), top);
+    search->addWidget(new QLabel(QStringLiteral("输入会员卡号或姓名或车牌号："), top));
+    search->addWidget(edSearch);
+    search->addWidget(new QLabel(QStringLiteral("生日:"), top));
+    search->addWidget(edBirthday);
+    search->addWidget(new QLabel(QStringLiteral("(格式03-09)"), top));
+    search->addWidget(btnSearch);
+    lbProgress = new QLabel(top);
+    search->addWidget(lbProgress);
+    search->addStretch();
+    rows->addLayout(search);
+
+    auto *buttons = new QHBoxLayout;
+    const auto button = [&](const QString &caption) {
+        auto *b = new QPushButton(caption, top);
+        buttons->addWidget(b);
+        return b;
+    };
+    btnAdd = button(QStringLiteral("新增会员"));
+    btnEdit = button(QStringLiteral("修改会员"));
+    btnTopUp = button(QStringLiteral("会员续费"));
+    btnCountTopUp = button(QStringLiteral("计次卡续费"));
+    btnOther = button(QStringLiteral("会员其它操作"));
+    btnSms = button(QStringLiteral("单个发短信"));
+    btnBatchSms = button(QStringLiteral("批量发短信"));
+    btnBack = button(QStringLiteral("返回"));
+    buttons->addStretch();
+    rows->addLayout(buttons);
+    auto *hint = new QLabel(
+        QStringLiteral("提示：请先点击“新增”按钮，需要计次的会员卡请点击“计次卡续费”按钮"), top);
+    hint->setStyleSheet(QStringLiteral("color: red"));
+    rows->addWidget(hint);
+
+    const auto guarded = [this](void (TFormfykgl::*action)()) {
+        return [this, action] {
+            try {
+                (this->*action)();
+            } catch (const DbError &e) {
+                ShowError(e.UserText());
+            }
+        };
+    };
+    connect(btnSearch, &QPushButton::clicked, this, guarded(&TFormfykgl::Search));
+    connect(edSearch, &QLineEdit::returnPressed, this, guarded(&TFormfykgl::SearchByEnter));
+    connect(btnAdd, &QPushButton::clicked, this, guarded(&TFormfykgl::AddMember));
+    connect(btnEdit, &QPushButton::clicked, this, guarded(&TFormfykgl::EditMember));
+    connect(btnTopUp, &QPushButton::clicked, this, guarded(&TFormfykgl::TopUp));
+    connect(btnCountTopUp, &QPushButton::clicked, this, guarded(&TFormfykgl::CountTopUp));
+    connect(btnSms, &QPushButton::clicked, this, guarded(&TFormfykgl::SendOne));
+    connect(btnBatchSms, &QPushButton::clicked, this, guarded(&TFormfykgl::SendBatch));
+    connect(btnOther, &QPushButton::clicked, this, [this] { PopupMenu1->popup(QCursor::pos()); });
+    connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFormfykgl::BuildMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    const QStringList groups[] = {
+        {QStringLiteral("会员卡挂失"), QStringLiteral("会员卡解挂失"), QStringLiteral("会员补办卡"),
+         QStringLiteral("退卡管理")},
+        {QStringLiteral("查看会员信息/余额查询"), QStringLiteral("导出会员信息到Excel"),
+         QStringLiteral("导出所有有手机的会员手机号"), QStringLiteral("导出指定积分的会员手机号"),
+         QStringLiteral("导出无积分会员的手机号"), QStringLiteral("导出当天生日的会员手机号")},
+        {QStringLiteral("退卡查询")},
+    };
+    for (const QStringList &group : groups) {
+        if (!PopupMenu1->isEmpty()) PopupMenu1->addSeparator();
+        for (const QString &caption : group)
+            connect(PopupMenu1->addAction(caption), &QAction::triggered, this, [this, caption] {
+                try {
+                    RunMenuEntry(caption);
+                } catch (const DbError &e) {
+                    ShowError(e.UserText());
+                }
+            });
+    }
+    PopupMenu1->addSeparator();
+}
+
+void TFormfykgl::RunMenuEntry(const QString &caption)
+{
+    static const QHash<QString, MemberExport> exports = {
+        {QStringLiteral("导出会员信息到Excel"), MemberExport::All},
+        {QStringLiteral("导出所有有手机的会员手机号"), MemberExport::WithPhone},
+        {QStringLiteral("导出指定积分的会员手机号"), MemberExport::PointsAtLeast},
+        {QStringLiteral("导出无积分会员的手机号"), MemberExport::NoPoints},
+        {QStringLiteral("导出当天生日的会员手机号"), MemberExport::BirthdayToday},
+    };
+    if (exports.contains(caption)) {
+        Export(exports.value(caption));
+    } else if (caption == QStringLiteral("查看会员信息/余额查询")) {
+        ShowInformation();
+    }
+    // Loss, recovery, re-issue, card return and the returned-cards query open their own windows.
+}
+
+void TFormfykgl::ShowCount()
+{
+    lbCount->setText(QStringLiteral("总记录数：%1").arg(dbhouse->qfykgl.RecordCount()));
+}
+
+bool TFormfykgl::HasCurrent() const { return CurrentRow(DBGrid1) >= 0; }
+
+QVariant TFormfykgl::Current(const QString &field) const
+{
+    return dbhouse->qfykgl.Value(CurrentRow(DBGrid1), field);
+}
+
+void TFormfykgl::MakeCurrentByIid(const QVariant &iid)
+{
+    TQuery &q = dbhouse->qfykgl;
+    if (q.Locate(QStringLiteral("iid"), iid)) DBGrid1->selectRow(q.RecNo());
+}
+
+void TFormfykgl::ReloadToLast()
+{
+    OpenAllMembers(dbhouse->qfykgl);
+    ShowCount();
+    if (!dbhouse->qfykgl.IsEmpty()) DBGrid1->selectRow(dbhouse->qfykgl.RecordCount() - 1);
+}
+
+void TFormfykgl::Search()
+{
+    OpenMemberSearch(dbhouse->qfykgl, {edSearch->text(), edBirthday->text(), false});
+    ShowCount();
+}
+
+void TFormfykgl::SearchByEnter()
+{
+    OpenMemberSearch(dbhouse->qfykgl, {edSearch->text(), QString(), true});
+    ShowCount();
+}
+
+void TFormfykgl::AddMember()
+{
+    TFormxzfyk issue(this);
+    issue.SetMemberList(this);
+    issue.exec();
+}
+
+void TFormfykgl::EditMember()
+{
+    if (!HasCurrent()) return;
+    if (Current(QStringLiteral("fykh")).toString() == kWalkIn) {
+        ShowMessage(QStringLiteral("系统默认数据,不能修改！"));
+        return;
+    }
+    // Member record editing opens here once it exists.
+}
+
+void TFormfykgl::TopUp()
+{
+    if (!HasCurrent()) return;
+    const QString fykh = Current(QStringLiteral("fykh")).toString();
+    const QString refusal = StoredValueTopUpRefusal(*dbhouse, fykh);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return;
+    }
+    const QVariant iid = Current(QStringLiteral("iid"));
+    TFormfyxf window(MemberOfRow(dbhouse->qfykgl, CurrentRow(DBGrid1)), this);
+    window.exec();
+    dbhouse->qfykgl.Open();
+    ShowCount();
+    MakeCurrentByIid(iid);
+}
+
+void TFormfykgl::CountTopUp()
+{
+    if (!HasCurrent()) return;
+    const QString fykh = Current(QStringLiteral("fykh")).toString();
+    const QString refusal = CountTopUpRefusal(*dbhouse, fykh);
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return;
+    }
+    const QVariant iid = Current(QStringLiteral("iid"));
+    EmptyBasket(*dbhouse);
+    TFormjcxf window(fykh, Current(QStringLiteral("fyxm")).toString(), Current(QStringLiteral("yhfs")).toString(),
+                     this);
+    window.exec();
+    dbhouse->qfykgl.Open();
+    ShowCount();
+    MakeCurrentByIid(iid);
+}
+
+void TFormfykgl::ShowInformation()
+{
+    if (!HasCurrent()) return;
+    dbhouse->qfykgl.SetRecNo(CurrentRow(DBGrid1));
+    TFormhyxxcx view(dbhouse->qfykgl, this);
+    view.exec();
+}
+
+void TFormfykgl::Export(MemberExport kind)
+{
+    double points = 0;
+    if (kind == MemberExport::PointsAtLeast) {
+        TFormzdjf dialog(this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        points = dialog.Points();
+    }
+    OpenMemberExport(dbhouse->qfykgl, kind, points);
+    ShowCount();
+    if (dbhouse->qfykgl.IsEmpty()) {
+        ShowMessage(QStringLiteral("没有会员记录需要导出！"));
+        return;
+    }
+    ExportGridToExcel(DBGrid1);
+}
+
+void TFormfykgl::ResetFailures()
+{
+    mmFailures->clear();
+    mmFailures->appendPlainText(kFailureHeading);
+}
+
+void TFormfykgl::ReportFailures(const QStringList &failures)
+{
+    if (failures.isEmpty()) return;
+    pnFailures->show();
+    for (const QString &line : failures) mmFailures->appendPlainText(line);
+}
+
+void TFormfykgl::SendOne()
+{
+    if (!SmsAvailable()) {
+        ShowMessage(kNoDevice);
+        return;
+    }
+    if (!HasCurrent()) return;
+    const SmsRecipient member{Current(QStringLiteral("fykh")).toString(), Current(QStringLiteral("fyxm")).toString(),
+                              Current(QStringLiteral("lxdh")).toString()};
+    TFormdxts dialog(this);
+    dialog.SetRecipient(member.lxdh, member.fyxm);
+    if (dialog.exec() != QDialog::Accepted || dialog.Text().isEmpty()) return;
+    ResetFailures();
+    if (member.lxdh.isEmpty()) return;
+    const SmsOutcome outcome = SendSmsToMembers({member}, dialog.Text(), 1, SmsSend);
+    if (outcome.sent > 0) ShowMessage(QStringLiteral("发送成功！"));
+    ReportFailures(outcome.failures);
+}
+
+void TFormfykgl::SendBatch()
+{
+    if (!SmsAvailable()) {
+        ShowMessage(kNoDevice);
+        return;
+    }
+    TFormdxts dialog(this);
+    dialog.SetBatch();
+    if (dialog.exec() != QDialog::Accepted || dialog.Text().isEmpty()) return;
+    ResetFailures();
+    TQuery &q = dbhouse->qfykgl;
+    QList<SmsRecipient> rows;
+    for (int i = 0; i < q.RecordCount(); ++i)
+        rows << SmsRecipient{q.Value(i, QStringLiteral("fykh")).toString(), q.Value(i, QStringLiteral("fyxm")).toString(),
+                             q.Value(i, QStringLiteral("lxdh")).toString()};
+    const SmsOutcome outcome = SendSmsToMembers(rows, dialog.Text(), dialog.Count(), SmsSend, [this](int i) {
+        lbProgress->setText(QStringLiteral("正在发送第%1条").arg(i));
+        lbProgress->repaint();
+    });
+    ReportFailures(outcome.failures);
+    if (!q.IsEmpty()) DBGrid1->selectRow(0);
+    ShowMessage(QStringLiteral("发送完成！"));
+    lbProgress->clear();
+}

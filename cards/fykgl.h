@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include "reminders/smsdevice.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class Tdbhouse;
+class TQuery;
+
+// Searches of the member list. "查询" matches the text anywhere in card number, name or plate
+// (and the birthday exactly when given); Enter matches card number and name by prefix.
+struct MemberSearch {
+    QString text;
+    QString birthday;  // "MM-DD" or empty
+    bool enterKey = false;
+};
+void OpenAllMembers(TQuery &q);
+void OpenMemberSearch(TQuery &q, const MemberSearch &search);
+
+enum class MemberExport { All, WithPhone, PointsAtLeast, NoPoints, BirthdayToday };
+// Opens the rows an export writes, in card-number order.
+void OpenMemberExport(TQuery &q, MemberExport kind, double points = 0);
+
+// A lost card is refused by the top-ups, card return and consumption.
+bool IsCardLost(Tdbhouse &db, const QString &fykh);
+// Why "会员续费" / "计次卡续费" refuse a card; empty when they may go on.
+QString StoredValueTopUpRefusal(Tdbhouse &db, const QString &fykh);
+QString CountTopUpRefusal(Tdbhouse &db, const QString &fykh);
+
+struct SmsRecipient {
+    QString fykh, fyxm, lxdh;
+};
+struct SmsOutcome {
+    int sent = 0;
+    QStringList failures;  // "card;name;phone" of every member the modem refused
+};
+// Walks the first `limit` recipients and sends text + the signature setting to each one that
+// has a phone; `progress` is told the position (from 1) of each row walked.
+SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text, int limit,
+                            const SmsSender &send, const std::function<void(int)> &progress = {});
+
+// 会员卡管理 — member list, the hub of every card operation
+class TFormfykgl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormfykgl(QWidget *parent = nullptr);
+    ~TFormfykgl() override;
+
+    // Reopens the list with all members and makes the last one current (after an issue).
+    void ReloadToLast();
+
+    QLineEdit *edSearch = nullptr, *edBirthday = nullptr;
+    QPushButton *btnSearch = nullptr, *btnAdd = nullptr, *btnEdit = nullptr, *btnTopUp = nullptr,
+                *btnCountTopUp = nullptr, *btnOther = nullptr, *btnSms = nullptr, *btnBatchSms = nullptr,
+                *btnBack = nullptr;
+    QTableView *DBGrid1 = nullptr;
+    QLabel *lbCount = nullptr, *lbProgress = nullptr;
+    QWidget *pnFailures = nullptr;
+    QPlainTextEdit *mmFailures = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+
+    // Pop-up menu entries (by caption) so tests and the menu share one path.
+    void RunMenuEntry(const QString &caption);
+
+private:
+    void BuildTop();
+    void BuildMenu();
+    void ShowCount();
+    bool HasCurrent() const;
+    QVariant Current(const QString &field) const;
+    void MakeCurrentByIid(const QVariant &iid);
+    void Search();
+    void SearchByEnter();
+    void AddMember();
+    void EditMember();
+    void TopUp();
+    void CountTopUp();
+    void ShowInformation();
+    void Export(MemberExport kind);
+    void SendOne();
+    void SendBatch();
+    void ResetFailures();
+    void ReportFailures(const QStringList &failures);
+};

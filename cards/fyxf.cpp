@@ -1,0 +1,155 @@
+#include "cards/fyxf.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/Global.h"
+#include "app/clock.h"
+#include "app/convert.h"
+#include "app/keyfilters.h"
+#include "app/messages.h"
+#include "consumption/jffs2.h"
+#include "consumption/scpz.h"
+#include "data/dbware.h"
+#include "stats/czcx.h"
+
+TopUpResult TopUpStoredValue(Tdbhouse &db, const TopUpInput &in, const Payment &payment)
+{
+    Transaction t(db, QStringLiteral("会员续费"));
+    const MemberRow member = ReadMember(db, in.fykh, QStringLiteral("会员续费"));
+    const TopUpResult result{member.kxhje, member.kxhje + in.credited};
+    db.Exec(QStringLiteral("update fy_khkhb set kxhje=kxhje+ :kxhje  where fykh= :fykh "),
+            {{"kxhje", in.credited}, {"fykh", in.fykh}});
+    WriteMoneyIn(db, {member, in.credited, in.remark, QStringLiteral("储值卡充值"), result.balanceBefore,
+                      result.balanceAfter},
+                 payment);
+    t.commit();
+    return result;
+}
+
+QString ProposeCredited(Tdbhouse &db, const QString &yhfs, const QString &charged)
+{
+    double amount = 0;
+    if (!ParseAmount(charged, &amount)) return charged;
+    const double factor =
+        db.Scalar(QStringLiteral("select ckyhl from fy_yhfsszb where yhmc= :yhmc "), {{"yhmc", yhfs}}).toDouble();
+    const double credited = amount * factor;
+    return credited == 0 ? charged : FormatGeneral(credited);
+}
+
+TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited)
+{
+    TopUpVoucher v;
+    const double after = member.kxhje + credited;
+    v.khkh = member.fykh;
+    v.khmc = member.fyxm;
+    v.czrq = Today().toString(QStringLiteral("yyyy-MM-dd"));
+    v.bcczje = QStringLiteral("充值金额");
+    v.bccz = FormatGeneral(credited);
+    v.xye = FormatGeneral(after);
+    v.yye = FormatGeneral(member.kxhje);
+    v.dx = AmountInWords(FormatGeneral(after));
+    return v;
+}
+
+TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent), member_(member)
+{
+    setWindowTitle(QStringLiteral("会员续费"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    const auto field = [&](const QString &caption, const QString &value, bool editable) {
+        auto *e = new QLineEdit(value, this);
+        e->setReadOnly(!editable);
+        form->addRow(caption, e);
+        return e;
+    };
+    edCard = field(QStringLiteral("会员卡号"), member.fykh, false);
+    edName = field(QStringLiteral("会员姓名"), member.fyxm, false);
+    edLevel = field(QStringLiteral("会员等级"), member.fydj, false);
+    edScheme = field(QStringLiteral("优惠方式"), member.yhfssm, false);
+    edBalance = field(QStringLiteral("卡内余额"), FormatGeneral(member.kxhje), false);
+    edCharged = field(QStringLiteral("收费金额"), QString(), true);
+    edCredited = field(QStringLiteral("实际续费"), QString(), true);
+    edRemark = field(QStringLiteral("备注说明"), QString(), true);
+    InstallKeyFilter(edCharged, KeyFilter::SignedDecimal);
+    InstallKeyFilter(edCredited, KeyFilter::SignedDecimal);
+    layout->addLayout(form);
+
+    auto *buttons = new QHBoxLayout;
+    btnPrint = new QPushButton(QStringLiteral("打印小票"), this);
+    btnSave = new QPushButton(QStringLiteral("保存"), this);
+    btnHistory = new QPushButton(QStringLiteral("查看交费记录"), this);
+    btnBack = new QPushButton(QStringLiteral("返回"), this);
+    for (QPushButton *b : {btnPrint, btnSave, btnHistory, btnBack}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+
+    connect(edCharged, &QLineEdit::editingFinished, this, &TFormfyxf::ProposeOnLeave);
+    connect(edCharged, &QLineEdit::returnPressed, edCredited, qOverload<>(&QWidget::setFocus));
+    connect(edCredited, &QLineEdit::returnPressed, edRemark, qOverload<>(&QWidget::setFocus));
+    connect(btnPrint, &QPushButton::clicked, this, &TFormfyxf::Print);
+    connect(btnSave, &QPushButton::clicked, this, &TFormfyxf::Save);
+    connect(btnHistory, &QPushButton::clicked, this, &TFormfyxf::ShowHistory);
+    connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormfyxf::ProposeOnLeave()
+{
+    if (edCharged->text().isEmpty()) return;
+    try {
+        edCredited->setText(ProposeCredited(*dbhouse, member_.yhfs, edCharged->text()));
+    } catch (const DbError &e) {
+        ShowError(e.UserText());
+    }
+}
+
+bool TFormfyxf::Checked(double *credited)
+{
+    const auto refuse = [](const QString &text, QLineEdit *focus) {
+        ShowMessage(text);
+        focus->setFocus();
+        return false;
+    };
+    if (edCard->text().isEmpty()) return refuse(QStringLiteral("会员卡不能为空！"), edCard);
+    if (edCharged->text().isEmpty()) return refuse(QStringLiteral("续费金额不能为空！"), edCharged);
+    if (edCredited->text().isEmpty()) return refuse(QStringLiteral("实际续费金额不能为空！"), edCredited);
+    double charged = 0;
+    if (!ParseAmount(edCharged->text(), &charged)) return refuse(QStringLiteral("续费金额必须是数字！"), edCharged);
+    if (!ParseAmount(edCredited->text(), credited))
+        return refuse(QStringLiteral("实际续费金额必须是数字！"), edCredited);
+    return true;
+}
+
+void TFormfyxf::Print()
+{
+    double credited = 0;
+    if (!Checked(&credited)) return;
+    const VoucherLayout layout = TopUpVoucherLayout(TopUpVoucherBeforeSaving(member_, credited));
+    for (int i = 0; i < ShopParams.dyfs; ++i) PreviewVoucher(layout);
+}
+
+void TFormfyxf::Save()
+{
+    double credited = 0;
+    if (!Checked(&credited)) return;
+    const TopUpInput input{member_.fykh, credited, edRemark->text()};
+    TFormjffs2 settlement(this);
+    settlement.SetMember(member_.fykh, member_.fyxm);
+    settlement.SetDueAll(edCharged->text());
+    settlement.SetReceiptSource({member_.kxhje, edCharged->text(), 0, 0});
+    settlement.SetOperation([input](Tdbhouse &db, const Payment &p) { TopUpStoredValue(db, input, p); });
+    settlement.exec();
+    accept();
+}
+
+void TFormfyxf::ShowHistory()
+{
+    TFormczcx query(this);
+    query.exec();
+}

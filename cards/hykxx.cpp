@@ -1,0 +1,65 @@
+#include "cards/hykxx.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/grid.h"
+#include "data/dbware.h"
+
+namespace {
+// Enter in the grid chooses its current row.
+class PickerGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void()> onEnter;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onEnter)
+            onEnter();
+        else
+            QTableView::keyPressEvent(e);
+    }
+};
+}  // namespace
+
+TFormhykxx::TFormhykxx(TQuery &members, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("会员卡信息"));
+    resize(560, 360);
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new PickerGrid(this);
+    grid->onEnter = [this] { Choose(); };
+    DBGrid1 = grid;
+    BindGrid(DBGrid1, members,
+             {{"fykh", QStringLiteral("会员卡号"), 100},
+              {"fyxm", QStringLiteral("会员姓名"), 90},
+              {"yhfs", QStringLiteral("优惠方式"), 100},
+              {"fydj", QStringLiteral("会员等级"), 90},
+              {"lxdh", QStringLiteral("联系电话"), 100}});
+    if (!members.IsEmpty()) DBGrid1->selectRow(0);
+    layout->addWidget(DBGrid1);
+    auto *buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("确定"), this);
+    btnBack = new QPushButton(QStringLiteral("返回"), this);
+    btnOk->setAutoDefault(false);
+    btnBack->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnBack);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TFormhykxx::Choose);
+    connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TFormhykxx::Choose);
+    DBGrid1->setFocus();
+}
+
+void TFormhykxx::Choose()
+{
+    chosen_ = CurrentRow(DBGrid1);
+    accept();
+}

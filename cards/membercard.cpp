@@ -1,0 +1,58 @@
+#include "cards/membercard.h"
+
+#include "app/Global.h"
+#include "app/clock.h"
+#include "app/pinyin.h"
+#include "consumption/jffs.h"
+#include "data/dbware.h"
+
+MemberRow MemberOfRow(const TQuery &q, int row)
+{
+    const auto text = [&](const char *f) { return q.Value(row, QLatin1String(f)).toString(); };
+    return {text("fykh"),
+            text("fyxm"),
+            text("fydj"),
+            text("yhfs"),
+            text("yhfssm"),
+            text("cphm"),
+            text("ppxh"),
+            q.Value(row, QStringLiteral("kxhje")).toDouble(),
+            q.Value(row, QStringLiteral("ycs")).toDouble()};
+}
+
+MemberRow ReadMember(Tdbhouse &db, const QString &fykh, const QString &operation)
+{
+    TQuery &q = db.qy;
+    q.Open(QStringLiteral("select * from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}});
+    if (q.IsEmpty())
+        throw DbError(operation, q.Sql(), QStringLiteral("会员卡号") + fykh + QStringLiteral("不存在！"));
+    MemberRow m = MemberOfRow(q, 0);
+    q.Close();
+    return m;
+}
+
+void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment)
+{
+    db.Exec(QStringLiteral("insert into fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,"
+                           "ckbz,fkfs,yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,"
+                           ":ckje,:kxhje,:czy,:bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)"),
+            {{"jylsh", payment.jylsh},
+             {"fykh", in.member.fykh},
+             {"fyxm", in.member.fyxm},
+             {"pyzjh", PinyinInitials(in.member.fyxm)},
+             {"yhfs", in.member.yhfs},
+             {"yhfssm", in.member.yhfssm},
+             {"fydj", in.member.fydj},
+             {"jfrq", Today()},
+             {"ckje", payment.sfje},
+             {"kxhje", in.kxhje},
+             {"czy", CurrentOperator},
+             {"bzsm", in.bzsm},
+             {"jfsj", Now()},
+             {"ckbz", in.ckbz},
+             {"fkfs", payment.sffs},
+             {"yye", in.yye},
+             {"xye", in.xye},
+             {"cphm", in.member.cphm},
+             {"ppxh", in.member.ppxh}});
+}

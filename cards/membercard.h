@@ -1,0 +1,32 @@
+#pragma once
+// What the card operations share: a member's row and the money-in record of fy_czb.
+
+#include <QDate>
+#include <QString>
+
+class Tdbhouse;
+class TQuery;
+struct Payment;
+
+// The member fields that the money-in operations copy.
+struct MemberRow {
+    QString fykh, fyxm, fydj, yhfs, yhfssm, cphm, ppxh;
+    double kxhje = 0;
+    double ycs = 0;
+};
+
+// The member of one row of a query over fy_khkhb.
+MemberRow MemberOfRow(const TQuery &q, int row);
+// The member as stored now; throws DbError when the card does not exist.
+MemberRow ReadMember(Tdbhouse &db, const QString &fykh, const QString &operation);
+
+// One row of fy_czb. jylsh, fkfs and ckje come from the payment; jfrq/jfsj/czy are today, now
+// and the current operator.
+struct MoneyIn {
+    MemberRow member;
+    double kxhje = 0;  // credited to the spendable balance
+    QString bzsm;
+    QString ckbz;  // "办卡充值", "储值卡充值" or "计次充值"
+    double yye = 0, xye = 0;
+};
+void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment);

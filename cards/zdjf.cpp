@@ -1,0 +1,49 @@
+#include "cards/zdjf.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/convert.h"
+#include "app/keyfilters.h"
+#include "app/messages.h"
+
+TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("指定积分"));
+    auto *layout = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    edPoints = new QLineEdit(this);
+    InstallKeyFilter(edPoints, KeyFilter::UnsignedDecimal);
+    row->addWidget(new QLabel(QStringLiteral("指定积分大于"), this));
+    row->addWidget(edPoints);
+    row->addWidget(new QLabel(QStringLiteral("分"), this));
+    layout->addLayout(row);
+    auto *buttons = new QHBoxLayout;
+    btnOk = new QPushButton(QStringLiteral("确定"), this);
+    btnBack = new QPushButton(QStringLiteral("返回"), this);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnBack);
+    layout->addLayout(buttons);
+    connect(btnOk, &QPushButton::clicked, this, &TFormzdjf::Confirm);
+    connect(edPoints, &QLineEdit::returnPressed, this, &TFormzdjf::Confirm);
+    connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormzdjf::Confirm()
+{
+    if (edPoints->text().isEmpty()) {
+        ShowMessage(QStringLiteral("指定积分不能为空！"));
+        edPoints->setFocus();
+        return;
+    }
+    if (!ParseAmount(edPoints->text(), &points_)) {
+        ShowMessage(QStringLiteral("指定积分必须是数字！"));
+        edPoints->setFocus();
+        return;
+    }
+    accept();
+}
