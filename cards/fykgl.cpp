@@ -23,7 +23,7 @@
 #include "cards/zdjf.h"
 #include "data/dbware.h"
 #include "reminders/dxts.h"
-#include "stats/export.h"
+#include "app/excelexport.h"
 
 namespace {
 const QString kAllSql = QStringLiteral("select * from fy_khkhb order by iid ");
@@ -310,7 +310,7 @@ void TFormfykgl::SearchByEnter()
 void TFormfykgl::AddMember()
 {
     TFormxzfyk issue(this);
-    issue.SetMemberList(this);
+    connect(&issue, &TFormxzfyk::cardIssued, this, &TFormfykgl::ReloadToLast);
     issue.exec();
 }
 

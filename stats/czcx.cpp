@@ -12,7 +12,7 @@
 #include "app/grid.h"
 #include "app/messages.h"
 #include "data/dbware.h"
-#include "stats/export.h"
+#include "app/excelexport.h"
 
 namespace {
 const QString kPeriod = QStringLiteral(" and jfrq>= :jfrq0  and jfrq<= :jfrq1 ");
