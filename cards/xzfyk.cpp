@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/Global.h"
 #include "app/clock.h"
 #include "app/convert.h"
+#include "app/datebutton.h"
 #include "app/grid.h"
 #include "app/keyfilters.h"
 #include "app/messages.h"
@@ -263,6 +265,7 @@ QWidget *TFormxzfyk::BuildMain()
     grid->addWidget(ckValidUntil, 6, 2);
     grid->addWidget(edValidUntil, 6, 3);
     edRemark = edit(QStringLiteral("备注"), 7, 0);
+    grid->addWidget(AttachDatePicker(edValidUntil, edRemark), 6, 4);
     return page;
 }
 
@@ -294,6 +297,7 @@ QWidget *TFormxzfyk::BuildDetails()
     edAddress = edit(QStringLiteral("联系地址"), 4, 2);
     edOther = edit(QStringLiteral("其它信息"), 5, 0);
     edJoined = edit(QStringLiteral("加入日期"), 5, 2);
+    grid->addWidget(AttachDatePicker(edJoined), 5, 4);
     grid->setRowStretch(6, 1);
     return page;
 }

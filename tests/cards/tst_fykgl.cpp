@@ -1,0 +1,213 @@
+// Member list: searches, refusals, exports and SMS.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/excelexport.h"
+#include "cards/fykgl.h"
+#include "cards/zdjf.h"
+#include "data/dbware.h"
+#include "support/testenv.h"
+#include "support/workbooks.h"
+
+namespace {
+void AddMember(Tdbhouse &db, const QString &fykh, const QString &fyxm, const QVariant &cphm, const QString &csrq,
+               double fyjf, const QString &lxdh)
+{
+    db.Exec("insert into fy_khkhb(fykh,fyxm,cphm,csrq,fyjf,lxdh,kxhje,ycs) values(:k,:n,:p,:b,:j,:t,0,0)",
+            {{"k", fykh}, {"n", fyxm}, {"p", cphm}, {"b", csrq}, {"j", fyjf}, {"t", lxdh}});
+    db.Exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:k,:n,'否','')", {{"k", fykh}, {"n", fyxm}});
+}
+
+// Six members besides the walk-in card "0000"; the clock says 2026-03-15.
+void Members(Tdbhouse &db)
+{
+    AddMember(db, "1001", "张三", "粤B12345", "03-09", 100, "13800000001");
+    AddMember(db, "粤B01", "王五", "京A1", "01-01", 99, "");
+    AddMember(db, "2002", "李粤B", QVariant(), "03-09", 150, "13800000002");
+    AddMember(db, "1313", "赵六", "沪C1", "03-09", 0, "13800000003");
+    AddMember(db, "3131", "钱七", "沪C2", "03-15", -5, "");
+    AddMember(db, "4004", "孙八", "沪C3", "", 20, "13800000004");
+}
+
+QStringList Cards(TQuery &q)
+{
+    QStringList cards;
+    for (int i = 0; i < q.RecordCount(); ++i) cards << q.Value(i, "fykh").toString();
+    return cards;
+}
+
+void SelectCard(TFormfykgl &list, const QString &fykh)
+{
+    QVERIFY(dbhouse->qfykgl.Locate("fykh", fykh));
+    list.DBGrid1->selectRow(dbhouse->qfykgl.RecNo());
+}
+}  // namespace
+
+class TestMemberList : public QObject {
+    Q_OBJECT
+private slots:
+    void searches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("birthday");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("查询 粤B: anywhere") << "粤B" << "" << false << QStringList{"1001", "粤B01", "2002"};
+        QTest::newRow("Enter 粤B: plates, card and name by prefix") << "粤B" << "" << true << QStringList{"1001", "粤B01"};
+        QTest::newRow("13 born 03-09") << "13" << "03-09" << false << QStringList{"1313"};
+        QTest::newRow("13 without birthday") << "13" << "" << false << QStringList{"1313", "3131"};
+        QTest::newRow("Enter ignores the birthday") << "13" << "03-09" << true << QStringList{"1313"};
+        QTest::newRow("empty text: every member")
+            << "" << "" << false << QStringList{"0000", "1001", "粤B01", "2002", "1313", "3131", "4004"};
+    }
+
+    void searches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, birthday);
+        QFETCH(bool, enter);
+        QFETCH(QStringList, cards);
+        TestHome home;
+        Members(home.db());
+        TFormfykgl list;
+        QCOMPARE(list.lbCount->text(), QString("总记录数：7"));
+        list.edSearch->setText(text);
+        list.edBirthday->setText(birthday);
+        if (enter)
+            QTest::keyClick(list.edSearch, Qt::Key_Return);
+        else
+            QTest::mouseClick(list.btnSearch, Qt::LeftButton);
+        QCOMPARE(Cards(home.db().qfykgl), cards);
+        QCOMPARE(list.lbCount->text(), QString("总记录数：%1").arg(cards.size()));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        const QString lost = "此会员卡已挂失，不能进行其它操作了！";
+        QTest::newRow("edit walk-in") << "0000" << "修改会员" << "系统默认数据,不能修改！";
+        QTest::newRow("top up walk-in") << "0000" << "会员续费" << "此会员不能续费！";
+        QTest::newRow("top up lost card") << "1001" << "会员续费" << lost;
+        QTest::newRow("count top-up lost card") << "1001" << "计次卡续费" << lost;
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        TestHome home;
+        Members(home.db());
+        home.db().Exec("update fy_gsb set gsbz='是' where fykh='1001'");
+        home.db().Exec("insert into fy_csxhxmb(fykh,fwmc,kycs) values('1001','洗车',1)");
+        TFormfykgl list;
+        SelectCard(list, card);
+        for (QPushButton *b : list.findChildren<QPushButton *>())
+            if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(home.messages.texts, QStringList{message});
+        // Refused before anything happens: the basket is left alone.
+        QCOMPARE(CountRows(home.db(), "select * from fy_csxhxmb"), 1);
+    }
+
+    void exportsWriteTheChosenMembers_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("all") << "导出会员信息到Excel"
+                             << QStringList{"0000", "1001", "1313", "2002", "3131", "4004", "粤B01"};
+        QTest::newRow("with a phone") << "导出所有有手机的会员手机号" << QStringList{"1001", "1313", "2002", "4004"};
+        QTest::newRow("at least 100 points") << "导出指定积分的会员手机号" << QStringList{"1001", "2002"};
+        QTest::newRow("no points") << "导出无积分会员的手机号" << QStringList{"0000", "1313", "3131"};
+        QTest::newRow("birthday today") << "导出当天生日的会员手机号" << QStringList{"3131"};
+    }
+
+    void exportsWriteTheChosenMembers()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QStringList, cards);
+        TestHome home;
+        Members(home.db());
+        const QString path = home.File("members.xls");
+        SetWorkbookPathChooser([path](QWidget *) { return path; });
+        TFormfykgl list;
+        // The points dialog refuses an empty number, then takes 100.
+        OnNextModal([](QWidget *w) {
+            auto *dialog = qobject_cast<TFormzdjf *>(w);
+            QVERIFY(dialog);
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+            dialog->edPoints->setText("100");
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        });
+        list.RunMenuEntry(entry);
+        SetWorkbookPathChooser({});
+
+        // The grid shows the exported rows in card-number order.
+        QCOMPARE(Cards(home.db().qfykgl), cards);
+        const ReadSheet sheet = ReadXlsWithFreexl(path);
+        QVERIFY2(sheet.error.isEmpty(), qPrintable(sheet.error));
+        QCOMPARE(sheet.Text(0, 0), QString("会员卡号"));
+        QCOMPARE(sheet.Text(0, 19), QString("备注说明"));
+        QStringList written;
+        for (int r = 1; r < sheet.rows; ++r) written << sheet.Text(r, 0);
+        QCOMPARE(written, cards);
+        if (entry == "导出指定积分的会员手机号")
+            QCOMPARE(home.messages.texts, QStringList{"指定积分不能为空！"});
+    }
+
+    void emptyExportWritesNothing()
+    {
+        TestHome home;
+        home.db().Exec("update fy_khkhb set fyjf=5");
+        TFormfykgl list;
+        bool asked = false;
+        SetWorkbookPathChooser([&asked](QWidget *) {
+            asked = true;
+            return QString();
+        });
+        list.RunMenuEntry("导出无积分会员的手机号");
+        SetWorkbookPathChooser({});
+        QVERIFY(!asked);
+        QCOMPARE(home.messages.texts, QStringList{"没有会员记录需要导出！"});
+    }
+
+    void batchSmsWalksTheFirstRows()
+    {
+        TestHome home;
+        home.settings().strdxgg = "【洗车店】";
+        QList<SmsRecipient> rows;
+        for (int i = 1; i <= 10; ++i)
+            rows << SmsRecipient{QString::number(i), "会员", i % 2 ? QString("1380000000%1").arg(i) : QString()};
+        QStringList sent;
+        QList<int> walked;
+        const auto modem = [&sent](const QString &phone, const QString &text) {
+            sent << phone + ":" + text;
+            return phone != "13800000003";
+        };
+        const SmsOutcome outcome =
+            SendSmsToMembers(rows, "周末八折", 3, modem, [&walked](int i) { walked << i; });
+        QCOMPARE(walked, (QList<int>{1, 2, 3}));
+        QCOMPARE(sent, (QStringList{"13800000001:周末八折【洗车店】", "13800000003:周末八折【洗车店】"}));
+        QCOMPARE(outcome.sent, 1);
+        QCOMPARE(outcome.failures, QStringList{"3;会员;13800000003"});
+        QCOMPARE(SendSmsToMembers(rows, "x", 90000, modem).sent, 4);
+    }
+
+    void smsNeedsAConnectedDevice()
+    {
+        TestHome home;
+        SmsReady = false;
+        TFormfykgl list;
+        QTest::mouseClick(list.btnSms, Qt::LeftButton);
+        QTest::mouseClick(list.btnBatchSms, Qt::LeftButton);
+        const QString refusal = "发短信设备没有正确连接，请先检查设备,退出软件再进入！";
+        QCOMPARE(home.messages.texts, (QStringList{refusal, refusal}));
+    }
+};
+
+QTEST_MAIN(TestMemberList)
+#include "tst_fykgl.moc"
