@@ -8,25 +8,23 @@
 
 namespace {
 class FocusShower : public QObject {
-public:
+  public:
     FocusShower(QLineEdit *edit, QToolButton *button) : QObject(button), edit_(edit), button_(button) {}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == edit_ && event->type() == QEvent::FocusIn) button_->setVisible(!edit_->isReadOnly());
         if (watched == edit_ && event->type() == QEvent::FocusOut) button_->setVisible(false);
         return false;
     }
 
-private:
+  private:
     QLineEdit *edit_;
     QToolButton *button_;
 };
 }  // namespace
 
-QToolButton *AttachDatePicker(QLineEdit *edit, QWidget *next)
-{
+QToolButton *AttachDatePicker(QLineEdit *edit, QWidget *next) {
     auto *button = new QToolButton(edit->parentWidget());
     button->setText(QStringLiteral(">>>"));
     button->setFocusPolicy(Qt::NoFocus);

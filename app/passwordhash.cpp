@@ -9,24 +9,22 @@ namespace {
 constexpr int kIterations = 20000;
 constexpr int kKeyLength = 32;
 
-QByteArray Derive(const QString &password, const QByteArray &salt, int iterations)
-{
+QByteArray Derive(const QString &password, const QByteArray &salt, int iterations) {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
                                               kKeyLength);
 }
 }  // namespace
 
-QString HashPassword(const QString &password)
-{
+QString HashPassword(const QString &password) {
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(Derive(password, salt, kIterations).toBase64()));
+        .arg(QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(Derive(password, salt, kIterations).toBase64()));
 }
 
-bool VerifyPassword(const QString &password, const QString &stored)
-{
+bool VerifyPassword(const QString &password, const QString &stored) {
     const QStringList parts = stored.split('$');
     if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;
     bool ok = false;
@@ -42,13 +40,11 @@ bool VerifyPassword(const QString &password, const QString &stored)
     return diff == 0;
 }
 
-QString HashMemberPassword(const QString &password)
-{
+QString HashMemberPassword(const QString &password) {
     return password.isEmpty() ? QString() : HashPassword(password.toUpper());
 }
 
-bool VerifyMemberPassword(const QString &typed, const QString &stored)
-{
+bool VerifyMemberPassword(const QString &typed, const QString &stored) {
     if (stored.isEmpty()) return typed.isEmpty();
     return VerifyPassword(typed.toUpper(), stored);
 }

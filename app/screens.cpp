@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/main.h"
+#include "cards/fykgl.h"
 #include "cards/fyksz.h"
 
 namespace {
@@ -19,4 +20,6 @@ void OpenChild(TFormmain &main, QPointer<W> &ref) {
 void RegisterScreens(TFormmain &main) {
     static QPointer<TFormfyksz> fyksz;
     main.SetOpener(QStringLiteral("s_fyksz"), [&main] { OpenChild(main, fyksz); });
+    static QPointer<TFormfykgl> fykgl;
+    main.SetOpener(QStringLiteral("s_fygl"), [&main] { OpenChild(main, fykgl); });
 }

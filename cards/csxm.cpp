@@ -9,8 +9,7 @@
 #include "app/grid.h"
 #include "data/dbware.h"
 
-TFormcsxm::TFormcsxm(QWidget *parent) : QDialog(parent)
-{
+TFormcsxm::TFormcsxm(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("次数项目"));
     resize(380, 400);
     TQuery &q = dbhouse->qcsxm;
@@ -18,7 +17,8 @@ TFormcsxm::TFormcsxm(QWidget *parent) : QDialog(parent)
            {{"sslb", QStringLiteral("服务类")}});
     auto *layout = new QVBoxLayout(this);
     DBGrid1 = new QTableView(this);
-    BindGrid(DBGrid1, q, {{"spmc", QStringLiteral("服务名称"), 180}, {"pyzjh", QStringLiteral("拼音助记符"), 100}},
+    BindGrid(DBGrid1, q,
+             {{"spmc", QStringLiteral("服务名称"), 180}, {"pyzjh", QStringLiteral("拼音助记符"), 100}},
              false);
     if (!q.IsEmpty()) DBGrid1->selectRow(0);
     layout->addWidget(DBGrid1);
@@ -35,13 +35,11 @@ TFormcsxm::TFormcsxm(QWidget *parent) : QDialog(parent)
     DBGrid1->setFocus();
 }
 
-TFormcsxm::~TFormcsxm()
-{
+TFormcsxm::~TFormcsxm() {
     if (dbhouse) dbhouse->qcsxm.Close();
 }
 
-void TFormcsxm::done(int result)
-{
+void TFormcsxm::done(int result) {
     const int row = CurrentRow(DBGrid1);
     if (row >= 0) {
         spmc_ = dbhouse->qcsxm.Value(row, QStringLiteral("spmc")).toString();

@@ -8,7 +8,7 @@ class QTableView;
 // 次数项目 — service picker: the products of the category "服务类"
 class TFormcsxm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormcsxm(QWidget *parent = nullptr);
     ~TFormcsxm() override;
     // The service under the cursor when the picker closed, however it was closed (empty when
@@ -19,9 +19,9 @@ public:
     QTableView *DBGrid1 = nullptr;
     QPushButton *btnOk = nullptr, *btnBack = nullptr;
 
-protected:
+  protected:
     void done(int result) override;
 
-private:
+  private:
     QString spmc_, sslb_;
 };

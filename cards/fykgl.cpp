@@ -14,6 +14,7 @@
 
 #include "app/Global.h"
 #include "app/clock.h"
+#include "app/excelexport.h"
 #include "app/grid.h"
 #include "app/messages.h"
 #include "cards/fyxf.h"
@@ -23,7 +24,6 @@
 #include "cards/zdjf.h"
 #include "data/dbware.h"
 #include "reminders/dxts.h"
-#include "app/excelexport.h"
 
 namespace {
 const QString kAllSql = QStringLiteral("select * from fy_khkhb order by iid ");
@@ -33,32 +33,35 @@ const QString kNoDevice = QStringLiteral("发短信设备没有正确连接，�
 const QString kFailureHeading = QStringLiteral("以下客户短息没有发送成功：");
 
 const QList<GridColumn> kColumns = {
-    {"fykh", QStringLiteral("会员卡号"), 90},      {"drq", QStringLiteral("加入日期"), 85},
-    {"fyxm", QStringLiteral("会员姓名"), 80},      {"cphm", QStringLiteral("车牌号码"), 85},
-    {"yhfs", QStringLiteral("优惠方式"), 90},      {"fydj", QStringLiteral("会员等级"), 80},
-    {"lxdz", QStringLiteral("联系地址"), 120},     {"qtxx", QStringLiteral("其它信息"), 90},
-    {"fyjf", QStringLiteral("会员积分"), 70},      {"kxhje", QStringLiteral("卡余额/可消费金额"), 110},
+    {"fykh", QStringLiteral("会员卡号"), 90},       {"drq", QStringLiteral("加入日期"), 85},
+    {"fyxm", QStringLiteral("会员姓名"), 80},       {"cphm", QStringLiteral("车牌号码"), 85},
+    {"yhfs", QStringLiteral("优惠方式"), 90},       {"fydj", QStringLiteral("会员等级"), 80},
+    {"lxdz", QStringLiteral("联系地址"), 120},      {"qtxx", QStringLiteral("其它信息"), 90},
+    {"fyjf", QStringLiteral("会员积分"), 70},       {"kxhje", QStringLiteral("卡余额/可消费金额"), 110},
     {"ljxhje", QStringLiteral("累计消费金额"), 90}, {"ycs", QStringLiteral("可用次数"), 70},
-    {"lxdh", QStringLiteral("联系电话"), 100},     {"xslc", QStringLiteral("行驶里程"), 70},
-    {"ppxh", QStringLiteral("品牌型号"), 90},      {"clys", QStringLiteral("车辆颜色"), 70},
-    {"csrq", QStringLiteral("生日"), 60},          {"dwzy", QStringLiteral("单位职业"), 90},
-    {"email", QStringLiteral("邮箱"), 110},        {"bzsm", QStringLiteral("备注说明"), 120},
+    {"lxdh", QStringLiteral("联系电话"), 100},      {"xslc", QStringLiteral("行驶里程"), 70},
+    {"ppxh", QStringLiteral("品牌型号"), 90},       {"clys", QStringLiteral("车辆颜色"), 70},
+    {"csrq", QStringLiteral("生日"), 60},           {"dwzy", QStringLiteral("单位职业"), 90},
+    {"email", QStringLiteral("邮箱"), 110},         {"bzsm", QStringLiteral("备注说明"), 120},
 };
 }  // namespace
 
-void OpenAllMembers(TQuery &q) { q.Open(kAllSql); }
+void OpenAllMembers(TQuery &q) {
+    q.Open(kAllSql);
+}
 
-void OpenMemberSearch(TQuery &q, const MemberSearch &search)
-{
+void OpenMemberSearch(TQuery &q, const MemberSearch &search) {
     const QString contains = QStringLiteral("%") + search.text + QStringLiteral("%");
     if (search.enterKey) {
         const QString prefix = search.text + QStringLiteral("%");
-        q.Open(QStringLiteral("select * from fy_khkhb where fykh like :fykh or fyxm like :fyxm or cphm like :cphm  "
-                              "order by iid "),
+        q.Open(QStringLiteral(
+                   "select * from fy_khkhb where fykh like :fykh or fyxm like :fyxm or cphm like :cphm  "
+                   "order by iid "),
                {{"fykh", prefix}, {"fyxm", prefix}, {"cphm", contains}});
         return;
     }
-    q.SetSql(QStringLiteral("select * from fy_khkhb where (fykh like :fykh or fyxm like :fyxm or cphm like :cphm)  "));
+    q.SetSql(QStringLiteral(
+        "select * from fy_khkhb where (fykh like :fykh or fyxm like :fyxm or cphm like :cphm)  "));
     q.SetParams({{"fykh", contains}, {"fyxm", contains}, {"cphm", contains}});
     if (!search.birthday.isEmpty()) {
         q.AddSql(QStringLiteral(" and csrq= :csrq "));
@@ -68,48 +71,49 @@ void OpenMemberSearch(TQuery &q, const MemberSearch &search)
     q.Open();
 }
 
-void OpenMemberExport(TQuery &q, MemberExport kind, double points)
-{
+void OpenMemberExport(TQuery &q, MemberExport kind, double points) {
     switch (kind) {
-    case MemberExport::All:
-        q.Open(QStringLiteral("select * from fy_khkhb order by fykh "));
-        return;
-    case MemberExport::WithPhone:
-        // Members with a phone: neither missing nor empty.
-        q.Open(QStringLiteral("select * from fy_khkhb where lxdh<> :lxdh and lxdh is not null order by fykh "),
-               {{"lxdh", QString("")}});
-        return;
-    case MemberExport::PointsAtLeast:
-        q.Open(QStringLiteral("select * from fy_khkhb where fyjf>= :fyjf order by fykh "), {{"fyjf", points}});
-        return;
-    case MemberExport::NoPoints:
-        q.Open(QStringLiteral("select * from fy_khkhb where fyjf<= :fyjf order by fykh "), {{"fyjf", 0}});
-        return;
-    case MemberExport::BirthdayToday:
-        q.Open(QStringLiteral("select * from fy_khkhb where csrq= :csrq order by fykh "),
-               {{"csrq", Today().toString(QStringLiteral("MM-dd"))}});
-        return;
+        case MemberExport::All:
+            q.Open(QStringLiteral("select * from fy_khkhb order by fykh "));
+            return;
+        case MemberExport::WithPhone:
+            // Members with a phone: neither missing nor empty.
+            q.Open(QStringLiteral(
+                       "select * from fy_khkhb where lxdh<> :lxdh and lxdh is not null order by fykh "),
+                   {{"lxdh", QString("")}});
+            return;
+        case MemberExport::PointsAtLeast:
+            q.Open(QStringLiteral("select * from fy_khkhb where fyjf>= :fyjf order by fykh "),
+                   {{"fyjf", points}});
+            return;
+        case MemberExport::NoPoints:
+            q.Open(QStringLiteral("select * from fy_khkhb where fyjf<= :fyjf order by fykh "), {{"fyjf", 0}});
+            return;
+        case MemberExport::BirthdayToday:
+            q.Open(QStringLiteral("select * from fy_khkhb where csrq= :csrq order by fykh "),
+                   {{"csrq", Today().toString(QStringLiteral("MM-dd"))}});
+            return;
     }
 }
 
-bool IsCardLost(Tdbhouse &db, const QString &fykh)
-{
-    return db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_gsb where fykh= :fykh and gsbz= :gsbz "),
-                     {{"fykh", fykh}, {"gsbz", QStringLiteral("是")}})
+bool IsCardLost(Tdbhouse &db, const QString &fykh) {
+    return db.Scalar(
+                 QStringLiteral("select count(*) as expr1001 from fy_gsb where fykh= :fykh and gsbz= :gsbz "),
+                 {{"fykh", fykh}, {"gsbz", QStringLiteral("是")}})
                .toInt() > 0;
 }
 
-QString StoredValueTopUpRefusal(Tdbhouse &db, const QString &fykh)
-{
+QString StoredValueTopUpRefusal(Tdbhouse &db, const QString &fykh) {
     if (fykh == kWalkIn) return QStringLiteral("此会员不能续费！");
     return CountTopUpRefusal(db, fykh);
 }
 
-QString CountTopUpRefusal(Tdbhouse &db, const QString &fykh) { return IsCardLost(db, fykh) ? kLost : QString(); }
+QString CountTopUpRefusal(Tdbhouse &db, const QString &fykh) {
+    return IsCardLost(db, fykh) ? kLost : QString();
+}
 
-SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text, int limit, const SmsSender &send,
-                            const std::function<void(int)> &progress)
-{
+SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text, int limit,
+                            const SmsSender &send, const std::function<void(int)> &progress) {
     SmsOutcome outcome;
     const QString signature = Global ? Global->strdxgg : QString();
     for (int i = 0; i < rows.size() && i < limit; ++i) {
@@ -124,8 +128,7 @@ SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text
     return outcome;
 }
 
-TFormfykgl::TFormfykgl(QWidget *parent) : QWidget(parent)
-{
+TFormfykgl::TFormfykgl(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("会员卡管理"));
     auto *layout = new QVBoxLayout(this);
@@ -160,13 +163,11 @@ TFormfykgl::TFormfykgl(QWidget *parent) : QWidget(parent)
     ShowCount();
 }
 
-TFormfykgl::~TFormfykgl()
-{
+TFormfykgl::~TFormfykgl() {
     if (dbhouse) dbhouse->qfykgl.Close();
 }
 
-void TFormfykgl::BuildTop()
-{
+void TFormfykgl::BuildTop() {
     auto *top = new QWidget(this);
     top->setObjectName(QStringLiteral("top"));
     auto *rows = new QVBoxLayout(top);
@@ -202,8 +203,8 @@ void TFormfykgl::BuildTop()
     btnBack = button(QStringLiteral("返回"));
     buttons->addStretch();
     rows->addLayout(buttons);
-    auto *hint = new QLabel(
-        QStringLiteral("提示：请先点击“新增”按钮，需要计次的会员卡请点击“计次卡续费”按钮"), top);
+    auto *hint =
+        new QLabel(QStringLiteral("提示：请先点击“新增”按钮，需要计次的会员卡请点击“计次卡续费”按钮"), top);
     hint->setStyleSheet(QStringLiteral("color: red"));
     rows->addWidget(hint);
 
@@ -228,8 +229,7 @@ void TFormfykgl::BuildTop()
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TFormfykgl::BuildMenu()
-{
+void TFormfykgl::BuildMenu() {
     PopupMenu1 = new QMenu(this);
     const QStringList groups[] = {
         {QStringLiteral("会员卡挂失"), QStringLiteral("会员卡解挂失"), QStringLiteral("会员补办卡"),
@@ -253,8 +253,7 @@ void TFormfykgl::BuildMenu()
     PopupMenu1->addSeparator();
 }
 
-void TFormfykgl::RunMenuEntry(const QString &caption)
-{
+void TFormfykgl::RunMenuEntry(const QString &caption) {
     static const QHash<QString, MemberExport> exports = {
         {QStringLiteral("导出会员信息到Excel"), MemberExport::All},
         {QStringLiteral("导出所有有手机的会员手机号"), MemberExport::WithPhone},
@@ -270,52 +269,46 @@ void TFormfykgl::RunMenuEntry(const QString &caption)
     // Loss, recovery, re-issue, card return and the returned-cards query open their own windows.
 }
 
-void TFormfykgl::ShowCount()
-{
+void TFormfykgl::ShowCount() {
     lbCount->setText(QStringLiteral("总记录数：%1").arg(dbhouse->qfykgl.RecordCount()));
 }
 
-bool TFormfykgl::HasCurrent() const { return CurrentRow(DBGrid1) >= 0; }
+bool TFormfykgl::HasCurrent() const {
+    return CurrentRow(DBGrid1) >= 0;
+}
 
-QVariant TFormfykgl::Current(const QString &field) const
-{
+QVariant TFormfykgl::Current(const QString &field) const {
     return dbhouse->qfykgl.Value(CurrentRow(DBGrid1), field);
 }
 
-void TFormfykgl::MakeCurrentByIid(const QVariant &iid)
-{
+void TFormfykgl::MakeCurrentByIid(const QVariant &iid) {
     TQuery &q = dbhouse->qfykgl;
     if (q.Locate(QStringLiteral("iid"), iid)) DBGrid1->selectRow(q.RecNo());
 }
 
-void TFormfykgl::ReloadToLast()
-{
+void TFormfykgl::ReloadToLast() {
     OpenAllMembers(dbhouse->qfykgl);
     ShowCount();
     if (!dbhouse->qfykgl.IsEmpty()) DBGrid1->selectRow(dbhouse->qfykgl.RecordCount() - 1);
 }
 
-void TFormfykgl::Search()
-{
+void TFormfykgl::Search() {
     OpenMemberSearch(dbhouse->qfykgl, {edSearch->text(), edBirthday->text(), false});
     ShowCount();
 }
 
-void TFormfykgl::SearchByEnter()
-{
+void TFormfykgl::SearchByEnter() {
     OpenMemberSearch(dbhouse->qfykgl, {edSearch->text(), QString(), true});
     ShowCount();
 }
 
-void TFormfykgl::AddMember()
-{
+void TFormfykgl::AddMember() {
     TFormxzfyk issue(this);
     connect(&issue, &TFormxzfyk::cardIssued, this, &TFormfykgl::ReloadToLast);
     issue.exec();
 }
 
-void TFormfykgl::EditMember()
-{
+void TFormfykgl::EditMember() {
     if (!HasCurrent()) return;
     if (Current(QStringLiteral("fykh")).toString() == kWalkIn) {
         ShowMessage(QStringLiteral("系统默认数据,不能修改！"));
@@ -324,8 +317,7 @@ void TFormfykgl::EditMember()
     // Member record editing opens here once it exists.
 }
 
-void TFormfykgl::TopUp()
-{
+void TFormfykgl::TopUp() {
     if (!HasCurrent()) return;
     const QString fykh = Current(QStringLiteral("fykh")).toString();
     const QString refusal = StoredValueTopUpRefusal(*dbhouse, fykh);
@@ -341,8 +333,7 @@ void TFormfykgl::TopUp()
     MakeCurrentByIid(iid);
 }
 
-void TFormfykgl::CountTopUp()
-{
+void TFormfykgl::CountTopUp() {
     if (!HasCurrent()) return;
     const QString fykh = Current(QStringLiteral("fykh")).toString();
     const QString refusal = CountTopUpRefusal(*dbhouse, fykh);
@@ -352,24 +343,22 @@ void TFormfykgl::CountTopUp()
     }
     const QVariant iid = Current(QStringLiteral("iid"));
     EmptyBasket(*dbhouse);
-    TFormjcxf window(fykh, Current(QStringLiteral("fyxm")).toString(), Current(QStringLiteral("yhfs")).toString(),
-                     this);
+    TFormjcxf window(fykh, Current(QStringLiteral("fyxm")).toString(),
+                     Current(QStringLiteral("yhfs")).toString(), this);
     window.exec();
     dbhouse->qfykgl.Open();
     ShowCount();
     MakeCurrentByIid(iid);
 }
 
-void TFormfykgl::ShowInformation()
-{
+void TFormfykgl::ShowInformation() {
     if (!HasCurrent()) return;
     dbhouse->qfykgl.SetRecNo(CurrentRow(DBGrid1));
     TFormhyxxcx view(dbhouse->qfykgl, this);
     view.exec();
 }
 
-void TFormfykgl::Export(MemberExport kind)
-{
+void TFormfykgl::Export(MemberExport kind) {
     double points = 0;
     if (kind == MemberExport::PointsAtLeast) {
         TFormzdjf dialog(this);
@@ -385,27 +374,25 @@ void TFormfykgl::Export(MemberExport kind)
     ExportGridToExcel(DBGrid1);
 }
 
-void TFormfykgl::ResetFailures()
-{
+void TFormfykgl::ResetFailures() {
     mmFailures->clear();
     mmFailures->appendPlainText(kFailureHeading);
 }
 
-void TFormfykgl::ReportFailures(const QStringList &failures)
-{
+void TFormfykgl::ReportFailures(const QStringList &failures) {
     if (failures.isEmpty()) return;
     pnFailures->show();
     for (const QString &line : failures) mmFailures->appendPlainText(line);
 }
 
-void TFormfykgl::SendOne()
-{
+void TFormfykgl::SendOne() {
     if (!SmsAvailable()) {
         ShowMessage(kNoDevice);
         return;
     }
     if (!HasCurrent()) return;
-    const SmsRecipient member{Current(QStringLiteral("fykh")).toString(), Current(QStringLiteral("fyxm")).toString(),
+    const SmsRecipient member{Current(QStringLiteral("fykh")).toString(),
+                              Current(QStringLiteral("fyxm")).toString(),
                               Current(QStringLiteral("lxdh")).toString()};
     TFormdxts dialog(this);
     dialog.SetRecipient(member.lxdh, member.fyxm);
@@ -417,8 +404,7 @@ void TFormfykgl::SendOne()
     ReportFailures(outcome.failures);
 }
 
-void TFormfykgl::SendBatch()
-{
+void TFormfykgl::SendBatch() {
     if (!SmsAvailable()) {
         ShowMessage(kNoDevice);
         return;
@@ -430,7 +416,8 @@ void TFormfykgl::SendBatch()
     TQuery &q = dbhouse->qfykgl;
     QList<SmsRecipient> rows;
     for (int i = 0; i < q.RecordCount(); ++i)
-        rows << SmsRecipient{q.Value(i, QStringLiteral("fykh")).toString(), q.Value(i, QStringLiteral("fyxm")).toString(),
+        rows << SmsRecipient{q.Value(i, QStringLiteral("fykh")).toString(),
+                             q.Value(i, QStringLiteral("fyxm")).toString(),
                              q.Value(i, QStringLiteral("lxdh")).toString()};
     const SmsOutcome outcome = SendSmsToMembers(rows, dialog.Text(), dialog.Count(), SmsSend, [this](int i) {
         lbProgress->setText(QStringLiteral("正在发送第%1条").arg(i));

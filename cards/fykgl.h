@@ -52,7 +52,7 @@ SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text
 // 会员卡管理 — member list, the hub of every card operation
 class TFormfykgl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFormfykgl(QWidget *parent = nullptr);
     ~TFormfykgl() override;
 
@@ -72,7 +72,7 @@ public:
     // Pop-up menu entries (by caption) so tests and the menu share one path.
     void RunMenuEntry(const QString &caption);
 
-private:
+  private:
     void BuildTop();
     void BuildMenu();
     void ShowCount();

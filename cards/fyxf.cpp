@@ -17,32 +17,31 @@
 #include "data/dbware.h"
 #include "stats/czcx.h"
 
-TopUpResult TopUpStoredValue(Tdbhouse &db, const TopUpInput &in, const Payment &payment)
-{
+TopUpResult TopUpStoredValue(Tdbhouse &db, const TopUpInput &in, const Payment &payment) {
     Transaction t(db, QStringLiteral("会员续费"));
     const MemberRow member = ReadMember(db, in.fykh, QStringLiteral("会员续费"));
     const TopUpResult result{member.kxhje, member.kxhje + in.credited};
     db.Exec(QStringLiteral("update fy_khkhb set kxhje=kxhje+ :kxhje  where fykh= :fykh "),
             {{"kxhje", in.credited}, {"fykh", in.fykh}});
-    WriteMoneyIn(db, {member, in.credited, in.remark, QStringLiteral("储值卡充值"), result.balanceBefore,
-                      result.balanceAfter},
+    WriteMoneyIn(db,
+                 {member, in.credited, in.remark, QStringLiteral("储值卡充值"), result.balanceBefore,
+                  result.balanceAfter},
                  payment);
     t.commit();
     return result;
 }
 
-QString ProposeCredited(Tdbhouse &db, const QString &yhfs, const QString &charged)
-{
+QString ProposeCredited(Tdbhouse &db, const QString &yhfs, const QString &charged) {
     double amount = 0;
     if (!ParseAmount(charged, &amount)) return charged;
     const double factor =
-        db.Scalar(QStringLiteral("select ckyhl from fy_yhfsszb where yhmc= :yhmc "), {{"yhmc", yhfs}}).toDouble();
+        db.Scalar(QStringLiteral("select ckyhl from fy_yhfsszb where yhmc= :yhmc "), {{"yhmc", yhfs}})
+            .toDouble();
     const double credited = amount * factor;
     return credited == 0 ? charged : FormatGeneral(credited);
 }
 
-TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited)
-{
+TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited) {
     TopUpVoucher v;
     const double after = member.kxhje + credited;
     v.khkh = member.fykh;
@@ -56,8 +55,7 @@ TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited)
     return v;
 }
 
-TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent), member_(member)
-{
+TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent), member_(member) {
     setWindowTitle(QStringLiteral("会员续费"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -99,8 +97,7 @@ TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent)
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormfyxf::ProposeOnLeave()
-{
+void TFormfyxf::ProposeOnLeave() {
     if (edCharged->text().isEmpty()) return;
     try {
         edCredited->setText(ProposeCredited(*dbhouse, member_.yhfs, edCharged->text()));
@@ -109,8 +106,7 @@ void TFormfyxf::ProposeOnLeave()
     }
 }
 
-bool TFormfyxf::Checked(double *credited)
-{
+bool TFormfyxf::Checked(double *credited) {
     const auto refuse = [](const QString &text, QLineEdit *focus) {
         ShowMessage(text);
         focus->setFocus();
@@ -120,22 +116,21 @@ bool TFormfyxf::Checked(double *credited)
     if (edCharged->text().isEmpty()) return refuse(QStringLiteral("续费金额不能为空！"), edCharged);
     if (edCredited->text().isEmpty()) return refuse(QStringLiteral("实际续费金额不能为空！"), edCredited);
     double charged = 0;
-    if (!ParseAmount(edCharged->text(), &charged)) return refuse(QStringLiteral("续费金额必须是数字！"), edCharged);
+    if (!ParseAmount(edCharged->text(), &charged))
+        return refuse(QStringLiteral("续费金额必须是数字！"), edCharged);
     if (!ParseAmount(edCredited->text(), credited))
         return refuse(QStringLiteral("实际续费金额必须是数字！"), edCredited);
     return true;
 }
 
-void TFormfyxf::Print()
-{
+void TFormfyxf::Print() {
     double credited = 0;
     if (!Checked(&credited)) return;
     const VoucherLayout layout = TopUpVoucherLayout(TopUpVoucherBeforeSaving(member_, credited));
     for (int i = 0; i < ShopParams.dyfs; ++i) PreviewVoucher(layout);
 }
 
-void TFormfyxf::Save()
-{
+void TFormfyxf::Save() {
     double credited = 0;
     if (!Checked(&credited)) return;
     const TopUpInput input{member_.fykh, credited, edRemark->text()};
@@ -148,8 +143,7 @@ void TFormfyxf::Save()
     accept();
 }
 
-void TFormfyxf::ShowHistory()
-{
+void TFormfyxf::ShowHistory() {
     TFormczcx query(this);
     query.exec();
 }

@@ -33,14 +33,14 @@ TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited);
 // 会员续费 — stored-value top-up of the member chosen in the member list
 class TFormfyxf : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormfyxf(const MemberRow &member, QWidget *parent = nullptr);
 
-    QLineEdit *edCard = nullptr, *edName = nullptr, *edLevel = nullptr, *edScheme = nullptr, *edBalance = nullptr,
-              *edCharged = nullptr, *edCredited = nullptr, *edRemark = nullptr;
+    QLineEdit *edCard = nullptr, *edName = nullptr, *edLevel = nullptr, *edScheme = nullptr,
+              *edBalance = nullptr, *edCharged = nullptr, *edCredited = nullptr, *edRemark = nullptr;
     QPushButton *btnPrint = nullptr, *btnSave = nullptr, *btnHistory = nullptr, *btnBack = nullptr;
 
-private:
+  private:
     bool Checked(double *credited);
     void ProposeOnLeave();
     void Print();

@@ -12,13 +12,12 @@
 namespace {
 // Enter in the grid chooses its current row.
 class PickerGrid : public QTableView {
-public:
+  public:
     using QTableView::QTableView;
     std::function<void()> onEnter;
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
+  protected:
+    void keyPressEvent(QKeyEvent *e) override {
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onEnter)
             onEnter();
         else
@@ -27,8 +26,7 @@ protected:
 };
 }  // namespace
 
-TFormhykxx::TFormhykxx(TQuery &members, QWidget *parent) : QDialog(parent)
-{
+TFormhykxx::TFormhykxx(TQuery &members, QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("会员卡信息"));
     resize(560, 360);
     auto *layout = new QVBoxLayout(this);
@@ -58,8 +56,7 @@ TFormhykxx::TFormhykxx(TQuery &members, QWidget *parent) : QDialog(parent)
     DBGrid1->setFocus();
 }
 
-void TFormhykxx::Choose()
-{
+void TFormhykxx::Choose() {
     chosen_ = CurrentRow(DBGrid1);
     accept();
 }

@@ -21,13 +21,12 @@
 
 namespace {
 const QList<GridColumn> kCountColumns = {
-    {"fwmc", QStringLiteral("服务名称"), 120}, {"bcjf", QStringLiteral("本次交费"), 80},
-    {"kycs", QStringLiteral("可用次数"), 70},  {"jfrq", QStringLiteral("交费日期"), 90},
+    {"fwmc", QStringLiteral("服务名称"), 120},   {"bcjf", QStringLiteral("本次交费"), 80},
+    {"kycs", QStringLiteral("可用次数"), 70},    {"jfrq", QStringLiteral("交费日期"), 90},
     {"pyzjh", QStringLiteral("拼音助记符"), 80},
 };
 
-void AddToBalance(Tdbhouse &db, const QString &fykh, const QString &fyxm, const TQuery &basket, int row)
-{
+void AddToBalance(Tdbhouse &db, const QString &fykh, const QString &fyxm, const TQuery &basket, int row) {
     const QString fwmc = basket.Value(row, QStringLiteral("fwmc")).toString();
     const Params values{{"pyzjh", PinyinInitials(fwmc)},
                         {"kycs", basket.Value(row, QStringLiteral("kycs")).toDouble()},
@@ -35,13 +34,15 @@ void AddToBalance(Tdbhouse &db, const QString &fykh, const QString &fyxm, const 
                         {"jfrq", basket.Value(row, QStringLiteral("jfrq"))},
                         {"fykh", fykh},
                         {"fwmc", fwmc}};
-    const bool exists = db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_csxhxmb_bak where fykh= :fykh "
-                                                 "and fwmc= :fwmc "),
-                                  {{"fykh", fykh}, {"fwmc", fwmc}})
-                            .toInt() > 0;
+    const bool exists =
+        db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_csxhxmb_bak where fykh= :fykh "
+                                 "and fwmc= :fwmc "),
+                  {{"fykh", fykh}, {"fwmc", fwmc}})
+            .toInt() > 0;
     if (exists) {
-        db.Exec(QStringLiteral("update  fy_csxhxmb_bak set pyzjh= :pyzjh,kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,jfrq= :jfrq "
-                               "where fykh= :fykh and fwmc= :fwmc "),
+        db.Exec(QStringLiteral(
+                    "update  fy_csxhxmb_bak set pyzjh= :pyzjh,kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,jfrq= :jfrq "
+                    "where fykh= :fykh and fwmc= :fwmc "),
                 values);
         return;
     }
@@ -53,8 +54,7 @@ void AddToBalance(Tdbhouse &db, const QString &fykh, const QString &fyxm, const 
 }
 }  // namespace
 
-CountTopUpResult TopUpCounts(Tdbhouse &db, const QString &fykh, const Payment &payment)
-{
+CountTopUpResult TopUpCounts(Tdbhouse &db, const QString &fykh, const Payment &payment) {
     Transaction t(db, QStringLiteral("计次续费"));
     const MemberRow member = ReadMember(db, fykh, QStringLiteral("计次续费"));
     CountTopUpResult result;
@@ -77,8 +77,7 @@ CountTopUpResult TopUpCounts(Tdbhouse &db, const QString &fykh, const Payment &p
 }
 
 TFormjcxf::TFormjcxf(const QString &fykh, const QString &fyxm, const QString &yhfs, QWidget *parent)
-    : QDialog(parent), fykh_(fykh), fyxm_(fyxm)
-{
+    : QDialog(parent), fykh_(fykh), fyxm_(fyxm) {
     setWindowTitle(QStringLiteral("计次续费"));
     resize(640, 440);
     auto *layout = new QVBoxLayout(this);
@@ -93,15 +92,13 @@ TFormjcxf::TFormjcxf(const QString &fykh, const QString &fyxm, const QString &yh
     Reload();
 }
 
-TFormjcxf::~TFormjcxf()
-{
+TFormjcxf::~TFormjcxf() {
     if (!dbhouse) return;
     dbhouse->qcsxm.Close();
     dbhouse->qxcs.Close();
 }
 
-QWidget *TFormjcxf::BuildBalancesTab()
-{
+QWidget *TFormjcxf::BuildBalancesTab() {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     auto *form = new QFormLayout;
@@ -123,8 +120,7 @@ QWidget *TFormjcxf::BuildBalancesTab()
     return page;
 }
 
-QWidget *TFormjcxf::BuildBasketTab()
-{
+QWidget *TFormjcxf::BuildBasketTab() {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     auto *hint = new QLabel(QStringLiteral("提示：新增新增后请点“保存”按钮"), page);
@@ -157,21 +153,18 @@ QWidget *TFormjcxf::BuildBasketTab()
     return page;
 }
 
-void TFormjcxf::Reload()
-{
+void TFormjcxf::Reload() {
     dbhouse->qxcs.Open(QStringLiteral("select * from fy_csxhxmb_bak where fykh= :fykh "), {{"fykh", fykh_}});
     dbhouse->qcsxm.Open(QStringLiteral("select * from fy_csxhxmb where fykh= :fykh "), {{"fykh", fykh_}});
 }
 
-void TFormjcxf::AddItem()
-{
+void TFormjcxf::AddItem() {
     TFormxzfwcs dialog(BasketKind::TopUp, fykh_, fyxm_, this);
     dialog.exec();
     Reload();
 }
 
-void TFormjcxf::EditItem()
-{
+void TFormjcxf::EditItem() {
     const int row = CurrentRow(gridBasket);
     if (row < 0) return;
     TQuery &q = dbhouse->qcsxm;
@@ -183,8 +176,7 @@ void TFormjcxf::EditItem()
     Reload();
 }
 
-void TFormjcxf::DeleteItem()
-{
+void TFormjcxf::DeleteItem() {
     const int row = CurrentRow(gridBasket);
     if (row < 0) return;
     const QString fwmc = dbhouse->qcsxm.Value(row, QStringLiteral("fwmc")).toString();
@@ -193,8 +185,7 @@ void TFormjcxf::DeleteItem()
     Reload();
 }
 
-void TFormjcxf::Save()
-{
+void TFormjcxf::Save() {
     if (dbhouse->qcsxm.IsEmpty()) return;
     const BasketTotals totals = SumBasket(*dbhouse, fykh_);
     const MemberRow member = ReadMember(*dbhouse, fykh_, QStringLiteral("计次续费"));

@@ -23,7 +23,7 @@ CountTopUpResult TopUpCounts(Tdbhouse &db, const QString &fykh, const Payment &p
 // 计次续费 — count-card top-up: the card's count balances and the basket being sold
 class TFormjcxf : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFormjcxf(const QString &fykh, const QString &fyxm, const QString &yhfs, QWidget *parent = nullptr);
     ~TFormjcxf() override;
 
@@ -33,7 +33,7 @@ public:
     QPushButton *btnNewItem = nullptr, *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr,
                 *btnSave = nullptr;
 
-private:
+  private:
     QWidget *BuildBalancesTab();
     QWidget *BuildBasketTab();
     void Reload();

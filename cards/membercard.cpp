@@ -6,8 +6,7 @@
 #include "consumption/jffs.h"
 #include "data/dbware.h"
 
-MemberRow MemberOfRow(const TQuery &q, int row)
-{
+MemberRow MemberOfRow(const TQuery &q, int row) {
     const auto text = [&](const char *f) { return q.Value(row, QLatin1String(f)).toString(); };
     return {text("fykh"),
             text("fyxm"),
@@ -20,8 +19,7 @@ MemberRow MemberOfRow(const TQuery &q, int row)
             q.Value(row, QStringLiteral("ycs")).toDouble()};
 }
 
-MemberRow ReadMember(Tdbhouse &db, const QString &fykh, const QString &operation)
-{
+MemberRow ReadMember(Tdbhouse &db, const QString &fykh, const QString &operation) {
     TQuery &q = db.qy;
     q.Open(QStringLiteral("select * from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}});
     if (q.IsEmpty())
@@ -31,11 +29,11 @@ MemberRow ReadMember(Tdbhouse &db, const QString &fykh, const QString &operation
     return m;
 }
 
-void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment)
-{
-    db.Exec(QStringLiteral("insert into fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,"
-                           "ckbz,fkfs,yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,"
-                           ":ckje,:kxhje,:czy,:bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)"),
+void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment) {
+    db.Exec(QStringLiteral(
+                "insert into fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,"
+                "ckbz,fkfs,yye,xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,"
+                ":ckje,:kxhje,:czy,:bzsm,:jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)"),
             {{"jylsh", payment.jylsh},
              {"fykh", in.member.fykh},
              {"fyxm", in.member.fyxm},

@@ -26,15 +26,14 @@ struct BasketRow {
     QString sslb;
 };
 
-bool InBasket(Tdbhouse &db, const QString &fwmc)
-{
+bool InBasket(Tdbhouse &db, const QString &fwmc) {
     return db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_csxhxmb where fwmc= :fwmc "),
                      {{"fwmc", fwmc}})
                .toInt() > 0;
 }
 
-void InsertBasketRow(Tdbhouse &db, BasketKind kind, const QString &fykh, const QString &fyxm, const BasketRow &r)
-{
+void InsertBasketRow(Tdbhouse &db, BasketKind kind, const QString &fykh, const QString &fyxm,
+                     const BasketRow &r) {
     db.Exec(QStringLiteral("insert into fy_csxhxmb(jylsh,fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq,sslb) "
                            "values(:jylsh,:fykh,:fyxm,:fwmc,:pyzjh,:kycs,:bcjf,:jfrq,:sslb)"),
             {{"jylsh", NextSerial(db, SerialKind::CountTopUp)},
@@ -49,14 +48,13 @@ void InsertBasketRow(Tdbhouse &db, BasketKind kind, const QString &fykh, const Q
 }
 
 // The basket holds one sale: its rows follow the card number typed last.
-void ClaimBasket(Tdbhouse &db, const QString &fykh, const QString &fyxm)
-{
-    db.Exec(QStringLiteral("update fy_csxhxmb set fykh= :fykh,fyxm= :fyxm "), {{"fykh", fykh}, {"fyxm", fyxm}});
+void ClaimBasket(Tdbhouse &db, const QString &fykh, const QString &fyxm) {
+    db.Exec(QStringLiteral("update fy_csxhxmb set fykh= :fykh,fyxm= :fyxm "),
+            {{"fykh", fykh}, {"fyxm", fyxm}});
 }
 }  // namespace
 
-QString CheckServiceEntry(const ServiceEntry &e)
-{
+QString CheckServiceEntry(const ServiceEntry &e) {
     if (e.fykh.isEmpty()) return QStringLiteral("会员卡号不能为空！");
     if (e.fwmc.isEmpty()) return QStringLiteral("服务名称不能为空！");
     if (e.kycs.isEmpty()) return QStringLiteral("可用次数不能为空！");
@@ -67,8 +65,7 @@ QString CheckServiceEntry(const ServiceEntry &e)
     return {};
 }
 
-BasketChange AddServiceToBasket(Tdbhouse &db, BasketKind kind, const ServiceEntry &e)
-{
+BasketChange AddServiceToBasket(Tdbhouse &db, BasketKind kind, const ServiceEntry &e) {
     BasketRow row{e.fwmc, 0, 0, e.sslb};
     ParseAmount(e.kycs, &row.kycs);
     ParseAmount(e.bcjf, &row.bcjf);
@@ -77,7 +74,8 @@ BasketChange AddServiceToBasket(Tdbhouse &db, BasketKind kind, const ServiceEntr
     BasketChange change = BasketChange::Added;
     if (InBasket(db, e.fwmc)) {
         db.Exec(kind == BasketKind::Issue
-                    ? QStringLiteral("update fy_csxhxmb set kycs= :kycs,bcjf= :bcjf,sslb= :sslb where fwmc= :fwmc ")
+                    ? QStringLiteral(
+                          "update fy_csxhxmb set kycs= :kycs,bcjf= :bcjf,sslb= :sslb where fwmc= :fwmc ")
                     : QStringLiteral("update fy_csxhxmb set kycs= :kycs,bcjf= :bcjf where fwmc= :fwmc "),
                 kind == BasketKind::Issue
                     ? Params{{"kycs", row.kycs}, {"bcjf", row.bcjf}, {"sslb", row.sslb}, {"fwmc", row.fwmc}}
@@ -90,14 +88,15 @@ BasketChange AddServiceToBasket(Tdbhouse &db, BasketKind kind, const ServiceEntr
     return change;
 }
 
-bool AddPackageToBasket(Tdbhouse &db, BasketKind kind, const QString &fykh, const QString &fyxm, const QString &tcmc)
-{
+bool AddPackageToBasket(Tdbhouse &db, BasketKind kind, const QString &fykh, const QString &fyxm,
+                        const QString &tcmc) {
     TQuery &q = db.qtcmx;
     q.Open(QStringLiteral("select * from fy_tcb where tcmc= :tcmc "), {{"tcmc", tcmc}});
     if (q.IsEmpty()) return false;
     QList<BasketRow> rows;
     for (int i = 0; i < q.RecordCount(); ++i)
-        rows << BasketRow{q.Value(i, QStringLiteral("fwxm")).toString(), q.Value(i, QStringLiteral("kycs")).toDouble(),
+        rows << BasketRow{q.Value(i, QStringLiteral("fwxm")).toString(),
+                          q.Value(i, QStringLiteral("kycs")).toDouble(),
                           q.Value(i, QStringLiteral("jfje")).toDouble(), QString()};
     q.Close();
     Transaction t(db, QStringLiteral("次数续费"));
@@ -107,10 +106,11 @@ bool AddPackageToBasket(Tdbhouse &db, BasketKind kind, const QString &fykh, cons
             InsertBasketRow(db, kind, fykh, fyxm, r);
             continue;
         }
-        db.Exec(kind == BasketKind::Issue ? QStringLiteral("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,"
-                                                           "sslb= :sslb where fwmc= :fwmc ")
-                                          : QStringLiteral("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf "
-                                                           "where fwmc= :fwmc "),
+        db.Exec(kind == BasketKind::Issue
+                    ? QStringLiteral("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,"
+                                     "sslb= :sslb where fwmc= :fwmc ")
+                    : QStringLiteral("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf "
+                                     "where fwmc= :fwmc "),
                 kind == BasketKind::Issue
                     ? Params{{"kycs", r.kycs}, {"bcjf", r.bcjf}, {"sslb", QString("")}, {"fwmc", r.fwmc}}
                     : Params{{"kycs", r.kycs}, {"bcjf", r.bcjf}, {"fwmc", r.fwmc}});
@@ -119,24 +119,25 @@ bool AddPackageToBasket(Tdbhouse &db, BasketKind kind, const QString &fykh, cons
     return true;
 }
 
-BasketTotals SumBasket(Tdbhouse &db, const QString &fykh)
-{
+BasketTotals SumBasket(Tdbhouse &db, const QString &fykh) {
     TQuery &q = db.qcssum;
     if (fykh.isEmpty())
         q.Open(QStringLiteral("select sum(bcjf) as expr1001,sum(kycs) as expr1002 from fy_csxhxmb"));
     else
-        q.Open(QStringLiteral("select sum(bcjf) as expr1001,sum(kycs) as expr1002 from fy_csxhxmb where fykh= :fykh "),
+        q.Open(QStringLiteral(
+                   "select sum(bcjf) as expr1001,sum(kycs) as expr1002 from fy_csxhxmb where fykh= :fykh "),
                {{"fykh", fykh}});
     BasketTotals totals{q.AsFloat(QStringLiteral("expr1001")), q.AsFloat(QStringLiteral("expr1002"))};
     q.Close();
     return totals;
 }
 
-void EmptyBasket(Tdbhouse &db) { db.Exec(QStringLiteral("delete from fy_csxhxmb ")); }
+void EmptyBasket(Tdbhouse &db) {
+    db.Exec(QStringLiteral("delete from fy_csxhxmb "));
+}
 
 TFormxzfwcs::TFormxzfwcs(BasketKind kind, const QString &fykh, const QString &fyxm, QWidget *parent)
-    : QDialog(parent), kind_(kind), fykh_(fykh), fyxm_(fyxm)
-{
+    : QDialog(parent), kind_(kind), fykh_(fykh), fyxm_(fyxm) {
     setWindowTitle(QStringLiteral("次数续费"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BuildServiceGroup());
@@ -153,8 +154,7 @@ TFormxzfwcs::TFormxzfwcs(BasketKind kind, const QString &fykh, const QString &fy
     }
 }
 
-QWidget *TFormxzfwcs::BuildServiceGroup()
-{
+QWidget *TFormxzfwcs::BuildServiceGroup() {
     auto *group = new QGroupBox(QStringLiteral("非套餐录入"), this);
     auto *grid = new QGridLayout(group);
     edService = new QLineEdit(group);
@@ -191,8 +191,7 @@ QWidget *TFormxzfwcs::BuildServiceGroup()
     return group;
 }
 
-QWidget *TFormxzfwcs::BuildPackageGroup()
-{
+QWidget *TFormxzfwcs::BuildPackageGroup() {
     auto *group = new QGroupBox(QStringLiteral("套餐录入"), this);
     auto *grid = new QGridLayout(group);
     edPackage = new QLineEdit(group);
@@ -215,24 +214,22 @@ QWidget *TFormxzfwcs::BuildPackageGroup()
     return group;
 }
 
-void TFormxzfwcs::SetEditing(const QString &fwmc, const QString &kycs, const QString &bcjf)
-{
+void TFormxzfwcs::SetEditing(const QString &fwmc, const QString &kycs, const QString &bcjf) {
     edService->setText(fwmc);
     edService->setReadOnly(true);
     edCounts->setText(kycs);
     edFee->setText(bcjf);
 }
 
-bool TFormxzfwcs::eventFilter(QObject *watched, QEvent *event)
-{
+bool TFormxzfwcs::eventFilter(QObject *watched, QEvent *event) {
     // The picker button shows while the service box has the focus.
-    if (watched == edService && event->type() == QEvent::FocusIn) btnPickService->setVisible(!edService->isReadOnly());
+    if (watched == edService && event->type() == QEvent::FocusIn)
+        btnPickService->setVisible(!edService->isReadOnly());
     if (watched == edService && event->type() == QEvent::FocusOut) btnPickService->setVisible(false);
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormxzfwcs::PickService()
-{
+void TFormxzfwcs::PickService() {
     TFormcsxm picker(this);
     picker.exec();
     edService->setText(picker.Service());
@@ -240,14 +237,12 @@ void TFormxzfwcs::PickService()
     edCounts->setFocus();
 }
 
-void TFormxzfwcs::PickPackage()
-{
+void TFormxzfwcs::PickPackage() {
     // The package chooser of the catalogue fills the name once it exists; the name can be typed.
     edPackage->setFocus();
 }
 
-void TFormxzfwcs::ConfirmService()
-{
+void TFormxzfwcs::ConfirmService() {
     const ServiceEntry entry{fykh_, fyxm_, edService->text(), edCounts->text(), edFee->text(), sslb_};
     const QString refusal = CheckServiceEntry(entry);
     if (!refusal.isEmpty()) {
@@ -267,8 +262,7 @@ void TFormxzfwcs::ConfirmService()
     accept();
 }
 
-void TFormxzfwcs::ConfirmPackage()
-{
+void TFormxzfwcs::ConfirmPackage() {
     if (edPackage->text().isEmpty()) {
         ShowMessage(QStringLiteral("套餐名称不能为空！"));
         return;

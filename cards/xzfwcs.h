@@ -38,7 +38,7 @@ void EmptyBasket(Tdbhouse &db);
 // 次数续费 — one service or one package into the basket of a card issue or count-card top-up
 class TFormxzfwcs : public QDialog {
     Q_OBJECT
-public:
+  public:
     TFormxzfwcs(BasketKind kind, const QString &fykh, const QString &fyxm, QWidget *parent = nullptr);
     // "修改": the basket row's service (not editable), counts and fee.
     void SetEditing(const QString &fwmc, const QString &kycs, const QString &bcjf);
@@ -48,10 +48,10 @@ public:
     QPushButton *btnServiceOk = nullptr, *btnServiceBack = nullptr, *btnPackageOk = nullptr,
                 *btnPackageBack = nullptr;
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     QWidget *BuildServiceGroup();
     QWidget *BuildPackageGroup();
     void PickService();

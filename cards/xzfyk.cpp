@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,87 +33,89 @@
 namespace {
 const QString kOperation = QStringLiteral("办卡");
 
-bool CardExists(Tdbhouse &db, const QString &fykh)
-{
-    return db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}})
+bool CardExists(Tdbhouse &db, const QString &fykh) {
+    return db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_khkhb where fykh= :fykh "),
+                     {{"fykh", fykh}})
                .toInt() > 0;
 }
 
 // The basket carries the card number typed when each item was added; the balances take the
 // number actually saved.
-void KeepCountItems(Tdbhouse &db, const IssueInput &in)
-{
-    db.Exec(QStringLiteral("update fy_csxhxmb set fykh= :fykh,fyxm= :fyxm "), {{"fykh", in.fykh}, {"fyxm", in.fyxm}});
+void KeepCountItems(Tdbhouse &db, const IssueInput &in) {
+    db.Exec(QStringLiteral("update fy_csxhxmb set fykh= :fykh,fyxm= :fyxm "),
+            {{"fykh", in.fykh}, {"fyxm", in.fyxm}});
     const QString columns = ColumnNames(QStringLiteral("fy_csxhxmb"), false).join(',');
     db.Exec(QStringLiteral("insert into fy_csxhxmb_bak(%1) select %1 from fy_csxhxmb ").arg(columns));
 }
 
-void InsertMember(Tdbhouse &db, const IssueInput &in)
-{
-    db.Exec(QStringLiteral("insert into fy_khkhb(fykh,fyxm,fydj,fymm,fyzk,yhfs,ckje,kxhje,fyjf,yxrq,sfky,sfzzsj,bzsm,"
-                           "cphm,csrq,dwzy,lxdh,xslc,email,ppxh,clys,lxdz,qtxx,drq,sj,pyzjh,yhfssm) values(:fykh,:fyxm,"
-                           ":fydj,:fymm,:fyzk,:yhfs,:ckje,:kxhje,:fyjf,:yxrq,:sfky,:sfzzsj,:bzsm,:cphm,:csrq,:dwzy,:lxdh,"
-                           ":xslc,:email,:ppxh,:clys,:lxdz,:qtxx,:drq,:sj,:pyzjh,:yhfssm)"),
-            {{"fykh", in.fykh},
-             {"fyxm", in.fyxm},
-             {"fydj", in.fydj},
-             {"fymm", HashMemberPassword(in.password)},
-             {"fyzk", in.fyzk},
-             {"yhfs", in.yhfs},
-             {"ckje", in.ckje},
-             {"kxhje", in.kxhje},
-             {"fyjf", in.fyjf},
-             {"yxrq", in.yxrq.isValid() ? QVariant(in.yxrq) : QVariant()},
-             {"sfky", QStringLiteral("是")},
-             {"sfzzsj", QStringLiteral("是")},
-             {"bzsm", in.bzsm},
-             {"cphm", in.cphm},
-             {"csrq", in.csrq},
-             {"dwzy", in.dwzy},
-             {"lxdh", in.lxdh},
-             {"xslc", in.xslc.isEmpty() ? QStringLiteral("0") : in.xslc},
-             {"email", in.email},
-             {"ppxh", in.ppxh},
-             {"clys", in.clys},
-             {"lxdz", in.lxdz},
-             {"qtxx", in.qtxx},
-             {"drq", in.drq},
-             {"sj", Now()},
-             {"pyzjh", PinyinInitials(in.fyxm)},
-             {"yhfssm", in.yhfssm}});
+void InsertMember(Tdbhouse &db, const IssueInput &in) {
+    db.Exec(
+        QStringLiteral(
+            "insert into fy_khkhb(fykh,fyxm,fydj,fymm,fyzk,yhfs,ckje,kxhje,fyjf,yxrq,sfky,sfzzsj,bzsm,"
+            "cphm,csrq,dwzy,lxdh,xslc,email,ppxh,clys,lxdz,qtxx,drq,sj,pyzjh,yhfssm) values(:fykh,:fyxm,"
+            ":fydj,:fymm,:fyzk,:yhfs,:ckje,:kxhje,:fyjf,:yxrq,:sfky,:sfzzsj,:bzsm,:cphm,:csrq,:dwzy,:lxdh,"
+            ":xslc,:email,:ppxh,:clys,:lxdz,:qtxx,:drq,:sj,:pyzjh,:yhfssm)"),
+        {{"fykh", in.fykh},
+         {"fyxm", in.fyxm},
+         {"fydj", in.fydj},
+         {"fymm", HashMemberPassword(in.password)},
+         {"fyzk", in.fyzk},
+         {"yhfs", in.yhfs},
+         {"ckje", in.ckje},
+         {"kxhje", in.kxhje},
+         {"fyjf", in.fyjf},
+         {"yxrq", in.yxrq.isValid() ? QVariant(in.yxrq) : QVariant()},
+         {"sfky", QStringLiteral("是")},
+         {"sfzzsj", QStringLiteral("是")},
+         {"bzsm", in.bzsm},
+         {"cphm", in.cphm},
+         {"csrq", in.csrq},
+         {"dwzy", in.dwzy},
+         {"lxdh", in.lxdh},
+         {"xslc", in.xslc.isEmpty() ? QStringLiteral("0") : in.xslc},
+         {"email", in.email},
+         {"ppxh", in.ppxh},
+         {"clys", in.clys},
+         {"lxdz", in.lxdz},
+         {"qtxx", in.qtxx},
+         {"drq", in.drq},
+         {"sj", Now()},
+         {"pyzjh", PinyinInitials(in.fyxm)},
+         {"yhfssm", in.yhfssm}});
 }
 
-QString Fixed2(double v) { return QString::number(v, 'f', 2); }
+QString Fixed2(double v) {
+    return QString::number(v, 'f', 2);
+}
 }  // namespace
 
-QString IssueRefusal(Tdbhouse &db, const IssueInput &in)
-{
-    if (db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc "), {{"jbmc", in.fydj}})
+QString IssueRefusal(Tdbhouse &db, const IssueInput &in) {
+    if (db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc "),
+                  {{"jbmc", in.fydj}})
             .toInt() == 0)
         return QStringLiteral("会员等级不能为空！");
     if (CardExists(db, in.fykh)) return QStringLiteral("存在相同会员卡号不能保存！");
     return {};
 }
 
-QString IssueRemark(const Payment &payment, double countFee)
-{
+QString IssueRemark(const Payment &payment, double countFee) {
     QString remark = QStringLiteral("办卡充值") + FormatGeneral(payment.sfje) + QStringLiteral("元");
     if (countFee == 0) return remark;
     const bool counted = payment.method == PayMethod::Cash || payment.method == PayMethod::Mobile;
-    return remark + (counted ? QStringLiteral("包括次数充值") : QStringLiteral("消费收费")) + FormatGeneral(countFee) +
-           QStringLiteral("元");
+    return remark + (counted ? QStringLiteral("包括次数充值") : QStringLiteral("消费收费")) +
+           FormatGeneral(countFee) + QStringLiteral("元");
 }
 
-void IssueCard(Tdbhouse &db, const IssueInput &in, const Payment &payment)
-{
+void IssueCard(Tdbhouse &db, const IssueInput &in, const Payment &payment) {
     Transaction t(db, kOperation);
     if (CardExists(db, in.fykh))
         throw DbError(kOperation, QString(), QStringLiteral("存在相同会员卡号不能保存！"));
     const BasketTotals counts = SumBasket(db);
     KeepCountItems(db, in);
     const MemberRow member{in.fykh, in.fyxm, in.fydj, in.yhfs, in.yhfssm, in.cphm, in.ppxh, 0, 0};
-    WriteMoneyIn(db, {member, in.kxhje, IssueRemark(payment, counts.fee), QStringLiteral("办卡充值"), 0, payment.sfje},
-                 payment);
+    WriteMoneyIn(
+        db, {member, in.kxhje, IssueRemark(payment, counts.fee), QStringLiteral("办卡充值"), 0, payment.sfje},
+        payment);
     InsertMember(db, in);
     if (counts.counts != 0)
         db.Exec(QStringLiteral("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh "),
@@ -124,8 +126,7 @@ void IssueCard(Tdbhouse &db, const IssueInput &in, const Payment &payment)
     t.commit();
 }
 
-IssueVoucher IssueVoucherOf(const IssueInput &in, const BasketTotals &counts)
-{
+IssueVoucher IssueVoucherOf(const IssueInput &in, const BasketTotals &counts) {
     IssueVoucher v;
     v.kh = in.fykh;
     v.ckr = in.fyxm;
@@ -143,8 +144,7 @@ IssueVoucher IssueVoucherOf(const IssueInput &in, const BasketTotals &counts)
 
 // ---------------------------------------------------------------------------------------------
 
-TFormxzfyk::TFormxzfyk(QWidget *parent) : QDialog(parent)
-{
+TFormxzfyk::TFormxzfyk(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("会员卡信息"));
     resize(720, 560);
     auto *layout = new QVBoxLayout(this);
@@ -154,9 +154,10 @@ TFormxzfyk::TFormxzfyk(QWidget *parent) : QDialog(parent)
     PageControl1->addTab(BuildReminders(), QStringLiteral("到期提醒"));
     PageControl1->addTab(BuildCounts(), QStringLiteral("该会员的计次项目"));
     layout->addWidget(PageControl1, 1);
-    auto *note = new QLabel(QStringLiteral("提示：如果会员卡只作为次数卡用，请在储值金额和可消费金额栏输入0，消费次数"
-                                           "项目添加好后，请点击“保存”按钮！"),
-                            this);
+    auto *note =
+        new QLabel(QStringLiteral("提示：如果会员卡只作为次数卡用，请在储值金额和可消费金额栏输入0，消费次数"
+                                  "项目添加好后，请点击“保存”按钮！"),
+                   this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: red"));
     layout->addWidget(note);
@@ -214,15 +215,13 @@ TFormxzfyk::TFormxzfyk(QWidget *parent) : QDialog(parent)
     }
 }
 
-TFormxzfyk::~TFormxzfyk()
-{
+TFormxzfyk::~TFormxzfyk() {
     if (!dbhouse) return;
     dbhouse->qts.Close();
     dbhouse->qxcsls.Close();
 }
 
-QWidget *TFormxzfyk::BuildMain()
-{
+QWidget *TFormxzfyk::BuildMain() {
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
     const auto edit = [&](const QString &caption, int row, int column) {
@@ -254,7 +253,8 @@ QWidget *TFormxzfyk::BuildMain()
     edDeposit = edit(QStringLiteral("储值金额"), 4, 0);
     edSpendable = edit(QStringLiteral("可消费金额"), 4, 2);
     for (QLineEdit *e : {edDeposit, edSpendable}) InstallKeyFilter(e, KeyFilter::UnsignedDecimalEsc);
-    auto *amountNote = new QLabel(QStringLiteral("提示：如果只作为计次卡的话，储值金额和可消费金额都写0"), page);
+    auto *amountNote =
+        new QLabel(QStringLiteral("提示：如果只作为计次卡的话，储值金额和可消费金额都写0"), page);
     amountNote->setStyleSheet(QStringLiteral("color: red"));
     grid->addWidget(amountNote, 5, 0, 1, 4);
     edPoints = edit(QStringLiteral("会员积分"), 6, 0);
@@ -269,8 +269,7 @@ QWidget *TFormxzfyk::BuildMain()
     return page;
 }
 
-QWidget *TFormxzfyk::BuildDetails()
-{
+QWidget *TFormxzfyk::BuildDetails() {
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
     const auto edit = [&](const QString &caption, int row, int column) {
@@ -290,8 +289,8 @@ QWidget *TFormxzfyk::BuildDetails()
     edBrand = edit(QStringLiteral("车辆品牌"), 3, 2);
     cbColour = new QComboBox(page);
     cbColour->setEditable(true);
-    cbColour->addItems({"黑色", "深红色", "绿色", "橄榄色", "藏青色", "紫色", "青色", "灰色", "银色", "红色", "浅绿色",
-                        "黄色", "蓝色", "紫红色", "白色"});
+    cbColour->addItems({"黑色", "深红色", "绿色", "橄榄色", "藏青色", "紫色", "青色", "灰色", "银色", "红色",
+                        "浅绿色", "黄色", "蓝色", "紫红色", "白色"});
     grid->addWidget(new QLabel(QStringLiteral("车辆颜色"), page), 4, 0);
     grid->addWidget(cbColour, 4, 1);
     edAddress = edit(QStringLiteral("联系地址"), 4, 2);
@@ -302,8 +301,7 @@ QWidget *TFormxzfyk::BuildDetails()
     return page;
 }
 
-QWidget *TFormxzfyk::BuildReminders()
-{
+QWidget *TFormxzfyk::BuildReminders() {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     auto *buttons = new QHBoxLayout;
@@ -326,8 +324,7 @@ QWidget *TFormxzfyk::BuildReminders()
     return page;
 }
 
-QWidget *TFormxzfyk::BuildCounts()
-{
+QWidget *TFormxzfyk::BuildCounts() {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     auto *buttons = new QHBoxLayout;
@@ -351,24 +348,23 @@ QWidget *TFormxzfyk::BuildCounts()
     return page;
 }
 
-void TFormxzfyk::ChainEnter()
-{
-    const QList<QWidget *> order = {edCard,    edName,    cbLevel, edPassword, edConfirm, edDiscount, cbScheme,
-                                    edDeposit, edSpendable, edPoints, edRemark, edPlate, edBirthday, edEmployer,
-                                    edPhone,   edMileage, edEmail, edBrand,    cbColour,  edAddress,  edOther,
-                                    edJoined};
+void TFormxzfyk::ChainEnter() {
+    const QList<QWidget *> order = {edCard,     edName,     cbLevel,     edPassword, edConfirm, edDiscount,
+                                    cbScheme,   edDeposit,  edSpendable, edPoints,   edRemark,  edPlate,
+                                    edBirthday, edEmployer, edPhone,     edMileage,  edEmail,   edBrand,
+                                    cbColour,   edAddress,  edOther,     edJoined};
     for (QWidget *w : order) w->installEventFilter(this);
     for (QComboBox *c : {cbLevel, cbScheme, cbColour}) c->lineEdit()->installEventFilter(this);
     enterOrder_ = order;
 }
 
-bool TFormxzfyk::eventFilter(QObject *watched, QEvent *event)
-{
+bool TFormxzfyk::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return QDialog::eventFilter(watched, event);
     QWidget *w = qobject_cast<QWidget *>(watched);
-    if (auto *combo = qobject_cast<QComboBox *>(w ? w->parentWidget() : nullptr); combo && combo->lineEdit() == w)
+    if (auto *combo = qobject_cast<QComboBox *>(w ? w->parentWidget() : nullptr);
+        combo && combo->lineEdit() == w)
         w = combo;
     const int at = enterOrder_.indexOf(w);
     if (at < 0) return QDialog::eventFilter(watched, event);
@@ -380,8 +376,7 @@ bool TFormxzfyk::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void TFormxzfyk::Reset()
-{
+void TFormxzfyk::Reset() {
     const auto fill = [](QComboBox *combo, const QString &sql, const QString &field) {
         TQuery &q = dbhouse->qfydj;
         q.Open(sql);
@@ -406,15 +401,13 @@ void TFormxzfyk::Reset()
     ReloadCounts(true);
 }
 
-void TFormxzfyk::LevelChosen()
-{
+void TFormxzfyk::LevelChosen() {
     const QVariant fwzk = dbhouse->Scalar(QStringLiteral("select fwzk from fy_zzszb where jbmc= :jbmc "),
                                           {{"jbmc", cbLevel->currentText()}});
     edDiscount->setText(fwzk.isNull() ? QString() : FormatGeneral(fwzk.toDouble()));
 }
 
-void TFormxzfyk::SchemeChosen()
-{
+void TFormxzfyk::SchemeChosen() {
     if (cbScheme->currentText().isEmpty()) {
         lbScheme->clear();
         return;
@@ -424,8 +417,7 @@ void TFormxzfyk::SchemeChosen()
     if (!yhsm.isNull()) lbScheme->setText(yhsm.toString());
 }
 
-void TFormxzfyk::ProposeSpendable()
-{
+void TFormxzfyk::ProposeSpendable() {
     double deposit = 0;
     if (cbScheme->currentText().isEmpty() || !ParseAmount(edDeposit->text(), &deposit)) return;
     const QVariant factor = dbhouse->Scalar(QStringLiteral("select ckyhl from fy_yhfsszb where yhmc= :yhmc "),
@@ -433,15 +425,13 @@ void TFormxzfyk::ProposeSpendable()
     if (!factor.isNull()) edSpendable->setText(FormatGeneral(deposit * factor.toDouble()));
 }
 
-void TFormxzfyk::BirthdayLeft()
-{
+void TFormxzfyk::BirthdayLeft() {
     if (edBirthday->text().isEmpty() || edBirthday->text().size() == 5) return;
     edBirthday->clear();
     ShowMessage(QStringLiteral("生日格式不对，格式如下：月-日 03-20"));
 }
 
-bool TFormxzfyk::ReadForm(IssueInput *in)
-{
+bool TFormxzfyk::ReadForm(IssueInput *in) {
     const auto refuse = [](const QString &text, QWidget *focus) {
         ShowMessage(text);
         focus->setFocus();
@@ -449,14 +439,17 @@ bool TFormxzfyk::ReadForm(IssueInput *in)
     };
     if (edCard->text().isEmpty()) return refuse(QStringLiteral("会员卡号不能为空！"), edCard);
     if (cbLevel->currentText().isEmpty()) return refuse(QStringLiteral("会员等级不能为空！"), cbLevel);
-    if (edPassword->text() != edConfirm->text()) return refuse(QStringLiteral("会员密码和确认密码不能为空！"), edPassword);
+    if (edPassword->text() != edConfirm->text())
+        return refuse(QStringLiteral("会员密码和确认密码不能为空！"), edPassword);
     if (edDeposit->text().isEmpty()) return refuse(QStringLiteral("储值金额不能为空！"), edDeposit);
     if (edSpendable->text().isEmpty()) return refuse(QStringLiteral("可消费金额不能为空！"), edSpendable);
     if (edPoints->text().isEmpty()) edPoints->setText(QStringLiteral("0"));
-    if (!ParseAmount(edDeposit->text(), &in->ckje)) return refuse(QStringLiteral("储值金额必须是数字！"), edDeposit);
+    if (!ParseAmount(edDeposit->text(), &in->ckje))
+        return refuse(QStringLiteral("储值金额必须是数字！"), edDeposit);
     if (!ParseAmount(edSpendable->text(), &in->kxhje))
         return refuse(QStringLiteral("可消费金额必须是数字！"), edSpendable);
-    if (!ParseAmount(edPoints->text(), &in->fyjf)) return refuse(QStringLiteral("会员积分必须是数字！"), edPoints);
+    if (!ParseAmount(edPoints->text(), &in->fyjf))
+        return refuse(QStringLiteral("会员积分必须是数字！"), edPoints);
     in->drq = DateFromText(edJoined->text());
     if (!in->drq.isValid()) return refuse(QStringLiteral("加入日期不是正确的日期！"), edJoined);
     if (ckValidUntil->isChecked() && !edValidUntil->text().isEmpty()) {
@@ -484,14 +477,14 @@ bool TFormxzfyk::ReadForm(IssueInput *in)
     return true;
 }
 
-void TFormxzfyk::Save()
-{
+void TFormxzfyk::Save() {
     IssueInput in;
     if (!ReadForm(&in)) return;
     const QString refusal = IssueRefusal(*dbhouse, in);
     if (!refusal.isEmpty()) {
         ShowMessage(refusal);
-        (refusal.startsWith(QStringLiteral("会员等级")) ? static_cast<QWidget *>(cbLevel) : edCard)->setFocus();
+        (refusal.startsWith(QStringLiteral("会员等级")) ? static_cast<QWidget *>(cbLevel) : edCard)
+            ->setFocus();
         return;
     }
     const BasketTotals counts = SumBasket(*dbhouse);
@@ -506,22 +499,18 @@ void TFormxzfyk::Save()
     edCard->setFocus();
 }
 
-void TFormxzfyk::Print()
-{
+void TFormxzfyk::Print() {
     IssueInput in;
     if (!ReadForm(&in)) return;
     const VoucherLayout layout = IssueVoucherLayout(IssueVoucherOf(in, SumBasket(*dbhouse)));
     for (int i = 0; i < ShopParams.dyfs; ++i) PreviewVoucher(layout);
 }
 
-void TFormxzfyk::ReloadReminders()
-{
-    dbhouse->qts.Open(QStringLiteral("select * from fy_fydqtsxmb where fykh= :fykh  order by iid "),
-                      {{"fykh", edCard->text()}});
+void TFormxzfyk::ReloadReminders() {
+    OpenMemberEvents(dbhouse->qts, edCard->text());
 }
 
-void TFormxzfyk::ReloadCounts(bool ofCard)
-{
+void TFormxzfyk::ReloadCounts(bool ofCard) {
     if (ofCard)
         dbhouse->qxcsls.Open(QStringLiteral("select * from fy_csxhxmb where fykh= :fykh  order by iid "),
                              {{"fykh", edCard->text()}});
@@ -529,29 +518,28 @@ void TFormxzfyk::ReloadCounts(bool ofCard)
         dbhouse->qxcsls.Open(QStringLiteral("select * from fy_csxhxmb order by iid "));
 }
 
-bool TFormxzfyk::CardTyped()
-{
+bool TFormxzfyk::CardTyped() {
     if (!edCard->text().isEmpty()) return true;
     ShowMessage(QStringLiteral("会员卡号不能为空！"));
     edCard->setFocus();
     return false;
 }
 
-void TFormxzfyk::AddReminder()
-{
+void TFormxzfyk::AddReminder() {
     if (!CardTyped()) return;
-    TFormxzsj dialog(edCard->text(), edName->text(), this);
+    TFormxzsj dialog(this);
+    dialog.SetMember(edCard->text(), edName->text());
     dialog.exec();
     ReloadReminders();
 }
 
-void TFormxzfyk::EditReminder()
-{
+void TFormxzfyk::EditReminder() {
     if (!CardTyped()) return;
     const int row = CurrentRow(gridReminders);
     if (row < 0) return;
     TQuery &q = dbhouse->qts;
-    TFormxzsj dialog(edCard->text(), edName->text(), this);
+    TFormxzsj dialog(this);
+    dialog.SetMember(edCard->text(), edName->text());
     dialog.SetEvent(q.Value(row, QStringLiteral("sjmc")).toString(),
                     DateFromText(q.Value(row, QStringLiteral("dqrq")).toString()),
                     q.Value(row, QStringLiteral("bzsm")).toString());
@@ -559,29 +547,23 @@ void TFormxzfyk::EditReminder()
     ReloadReminders();
 }
 
-void TFormxzfyk::DeleteReminder()
-{
+void TFormxzfyk::DeleteReminder() {
     const int row = CurrentRow(gridReminders);
     if (row < 0) return;
     TQuery &q = dbhouse->qts;
-    if (!AskYesNo(QStringLiteral("您确定要删除名称为：") + q.Value(row, QStringLiteral("sjmc")).toString() +
-                  QStringLiteral("的记录吗？")))
-        return;
-    dbhouse->Exec(QStringLiteral("delete from fy_fydqtsxmb where iid= :iid "),
-                  {{"iid", q.Value(row, QStringLiteral("iid"))}});
-    ReloadReminders();
+    if (DeleteMemberEvent(*dbhouse, q.Value(row, QStringLiteral("iid")).toInt(),
+                          q.Value(row, QStringLiteral("sjmc")).toString()))
+        ReloadReminders();
 }
 
-void TFormxzfyk::AddCount()
-{
+void TFormxzfyk::AddCount() {
     if (!CardTyped()) return;
     TFormxzfwcs dialog(BasketKind::Issue, edCard->text(), edName->text(), this);
     dialog.exec();
     ReloadCounts(false);
 }
 
-void TFormxzfyk::EditCount()
-{
+void TFormxzfyk::EditCount() {
     if (!CardTyped()) return;
     const int row = CurrentRow(gridCounts);
     if (row < 0) return;
@@ -594,14 +576,14 @@ void TFormxzfyk::EditCount()
     ReloadCounts(false);
 }
 
-void TFormxzfyk::DeleteCount()
-{
+void TFormxzfyk::DeleteCount() {
     const int row = CurrentRow(gridCounts);
     if (row < 0) return;
     TQuery &q = dbhouse->qxcsls;
     if (!AskYesNo(QStringLiteral("您确定要删除名称为：") + q.Value(row, QStringLiteral("fwmc")).toString() +
                   QStringLiteral("的记录吗？")))
         return;
-    dbhouse->Exec(QStringLiteral("delete from fy_csxhxmb where iid= :iid "), {{"iid", q.Value(row, QStringLiteral("iid"))}});
+    dbhouse->Exec(QStringLiteral("delete from fy_csxhxmb where iid= :iid "),
+                  {{"iid", q.Value(row, QStringLiteral("iid"))}});
     ReloadCounts(false);
 }

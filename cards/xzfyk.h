@@ -41,7 +41,7 @@ IssueVoucher IssueVoucherOf(const IssueInput &in, const BasketTotals &counts);
 // 会员卡信息 — issue of a new card, with its count items and expiry reminders
 class TFormxzfyk : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormxzfyk(QWidget *parent = nullptr);
     ~TFormxzfyk() override;
 
@@ -59,14 +59,14 @@ public:
     QPushButton *btnReminderAdd = nullptr, *btnReminderEdit = nullptr, *btnReminderDelete = nullptr;
     QPushButton *btnCountAdd = nullptr, *btnCountEdit = nullptr, *btnCountDelete = nullptr;
 
-signals:
+  signals:
     // A card was issued and paid (the member list reloads).
     void cardIssued();
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     QWidget *BuildMain();
     QWidget *BuildDetails();
     QWidget *BuildReminders();

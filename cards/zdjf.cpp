@@ -10,8 +10,7 @@
 #include "app/keyfilters.h"
 #include "app/messages.h"
 
-TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent)
-{
+TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("指定积分"));
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
@@ -33,8 +32,7 @@ TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent)
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormzdjf::Confirm()
-{
+void TFormzdjf::Confirm() {
     if (edPoints->text().isEmpty()) {
         ShowMessage(QStringLiteral("指定积分不能为空！"));
         edPoints->setFocus();

@@ -17,8 +17,7 @@ constexpr int kMaxLength = 600;
 constexpr int kAllRows = 90000;
 }  // namespace
 
-TFormdxts::TFormdxts(QWidget *parent) : QDialog(parent)
-{
+TFormdxts::TFormdxts(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("输入短信内容"));
     resize(420, 320);
     auto *layout = new QVBoxLayout(this);
@@ -61,17 +60,19 @@ TFormdxts::TFormdxts(QWidget *parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFormdxts::SetRecipient(const QString &phone, const QString &name)
-{
+void TFormdxts::SetRecipient(const QString &phone, const QString &name) {
     lbRecipient->setText(QStringLiteral("要发送给:") + phone + QStringLiteral(";") + name);
 }
 
-void TFormdxts::SetBatch() { gbCount->show(); }
+void TFormdxts::SetBatch() {
+    gbCount->show();
+}
 
-QString TFormdxts::Text() const { return Memo1->toPlainText(); }
+QString TFormdxts::Text() const {
+    return Memo1->toPlainText();
+}
 
-int TFormdxts::Count() const
-{
+int TFormdxts::Count() const {
     if (rbAll->isChecked()) return kAllRows;
     const int n = edCount->text().toInt();
     return edCount->text().isEmpty() ? 1 : n;

@@ -12,7 +12,7 @@ class QGroupBox;
 // 输入短信内容 — the text of an SMS to one member or to the first members of a list
 class TFormdxts : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormdxts(QWidget *parent = nullptr);
 
     // One recipient: the heading names the phone and the member.

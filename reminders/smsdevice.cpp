@@ -9,8 +9,7 @@
 
 namespace {
 // Sends one AT command and collects the reply lines until OK or ERROR.
-bool Command(QSerialPort &port, const QByteArray &cmd, QStringList *reply, int timeoutMs = 2000)
-{
+bool Command(QSerialPort &port, const QByteArray &cmd, QStringList *reply, int timeoutMs = 2000) {
     port.write(cmd + "\r");
     if (!port.waitForBytesWritten(timeoutMs)) return false;
     QByteArray buffer;
@@ -19,8 +18,8 @@ bool Command(QSerialPort &port, const QByteArray &cmd, QStringList *reply, int t
     while (clock.elapsed() < timeoutMs) {
         if (!port.waitForReadyRead(int(timeoutMs - clock.elapsed()))) break;
         buffer += port.readAll();
-        const QStringList lines =
-            QString::fromLatin1(buffer).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromLatin1(buffer).split(
+            QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
         if (lines.contains(QStringLiteral("OK"))) {
             for (const QString &l : lines)
                 if (l != QLatin1String("OK") && l != QString::fromLatin1(cmd)) *reply << l.trimmed();
@@ -32,8 +31,7 @@ bool Command(QSerialPort &port, const QByteArray &cmd, QStringList *reply, int t
 }
 }  // namespace
 
-QString SerialPortName(const QString &icom)
-{
+QString SerialPortName(const QString &icom) {
     bool ok = false;
     const int n = icom.trimmed().toInt(&ok);
     if (ok && n > 0) {
@@ -46,8 +44,7 @@ QString SerialPortName(const QString &icom)
     return icom.trimmed();
 }
 
-bool SmsConnect(const QString &icom, QString *chip)
-{
+bool SmsConnect(const QString &icom, QString *chip) {
     const QString name = SerialPortName(icom);
     if (name.isEmpty()) return false;
     QSerialPort port;
@@ -66,4 +63,6 @@ bool SmsConnect(const QString &icom, QString *chip)
 
 SmsSender SmsSend;
 
-bool SmsAvailable() { return SmsReady && SmsSend; }
+bool SmsAvailable() {
+    return SmsReady && SmsSend;
+}

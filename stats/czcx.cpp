@@ -9,28 +9,29 @@
 
 #include "app/clock.h"
 #include "app/convert.h"
+#include "app/excelexport.h"
 #include "app/grid.h"
 #include "app/messages.h"
 #include "data/dbware.h"
-#include "app/excelexport.h"
 
 namespace {
 const QString kPeriod = QStringLiteral(" and jfrq>= :jfrq0  and jfrq<= :jfrq1 ");
 
-double Sum(Tdbhouse &db, const QString &sql, const Params &params)
-{
+double Sum(Tdbhouse &db, const QString &sql, const Params &params) {
     return db.Scalar(sql, params).toDouble();
 }
 }  // namespace
 
-TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, const QDate &from, const QDate &to)
-{
+TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, const QDate &from,
+                           const QDate &to) {
     const Params params{{"fykh", fykh + QStringLiteral("%")}, {"jfrq0", from}, {"jfrq1", to}};
-    list.Open(QStringLiteral("select * from fy_czb where fykh like :fykh ") + kPeriod + QStringLiteral(" order by ckbz,iid"),
+    list.Open(QStringLiteral("select * from fy_czb where fykh like :fykh ") + kPeriod +
+                  QStringLiteral(" order by ckbz,iid"),
               params);
     TopUpTotals totals;
     TQuery &q = db.qsum;
-    q.Open(QStringLiteral("select sum(ckje) as expr1001,sum(kxhje) as expr1002 from fy_czb where fykh like :fykh ") +
+    q.Open(QStringLiteral(
+               "select sum(ckje) as expr1001,sum(kxhje) as expr1002 from fy_czb where fykh like :fykh ") +
                kPeriod,
            params);
     totals.charged = q.AsFloat(QStringLiteral("expr1001"));
@@ -38,21 +39,21 @@ TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, cons
     q.Close();
     Params issue = params;
     issue << std::pair<QString, QVariant>{"ckbz", QStringLiteral("办卡充值")};
-    totals.cardIssue =
-        Sum(db, QStringLiteral("select sum(ckje) as expr1001 from fy_czb where fykh like :fykh") + kPeriod +
-                    QStringLiteral(" and ckbz= :ckbz "),
-            issue);
+    totals.cardIssue = Sum(db,
+                           QStringLiteral("select sum(ckje) as expr1001 from fy_czb where fykh like :fykh") +
+                               kPeriod + QStringLiteral(" and ckbz= :ckbz "),
+                           issue);
     Params direct = params;
     direct << std::pair<QString, QVariant>{"t1", QStringLiteral("储值卡充值")}
            << std::pair<QString, QVariant>{"t2", QStringLiteral("计次充值")};
-    totals.direct = Sum(db, QStringLiteral("select sum(ckje) as expr1001 from fy_czb where fykh like :fykh ") + kPeriod +
-                                QStringLiteral(" and (ckbz= :t1 or ckbz= :t2) "),
+    totals.direct = Sum(db,
+                        QStringLiteral("select sum(ckje) as expr1001 from fy_czb where fykh like :fykh ") +
+                            kPeriod + QStringLiteral(" and (ckbz= :t1 or ckbz= :t2) "),
                         direct);
     return totals;
 }
 
-TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent)
-{
+TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("充值查询"));
     resize(900, 480);
     auto *layout = new QVBoxLayout(this);
@@ -102,13 +103,11 @@ TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent)
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TFormczcx::~TFormczcx()
-{
+TFormczcx::~TFormczcx() {
     if (dbhouse) dbhouse->qczcx.Close();
 }
 
-void TFormczcx::Query()
-{
+void TFormczcx::Query() {
     const QDate from = DateFromText(edFrom->text());
     const QDate to = DateFromText(edTo->text());
     if (!from.isValid() || !to.isValid()) {
@@ -125,7 +124,6 @@ void TFormczcx::Query()
     }
 }
 
-void TFormczcx::Export()
-{
+void TFormczcx::Export() {
     if (dbhouse->qczcx.Active() && !dbhouse->qczcx.IsEmpty()) ExportGridToExcel(DBGrid1);
 }

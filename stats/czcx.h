@@ -16,12 +16,13 @@ struct TopUpTotals {
     double charged = 0, credited = 0, cardIssue = 0, direct = 0;
 };
 // Opens the money-in records of the period (card number by prefix) sorted by kind, and sums them.
-TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, const QDate &from, const QDate &to);
+TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, const QDate &from,
+                           const QDate &to);
 
 // 充值查询 — money-in records of a period, optionally of one card
 class TFormczcx : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFormczcx(QWidget *parent = nullptr);
     ~TFormczcx() override;
 
@@ -30,7 +31,7 @@ public:
     QTableView *DBGrid1 = nullptr;
     QLabel *panels[8] = {};
 
-private:
+  private:
     void Query();
     void Export();
 };

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -16,7 +18,16 @@
 #include "app/login.h"
 #include "app/main.h"
 #include "app/ts.h"
+#include "cards/csxm.h"
 #include "cards/fyksz.h"
+#include "cards/fykgl.h"
+#include "cards/fyxf.h"
+#include "cards/hykxx.h"
+#include "cards/hyxxcx.h"
+#include "cards/jcxf.h"
+#include "cards/xzfwcs.h"
+#include "cards/xzfyk.h"
+#include "cards/zdjf.h"
 #include "cards/xzjb.h"
 #include "cards/xzyfzl.h"
 #include "consumption/jffs1.h"
@@ -28,7 +39,9 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "maintenance/demodata.h"
+#include "reminders/dxts.h"
 #include "reminders/xzsj.h"
+#include "stats/czcx.h"
 
 namespace {
 void Save(QWidget *w, const QString &dir, const QString &name) {
@@ -79,6 +92,73 @@ void ShowSettlementWindows(TFormmain &main, const QString &dir) {
     reversal.storedPart->setText(QStringLiteral("60"));
     Show(&reversal, dir, QStringLiteral("jffsxhtk"));
 }
+// The card windows over a few sample members.
+void CardWindows(QWidget *parent, const QString &out) {
+    Tdbhouse &db = *dbhouse;
+    db.Exec(QStringLiteral(
+        "insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) values('充1000送200','存款优惠',"
+        "1.2,0,0,'可消费金额=所付金额X1.2')"));
+    db.Exec(
+        QStringLiteral("insert into fy_spmcszb(sslb,spmc,pyzjh,xsdj) values('服务类','精致洗车','jzxc',30),"
+                       "('服务类','打蜡','dl',80)"));
+    db.Exec(QStringLiteral(
+        "insert into fy_khkhb(fykh,fyxm,fydj,yhfs,yhfssm,ckje,kxhje,fyjf,ljxhje,ycs,cphm,lxdh,csrq,"
+        "drq,ppxh) values('1001','张三','无卡客户','充1000送200','可消费金额=所付金额X1.2',1000,860,"
+        "120,340,8,'粤B12345','13800000001','03-09','2026-03-01','宝马X5'),('1002','李四',"
+        "'无卡客户','无优惠','可消费金额=所付金额X1',500,500,0,0,0,'粤B54321','','','2026-03-02',"
+        "'大众')"));
+    db.Exec(
+        QStringLiteral("insert into fy_csxhxmb_bak(fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq) values('1001','张三',"
+                       "'精致洗车','jzxc',8,240,'2026-03-01')"));
+    db.Exec(QStringLiteral(
+        "insert into fy_czb(jylsh,fykh,fyxm,yhfs,fydj,jfrq,ckje,kxhje,czy,jfsj,ckbz,bzsm) values("
+        "'BK2603010010001','1001','张三','充1000送200','无卡客户','2026-03-01',1000,1200,'admin',"
+        "'2026-03-01 10:00:00','办卡充值','办卡充值1000元')"));
+    const auto shoot = [&out](QWidget *w, const char *name) {
+        w->show();
+        QApplication::processEvents();
+        Save(w, out, QString::fromLatin1(name));
+        w->close();
+    };
+    auto *list = new TFormfykgl;  // frees itself on close
+    list->resize(1100, 500);
+    list->show();
+    QApplication::processEvents();
+    Save(list, out, QStringLiteral("fykgl"));
+    dbhouse->qfykgl.First();
+    TFormhyxxcx view(dbhouse->qfykgl, parent);
+    shoot(&view, "hyxxcx");
+    TFormzdjf points(parent);
+    shoot(&points, "zdjf");
+    TFormhykxx picker(dbhouse->qfykgl, parent);
+    shoot(&picker, "hykxx");
+    list->close();
+    TFormdxts sms(parent);
+    sms.SetBatch();
+    shoot(&sms, "dxts");
+    TFormxzfyk issue(parent);
+    issue.edCard->setText(QStringLiteral("1003"));
+    AddServiceToBasket(db, BasketKind::Issue,
+                       {QStringLiteral("1003"), QString(), QStringLiteral("精致洗车"), QStringLiteral("10"),
+                        QStringLiteral("200"), QStringLiteral("服务类")});
+    shoot(&issue, "xzfyk");
+    issue.PageControl1->setCurrentIndex(2);
+    shoot(&issue, "xzfyk_counts");
+    TFormxzfwcs item(BasketKind::Issue, QStringLiteral("1003"), QString(), parent);
+    shoot(&item, "xzfwcs");
+    TFormcsxm services(parent);
+    shoot(&services, "csxm");
+    TFormjcxf counts(QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("充1000送200"), parent);
+    shoot(&counts, "jcxf");
+    TFormfyxf topUp(ReadMember(db, QStringLiteral("1001"), QString()), parent);
+    shoot(&topUp, "fyxf");
+    TFormczcx query(parent);
+    query.edFrom->setText(QStringLiteral("2026-01-01"));
+    query.edTo->setText(QStringLiteral("2026-12-31"));
+    QMetaObject::invokeMethod(query.btnQuery, "click");
+    shoot(&query, "czcx");
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -148,5 +228,6 @@ int main(int argc, char **argv) {
 
     ShowCardSettings(main, out);
     ShowSettlementWindows(main, out);
+    CardWindows(&main, out);
     return 0;
 }

@@ -10,28 +10,25 @@
 #include "support/testenv.h"
 
 namespace {
-void MakeScheme(Tdbhouse &db, const QString &yhmc, double factor)
-{
+void MakeScheme(Tdbhouse &db, const QString &yhmc, double factor) {
     db.Exec("insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) values(:m,'存款优惠',:f,0,0,:s)",
             {{"m", yhmc}, {"f", factor}, {"s", yhmc + "说明"}});
 }
 
-void MakeMember(Tdbhouse &db, const QString &fykh, double balance, double counts, const QString &yhfs)
-{
-    db.Exec("insert into fy_khkhb(fykh,fyxm,fydj,yhfs,yhfssm,ckje,kxhje,fyjf,ycs,cphm,ppxh) "
-            "values(:k,'张三','金卡',:y,:ys,0,:b,0,:c,'粤B12345','宝马')",
-            {{"k", fykh}, {"y", yhfs}, {"ys", yhfs + "说明"}, {"b", balance}, {"c", counts}});
+void MakeMember(Tdbhouse &db, const QString &fykh, double balance, double counts, const QString &yhfs) {
+    db.Exec(
+        "insert into fy_khkhb(fykh,fyxm,fydj,yhfs,yhfssm,ckje,kxhje,fyjf,ycs,cphm,ppxh) "
+        "values(:k,'张三','金卡',:y,:ys,0,:b,0,:c,'粤B12345','宝马')",
+        {{"k", fykh}, {"y", yhfs}, {"ys", yhfs + "说明"}, {"b", balance}, {"c", counts}});
     db.Exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:k,'张三','否','')", {{"k", fykh}});
 }
 
 void Stage(Tdbhouse &db, BasketKind kind, const QString &fykh, const QString &fwmc, const QString &counts,
-           const QString &fee)
-{
+           const QString &fee) {
     AddServiceToBasket(db, kind, {fykh, "张三", fwmc, counts, fee, "服务类"});
 }
 
-IssueInput NewCard(const QString &fykh, double ckje, double kxhje)
-{
+IssueInput NewCard(const QString &fykh, double ckje, double kxhje) {
     IssueInput in;
     in.fykh = fykh;
     in.fyxm = "李四";
@@ -48,13 +45,14 @@ IssueInput NewCard(const QString &fykh, double ckje, double kxhje)
 }
 
 // An amount column: null when the method does not name it.
-QVariant Amount(const TQuery &q, const QString &field)
-{
+QVariant Amount(const TQuery &q, const QString &field) {
     const QVariant v = q.Field(field);
     return v.isNull() ? QVariant() : QVariant(v.toDouble());
 }
 
-QVariant Field(Tdbhouse &db, const QString &sql, const Params &params = {}) { return db.Scalar(sql, params); }
+QVariant Field(Tdbhouse &db, const QString &sql, const Params &params = {}) {
+    return db.Scalar(sql, params);
+}
 
 enum class Operation { Issue, TopUp, CountTopUp };
 
@@ -77,89 +75,93 @@ struct SettlementCase {
 const QVariant none;
 
 SettlementEntry Entry(PayMethod m, const char *due, const char *cash = "", const char *stored = "",
-                      const char *credit = "", const char *voucher = "", const char *mobile = "微信")
-{
-    return {m, QString::fromUtf8(due), QString::fromUtf8(cash), QString::fromUtf8(stored), QString::fromUtf8(credit),
-            QString::fromUtf8(voucher), QString::fromUtf8(mobile)};
+                      const char *credit = "", const char *voucher = "", const char *mobile = "微信") {
+    return {m,
+            QString::fromUtf8(due),
+            QString::fromUtf8(cash),
+            QString::fromUtf8(stored),
+            QString::fromUtf8(credit),
+            QString::fromUtf8(voucher),
+            QString::fromUtf8(mobile)};
 }
 
 const SettlementCase kCases[] = {
     // A count-only card: two staged services (100/10, 50/5), nothing deposited.
-    {"issue count-only, cash", Operation::Issue, Entry(PayMethod::Cash, "150"), "现金", 150, 150.0, none, none, none,
-     150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15},
-    {"issue count-only, credit card", Operation::Issue, Entry(PayMethod::CreditCard, "150"), "信用卡", 150, none, none,
-     150.0, none, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15},
-    {"issue count-only, 支付宝", Operation::Issue, Entry(PayMethod::Mobile, "150", "", "", "", "", "支付宝"), "支付宝",
-     150, 150.0, none, none, none, 150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15},
+    {"issue count-only, cash", Operation::Issue, Entry(PayMethod::Cash, "150"), "现金", 150, 150.0, none,
+     none, none, 150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15},
+    {"issue count-only, credit card", Operation::Issue, Entry(PayMethod::CreditCard, "150"), "信用卡", 150,
+     none, none, 150.0, none, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15},
+    {"issue count-only, 支付宝", Operation::Issue, Entry(PayMethod::Mobile, "150", "", "", "", "", "支付宝"),
+     "支付宝", 150, 150.0, none, none, none, 150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15},
     // Combined: the stored-value part of a new card is recorded as 0 whatever was typed.
     {"issue count-only, combined", Operation::Issue, Entry(PayMethod::Combined, "150", "100", "30", "20", ""),
      "联合结帐", 150, 100.0, 0.0, 20.0, 0.0, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15},
     // Stored-value top-up of 100 at factor 1.1 onto a balance of 50: 110 credited.
-    {"top-up, cash", Operation::TopUp, Entry(PayMethod::Cash, "100"), "现金", 100, 100.0, none, none, none, 100, 110,
-     50, 160, "老客户", 160, 3},
-    {"top-up, voucher", Operation::TopUp, Entry(PayMethod::Voucher, "100"), "代金卷", 100, none, none, none, 100.0,
+    {"top-up, cash", Operation::TopUp, Entry(PayMethod::Cash, "100"), "现金", 100, 100.0, none, none, none,
      100, 110, 50, 160, "老客户", 160, 3},
-    {"top-up, combined parts as typed", Operation::TopUp, Entry(PayMethod::Combined, "100", "50", "20", "30", ""),
-     "联合结帐", 100, 50.0, 20.0, 30.0, 0.0, 100, 110, 50, 160, "老客户", 160, 3},
-    {"top-up, 微信", Operation::TopUp, Entry(PayMethod::Mobile, "100"), "微信", 100, 100.0, none, none, none, 100,
+    {"top-up, voucher", Operation::TopUp, Entry(PayMethod::Voucher, "100"), "代金卷", 100, none, none, none,
+     100.0, 100, 110, 50, 160, "老客户", 160, 3},
+    {"top-up, combined parts as typed", Operation::TopUp,
+     Entry(PayMethod::Combined, "100", "50", "20", "30", ""), "联合结帐", 100, 50.0, 20.0, 30.0, 0.0, 100,
      110, 50, 160, "老客户", 160, 3},
+    {"top-up, 微信", Operation::TopUp, Entry(PayMethod::Mobile, "100"), "微信", 100, 100.0, none, none, none,
+     100, 110, 50, 160, "老客户", 160, 3},
     // Count top-up: 10 washes for 200 onto a card holding 3; the balance stays 50.
-    {"count top-up, 微信", Operation::CountTopUp, Entry(PayMethod::Mobile, "200"), "微信", 200, 200.0, none, none, none,
-     200, 200, 50, 50, "", 50, 13},
-    {"count top-up, cash", Operation::CountTopUp, Entry(PayMethod::Cash, "200"), "现金", 200, 200.0, none, none, none,
-     200, 200, 50, 50, "", 50, 13},
+    {"count top-up, 微信", Operation::CountTopUp, Entry(PayMethod::Mobile, "200"), "微信", 200, 200.0, none,
+     none, none, 200, 200, 50, 50, "", 50, 13},
+    {"count top-up, cash", Operation::CountTopUp, Entry(PayMethod::Cash, "200"), "现金", 200, 200.0, none,
+     none, none, 200, 200, 50, 50, "", 50, 13},
 };
 
-SettlementKind KindOf(Operation op)
-{
+SettlementKind KindOf(Operation op) {
     switch (op) {
-    case Operation::Issue:
-        return SettlementKind::CardIssue;
-    case Operation::TopUp:
-        return SettlementKind::StoredValueTopUp;
-    case Operation::CountTopUp:
-        return SettlementKind::CountTopUp;
+        case Operation::Issue:
+            return SettlementKind::CardIssue;
+        case Operation::TopUp:
+            return SettlementKind::StoredValueTopUp;
+        case Operation::CountTopUp:
+            return SettlementKind::CountTopUp;
     }
     return SettlementKind::CardIssue;
 }
 
 // Builds the fixture of an operation and returns the settlement's own writes.
-SettlementOperation Prepare(Tdbhouse &db, Operation op)
-{
+SettlementOperation Prepare(Tdbhouse &db, Operation op) {
     MakeScheme(db, "存款1.1", 1.1);
     MakeScheme(db, "存款1.2", 1.2);
     MakeMember(db, "1001", 50, 3, "存款1.1");
     switch (op) {
-    case Operation::Issue:
-        // Staged under the number first typed; the card is saved as "2002".
-        Stage(db, BasketKind::Issue, "200", "洗车", "10", "100");
-        Stage(db, BasketKind::Issue, "200", "打蜡", "5", "50");
-        return [](Tdbhouse &d, const Payment &p) { IssueCard(d, NewCard("2002", 0, 0), p); };
-    case Operation::TopUp:
-        return [](Tdbhouse &d, const Payment &p) { TopUpStoredValue(d, {"1001", 110, "老客户"}, p); };
-    case Operation::CountTopUp:
-        db.Exec("insert into fy_csxhxmb_bak(fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq) "
+        case Operation::Issue:
+            // Staged under the number first typed; the card is saved as "2002".
+            Stage(db, BasketKind::Issue, "200", "洗车", "10", "100");
+            Stage(db, BasketKind::Issue, "200", "打蜡", "5", "50");
+            return [](Tdbhouse &d, const Payment &p) { IssueCard(d, NewCard("2002", 0, 0), p); };
+        case Operation::TopUp:
+            return [](Tdbhouse &d, const Payment &p) { TopUpStoredValue(d, {"1001", 110, "老客户"}, p); };
+        case Operation::CountTopUp:
+            db.Exec(
+                "insert into fy_csxhxmb_bak(fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq) "
                 "values('1001','张三','洗车','xc',3,60,'2026-01-01')");
-        Stage(db, BasketKind::TopUp, "1001", "洗车", "10", "200");
-        return [](Tdbhouse &d, const Payment &p) { TopUpCounts(d, "1001", p); };
+            Stage(db, BasketKind::TopUp, "1001", "洗车", "10", "200");
+            return [](Tdbhouse &d, const Payment &p) { TopUpCounts(d, "1001", p); };
     }
     return {};
 }
 
-QString CardOf(Operation op) { return op == Operation::Issue ? "2002" : "1001"; }
+QString CardOf(Operation op) {
+    return op == Operation::Issue ? "2002" : "1001";
+}
 }  // namespace
 
 class TestCardMoney : public QObject {
     Q_OBJECT
-private slots:
-    void settlementWritesEveryRowTogether_data()
-    {
+  private slots:
+    void settlementWritesEveryRowTogether_data() {
         QTest::addColumn<int>("index");
         for (int i = 0; i < int(std::size(kCases)); ++i) QTest::newRow(kCases[i].name) << i;
     }
 
-    void settlementWritesEveryRowTogether()
-    {
+    void settlementWritesEveryRowTogether() {
         QFETCH(int, index);
         const SettlementCase &c = kCases[index];
         TestHome home;
@@ -174,7 +176,9 @@ private slots:
         payment.fyxm = "张三";
         RunSettlement(db, KindOf(c.operation), payment, operation);
 
-        const char *prefix = c.operation == Operation::Issue ? "BK" : c.operation == Operation::TopUp ? "CZ" : "CS";
+        const char *prefix = c.operation == Operation::Issue   ? "BK"
+                             : c.operation == Operation::TopUp ? "CZ"
+                                                               : "CS";
         QCOMPARE(payment.jylsh, QString(prefix) + "2603150010001");
 
         TQuery &pay = db.qcx;
@@ -202,7 +206,7 @@ private slots:
         QCOMPARE(in.AsString("bzsm"), QString::fromUtf8(c.bzsm));
         QCOMPARE(in.AsString("jfrq"), QString("2026-03-15"));
         QCOMPARE(in.AsString("czy"), QString("admin"));
-        const char *ckbz = c.operation == Operation::Issue     ? "办卡充值"
+        const char *ckbz = c.operation == Operation::Issue   ? "办卡充值"
                            : c.operation == Operation::TopUp ? "储值卡充值"
                                                              : "计次充值";
         QCOMPARE(in.AsString("ckbz"), QString::fromUtf8(ckbz));
@@ -212,14 +216,14 @@ private slots:
         QCOMPARE(Field(db, "select count(*) from fy_csxhxmb").toInt(), 0);
     }
 
-    void issueStoresTheCardWithItsCountsAndLossRow()
-    {
+    void issueStoresTheCardWithItsCountsAndLossRow() {
         TestHome home;
         Tdbhouse &db = home.db();
         Prepare(db, Operation::Issue);
         Payment payment;
         QString error;
-        QVERIFY(PaymentFromEntry(SettlementKind::CardIssue, Entry(PayMethod::Cash, "1000"), &payment, &error));
+        QVERIFY(
+            PaymentFromEntry(SettlementKind::CardIssue, Entry(PayMethod::Cash, "1000"), &payment, &error));
         RunSettlement(db, SettlementKind::CardIssue, payment,
                       [](Tdbhouse &d, const Payment &p) { IssueCard(d, NewCard("2002", 1000, 1200), p); });
 
@@ -240,17 +244,16 @@ private slots:
         QCOMPARE(Field(db, "select bzsm from fy_czb").toString(), QString("办卡充值1000元包括次数充值150元"));
     }
 
-    void failureInTheLastStatementLeavesNothing_data()
-    {
+    void failureInTheLastStatementLeavesNothing_data() {
         QTest::addColumn<int>("operation");
         QTest::addColumn<QString>("trigger");
         QTest::newRow("issue: loss row") << int(Operation::Issue) << "before insert on fy_gsb";
         QTest::newRow("top-up: money-in row") << int(Operation::TopUp) << "before insert on fy_czb";
-        QTest::newRow("count top-up: basket clean-up") << int(Operation::CountTopUp) << "before delete on fy_csxhxmb";
+        QTest::newRow("count top-up: basket clean-up")
+            << int(Operation::CountTopUp) << "before delete on fy_csxhxmb";
     }
 
-    void failureInTheLastStatementLeavesNothing()
-    {
+    void failureInTheLastStatementLeavesNothing() {
         QFETCH(int, operation);
         QFETCH(QString, trigger);
         const Operation op = Operation(operation);
@@ -270,12 +273,12 @@ private slots:
         QCOMPARE(CountRows(db, "select * from fy_khkhb"), members);
         QCOMPARE(Field(db, "select kxhje from fy_khkhb where fykh='1001'").toDouble(), 50.0);
         QCOMPARE(Field(db, "select ycs from fy_khkhb where fykh='1001'").toDouble(), 3.0);
-        QCOMPARE(Field(db, "select sum(kycs) from fy_csxhxmb_bak").toDouble(), op == Operation::CountTopUp ? 3.0 : 0.0);
+        QCOMPARE(Field(db, "select sum(kycs) from fy_csxhxmb_bak").toDouble(),
+                 op == Operation::CountTopUp ? 3.0 : 0.0);
         QVERIFY(CountRows(db, "select * from fy_csxhxmb") > 0 || op == Operation::TopUp);
     }
 
-    void issueRefusesAnExistingCardOrUnknownLevel()
-    {
+    void issueRefusesAnExistingCardOrUnknownLevel() {
         TestHome home;
         Tdbhouse &db = home.db();
         Prepare(db, Operation::TopUp);
@@ -287,8 +290,7 @@ private slots:
         QCOMPARE(IssueRefusal(db, in), QString("会员等级不能为空！"));
     }
 
-    void creditedProposalFollowsTheScheme()
-    {
+    void creditedProposalFollowsTheScheme() {
         TestHome home;
         Tdbhouse &db = home.db();
         MakeScheme(db, "存款1.1", 1.1);

@@ -13,17 +13,15 @@
 #include "support/workbooks.h"
 
 namespace {
-void AddMember(Tdbhouse &db, const QString &fykh, const QString &fyxm, const QVariant &cphm, const QString &csrq,
-               double fyjf, const QString &lxdh)
-{
+void AddMember(Tdbhouse &db, const QString &fykh, const QString &fyxm, const QVariant &cphm,
+               const QString &csrq, double fyjf, const QString &lxdh) {
     db.Exec("insert into fy_khkhb(fykh,fyxm,cphm,csrq,fyjf,lxdh,kxhje,ycs) values(:k,:n,:p,:b,:j,:t,0,0)",
             {{"k", fykh}, {"n", fyxm}, {"p", cphm}, {"b", csrq}, {"j", fyjf}, {"t", lxdh}});
     db.Exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:k,:n,'否','')", {{"k", fykh}, {"n", fyxm}});
 }
 
 // Six members besides the walk-in card "0000"; the clock says 2026-03-15.
-void Members(Tdbhouse &db)
-{
+void Members(Tdbhouse &db) {
     AddMember(db, "1001", "张三", "粤B12345", "03-09", 100, "13800000001");
     AddMember(db, "粤B01", "王五", "京A1", "01-01", 99, "");
     AddMember(db, "2002", "李粤B", QVariant(), "03-09", 150, "13800000002");
@@ -32,15 +30,13 @@ void Members(Tdbhouse &db)
     AddMember(db, "4004", "孙八", "沪C3", "", 20, "13800000004");
 }
 
-QStringList Cards(TQuery &q)
-{
+QStringList Cards(TQuery &q) {
     QStringList cards;
     for (int i = 0; i < q.RecordCount(); ++i) cards << q.Value(i, "fykh").toString();
     return cards;
 }
 
-void SelectCard(TFormfykgl &list, const QString &fykh)
-{
+void SelectCard(TFormfykgl &list, const QString &fykh) {
     QVERIFY(dbhouse->qfykgl.Locate("fykh", fykh));
     list.DBGrid1->selectRow(dbhouse->qfykgl.RecNo());
 }
@@ -48,24 +44,29 @@ void SelectCard(TFormfykgl &list, const QString &fykh)
 
 class TestMemberList : public QObject {
     Q_OBJECT
-private slots:
-    void searches_data()
-    {
+  private slots:
+    void searches_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("birthday");
         QTest::addColumn<bool>("enter");
         QTest::addColumn<QStringList>("cards");
-        QTest::newRow("查询 粤B: anywhere") << "粤B" << "" << false << QStringList{"1001", "粤B01", "2002"};
-        QTest::newRow("Enter 粤B: plates, card and name by prefix") << "粤B" << "" << true << QStringList{"1001", "粤B01"};
-        QTest::newRow("13 born 03-09") << "13" << "03-09" << false << QStringList{"1313"};
-        QTest::newRow("13 without birthday") << "13" << "" << false << QStringList{"1313", "3131"};
-        QTest::newRow("Enter ignores the birthday") << "13" << "03-09" << true << QStringList{"1313"};
+        QTest::newRow("查询 粤B: anywhere") << "粤B"
+                                            << "" << false << QStringList{"1001", "粤B01", "2002"};
+        QTest::newRow("Enter 粤B: plates, card and name by prefix")
+            << "粤B"
+            << "" << true << QStringList{"1001", "粤B01"};
+        QTest::newRow("13 born 03-09") << "13"
+                                       << "03-09" << false << QStringList{"1313"};
+        QTest::newRow("13 without birthday") << "13"
+                                             << "" << false << QStringList{"1313", "3131"};
+        QTest::newRow("Enter ignores the birthday") << "13"
+                                                    << "03-09" << true << QStringList{"1313"};
         QTest::newRow("empty text: every member")
-            << "" << "" << false << QStringList{"0000", "1001", "粤B01", "2002", "1313", "3131", "4004"};
+            << ""
+            << "" << false << QStringList{"0000", "1001", "粤B01", "2002", "1313", "3131", "4004"};
     }
 
-    void searches()
-    {
+    void searches() {
         QFETCH(QString, text);
         QFETCH(QString, birthday);
         QFETCH(bool, enter);
@@ -84,20 +85,24 @@ private slots:
         QCOMPARE(list.lbCount->text(), QString("总记录数：%1").arg(cards.size()));
     }
 
-    void refusals_data()
-    {
+    void refusals_data() {
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("message");
         const QString lost = "此会员卡已挂失，不能进行其它操作了！";
-        QTest::newRow("edit walk-in") << "0000" << "修改会员" << "系统默认数据,不能修改！";
-        QTest::newRow("top up walk-in") << "0000" << "会员续费" << "此会员不能续费！";
-        QTest::newRow("top up lost card") << "1001" << "会员续费" << lost;
-        QTest::newRow("count top-up lost card") << "1001" << "计次卡续费" << lost;
+        QTest::newRow("edit walk-in") << "0000"
+                                      << "修改会员"
+                                      << "系统默认数据,不能修改！";
+        QTest::newRow("top up walk-in") << "0000"
+                                        << "会员续费"
+                                        << "此会员不能续费！";
+        QTest::newRow("top up lost card") << "1001"
+                                          << "会员续费" << lost;
+        QTest::newRow("count top-up lost card") << "1001"
+                                                << "计次卡续费" << lost;
     }
 
-    void refusals()
-    {
+    void refusals() {
         QFETCH(QString, card);
         QFETCH(QString, button);
         QFETCH(QString, message);
@@ -114,20 +119,19 @@ private slots:
         QCOMPARE(CountRows(home.db(), "select * from fy_csxhxmb"), 1);
     }
 
-    void exportsWriteTheChosenMembers_data()
-    {
+    void exportsWriteTheChosenMembers_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("cards");
         QTest::newRow("all") << "导出会员信息到Excel"
                              << QStringList{"0000", "1001", "1313", "2002", "3131", "4004", "粤B01"};
-        QTest::newRow("with a phone") << "导出所有有手机的会员手机号" << QStringList{"1001", "1313", "2002", "4004"};
+        QTest::newRow("with a phone")
+            << "导出所有有手机的会员手机号" << QStringList{"1001", "1313", "2002", "4004"};
         QTest::newRow("at least 100 points") << "导出指定积分的会员手机号" << QStringList{"1001", "2002"};
         QTest::newRow("no points") << "导出无积分会员的手机号" << QStringList{"0000", "1313", "3131"};
         QTest::newRow("birthday today") << "导出当天生日的会员手机号" << QStringList{"3131"};
     }
 
-    void exportsWriteTheChosenMembers()
-    {
+    void exportsWriteTheChosenMembers() {
         QFETCH(QString, entry);
         QFETCH(QStringList, cards);
         TestHome home;
@@ -159,8 +163,7 @@ private slots:
             QCOMPARE(home.messages.texts, QStringList{"指定积分不能为空！"});
     }
 
-    void emptyExportWritesNothing()
-    {
+    void emptyExportWritesNothing() {
         TestHome home;
         home.db().Exec("update fy_khkhb set fyjf=5");
         TFormfykgl list;
@@ -175,13 +178,13 @@ private slots:
         QCOMPARE(home.messages.texts, QStringList{"没有会员记录需要导出！"});
     }
 
-    void batchSmsWalksTheFirstRows()
-    {
+    void batchSmsWalksTheFirstRows() {
         TestHome home;
         home.settings().strdxgg = "【洗车店】";
         QList<SmsRecipient> rows;
         for (int i = 1; i <= 10; ++i)
-            rows << SmsRecipient{QString::number(i), "会员", i % 2 ? QString("1380000000%1").arg(i) : QString()};
+            rows << SmsRecipient{QString::number(i), "会员",
+                                 i % 2 ? QString("1380000000%1").arg(i) : QString()};
         QStringList sent;
         QList<int> walked;
         const auto modem = [&sent](const QString &phone, const QString &text) {
@@ -197,8 +200,7 @@ private slots:
         QCOMPARE(SendSmsToMembers(rows, "x", 90000, modem).sent, 4);
     }
 
-    void smsNeedsAConnectedDevice()
-    {
+    void smsNeedsAConnectedDevice() {
         TestHome home;
         SmsReady = false;
         TFormfykgl list;
