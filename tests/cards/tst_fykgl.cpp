@@ -1,11 +1,15 @@
 // Member list: searches, refusals, exports and SMS.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
 #include "app/excelexport.h"
+#include "app/main.h"
 #include "cards/fykgl.h"
 #include "cards/zdjf.h"
 #include "data/dbware.h"
@@ -45,6 +49,19 @@ void SelectCard(TFormfykgl &list, const QString &fykh) {
 class TestMemberList : public QObject {
     Q_OBJECT
   private slots:
+    void opensOnceFromItsMenuEntry()
+    {
+        TestHome home;
+        TFormmain main;
+        QVERIFY(main.StartUp());
+        main.Timer1->stop();
+        main.OpenEntry("s_fygl");
+        main.OpenEntry("s_fygl");
+        const QList<QMdiSubWindow *> windows = main.MdiArea()->subWindowList();
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(qobject_cast<TFormfykgl *>(windows.first()->widget()));
+    }
+
     void searches_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("birthday");
