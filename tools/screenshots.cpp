@@ -98,9 +98,6 @@ void CardWindows(QWidget *parent, const QString &out) {
     db.Exec(QStringLiteral(
         "insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) values('充1000送200','存款优惠',"
         "1.2,0,0,'可消费金额=所付金额X1.2')"));
-    db.Exec(
-        QStringLiteral("insert into fy_spmcszb(sslb,spmc,pyzjh,xsdj) values('服务类','精致洗车','jzxc',30),"
-                       "('服务类','打蜡','dl',80)"));
     db.Exec(QStringLiteral(
         "insert into fy_khkhb(fykh,fyxm,fydj,yhfs,yhfssm,ckje,kxhje,fyjf,ljxhje,ycs,cphm,lxdh,csrq,"
         "drq,ppxh) values('1001','张三','无卡客户','充1000送200','可消费金额=所付金额X1.2',1000,860,"
