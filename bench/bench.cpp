@@ -18,6 +18,10 @@
 #include "app/grid.h"
 #include "app/serials.h"
 #include "bench/rawsqlite.h"
+#include "cards/fykgl.h"
+#include "cards/fyxf.h"
+#include "cards/xzfyk.h"
+#include "consumption/jffs.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 
@@ -68,8 +72,13 @@ void MemberSearches(RawSqlite &raw) {
     const char *enter =
         "select * from fy_khkhb where fykh like :fykh or fyxm like :fyxm or cphm like :cphm  order by iid ";
     const Params enterParams = {{"fykh", text + "%"}, {"fyxm", text + "%"}, {"cphm", "%" + text + "%"}};
+    MemberSearch byEnter;
+    byEnter.text = text;
+    byEnter.enterKey = true;
+    MemberSearch byButton;
+    byButton.text = text;
     Compare(
-        "member list search (Enter)", [&] { dbhouse->qfykgl.Open(QString::fromUtf8(enter), enterParams); },
+        "member list search (Enter)", [&] { OpenMemberSearch(dbhouse->qfykgl, byEnter); },
         [&] {
             raw.Query(enter, {Utf8(text + "%"), Utf8(text + "%"), Utf8("%" + text + "%")});
         },
@@ -116,6 +125,122 @@ void NextSerialFigure(RawSqlite &raw) {
         "next serial (XH)", [] { NextSerial(*dbhouse, SerialKind::Consumption); },
         [&] { raw.Query("select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :pzhm", {stem}); }, 201);
     PinClock(QDateTime());
+}
+
+std::string Text(double v) {
+    return QString::number(v, 'g', 15).toStdString();
+}
+
+// A cash payment as the settlement window makes it.
+Payment CashPayment(const QString &fykh, const QString &fyxm, double due) {
+    Payment p;
+    p.fykh = fykh;
+    p.fyxm = fyxm;
+    p.method = PayMethod::Cash;
+    p.sffs = QStringLiteral("现金");
+    p.sfje = due;
+    p.xsje = due;
+    p.bz = QStringLiteral("充值");
+    return p;
+}
+
+// The statements of one money-in event on the sqlite3 library: serial, payment row, money-in row.
+void RawPaymentAndMoneyIn(RawSqlite &raw, const std::string &prefix, const std::string &fykh, double due,
+                          double credited, const char *kind) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::string day = Utf8(now.toString("yyMMdd")), drq = Utf8(now.toString("yyyy-MM-dd")),
+                      sj = Utf8(now.toString("yyyy-MM-dd HH:mm:ss"));
+    const std::string stem = prefix + day + "009";
+    raw.Query("select max(jylsh) as expr1000 from fy_czb where jylsh like :jylsh", {stem + "%"});
+    static int sequence = 0;
+    const std::string jylsh = stem + Utf8(QString::number(++sequence).rightJustified(4, '0'));
+    raw.Query(
+        "insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,xsje,czkxhje,xykxhje,djjxhje,czy,drq,sj,bz) "
+        "values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:xsje,:czkxhje,:xykxhje,:djjxhje,:czy,:drq,:sj,:bz)",
+        {jylsh, fykh, "测试", "现金", Text(due), Text(due), "", "", "", "bench", drq, sj, "充值"});
+    raw.Query(
+        "insert into "
+        "fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,ckbz,fkfs,yye,"
+        "xye,cphm,ppxh) values(:jylsh,:fykh,:fyxm,:pyzjh,:yhfs,:yhfssm,:fydj,:jfrq,:ckje,:kxhje,:czy,:bzsm,"
+        ":jfsj,:ckbz,:fkfs,:yye,:xye,:cphm,:ppxh)",
+        {jylsh, fykh, "测试", "cs", "无优惠", "可消费金额=所付金额X1", "普通卡", drq, Text(due),
+         Text(credited), "bench", "", sj, kind, "现金", "0", Text(credited), "粤B00000", "大众朗逸"});
+}
+
+void MoneyFigures(RawSqlite &raw) {
+    CurrentOperator = QStringLiteral("bench");
+    CurrentUserId = QStringLiteral("009");
+    const QString member = QStringLiteral("100500");
+    Compare(
+        "stored-value top-up (one transaction)",
+        [&] {
+            Payment p = CashPayment(member, QStringLiteral("测试"), 100);
+            RunSettlement(*dbhouse, SettlementKind::StoredValueTopUp, p,
+                          [&](Tdbhouse &db, const Payment &paid) {
+                              TopUpStoredValue(db, {member, 110, QString()}, paid);
+                          });
+        },
+        [&] {
+            raw.Exec("BEGIN IMMEDIATE");
+            raw.Query("select * from fy_khkhb where fykh= :fykh ", {Utf8(member)});
+            raw.Query("update fy_khkhb set kxhje=kxhje+ :kxhje  where fykh= :fykh ", {"110", Utf8(member)});
+            RawPaymentAndMoneyIn(raw, "CZ", Utf8(member), 100, 110, "储值卡充值");
+            raw.Exec("COMMIT");
+        },
+        101);
+
+    static int card = 900000;
+    Compare(
+        "card issuance (one transaction)",
+        [&] {
+            IssueInput in;
+            in.fykh = QString::number(++card);
+            in.fyxm = QStringLiteral("测试");
+            in.fydj = QStringLiteral("普通卡");
+            in.yhfs = QStringLiteral("无优惠");
+            in.yhfssm = QStringLiteral("可消费金额=所付金额X1");
+            in.ckje = in.kxhje = 500;
+            in.fyzk = 0.95;
+            in.cphm = QStringLiteral("粤B00000");
+            in.drq = QDate::currentDate();
+            Payment p = CashPayment(in.fykh, in.fyxm, 500);
+            RunSettlement(*dbhouse, SettlementKind::CardIssue, p,
+                          [&](Tdbhouse &db, const Payment &paid) { IssueCard(db, in, paid); });
+        },
+        [&] {
+            const std::string fykh = std::to_string(++card);
+            const std::string now = Utf8(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+            raw.Exec("BEGIN IMMEDIATE");
+            raw.Query("select count(*) as expr1001 from fy_khkhb where fykh= :fykh ", {fykh});
+            raw.Query("select sum(bcjf) as expr1001,sum(kycs) as expr1002 from fy_csxhxmb");
+            raw.Query("update fy_csxhxmb set fykh= :fykh,fyxm= :fyxm ", {fykh, "测试"});
+            raw.Query(
+                "insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq,sslb) "
+                "select jylsh,fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq,sslb from fy_csxhxmb ");
+            RawPaymentAndMoneyIn(raw, "BK", fykh, 500, 500, "办卡充值");
+            raw.Query(
+                "insert into "
+                "fy_khkhb(fykh,fyxm,fydj,fymm,fyzk,yhfs,ckje,kxhje,fyjf,yxrq,sfky,sfzzsj,bzsm,cphm,csrq,"
+                "dwzy,lxdh,xslc,email,ppxh,clys,lxdz,qtxx,drq,sj,pyzjh,yhfssm) "
+                "values(:fykh,:fyxm,:fydj,:fymm,"
+                ":fyzk,:yhfs,:ckje,:kxhje,:fyjf,:yxrq,:sfky,:sfzzsj,:bzsm,:cphm,:csrq,:dwzy,:lxdh,:xslc,:"
+                "email,"
+                ":ppxh,:clys,:lxdz,:qtxx,:drq,:sj,:pyzjh,:yhfssm)",
+                {fykh,  "测试",     "普通卡",
+                 "",    "0.95",     "无优惠",
+                 "500", "500",      "0",
+                 "",    "是",       "是",
+                 "",    "粤B00000", "",
+                 "",    "",         "0",
+                 "",    "",         "",
+                 "",    "",         now.substr(0, 10),
+                 now,   "cs",       "可消费金额=所付金额X1"});
+            raw.Query("delete from fy_csxhxmb ");
+            raw.Query("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
+                      {fykh, "测试", "否", ""});
+            raw.Exec("COMMIT");
+        },
+        101);
 }
 
 void StartUpFigure(const QString &home) {
@@ -214,6 +339,7 @@ int main(int argc, char **argv) {
                  db.Scalar("select count(*) from fy_xhmxb").toInt());
     MemberSearches(raw);
     NextSerialFigure(raw);
+    MoneyFigures(raw);
     MemoryFigure();
     ExportFigures(home);
     StartUpFigure(home);
