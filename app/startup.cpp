@@ -40,8 +40,8 @@ int CreateDatabaseCommand() {
 
 // Fills the program folder's database (created when missing) with a sample shop.
 int DemoDataCommand(const QString &size, quint32 seed) {
-    DemoSpec spec;
-    if (!DemoSpecFor(size, &spec)) {
+    DemoPlan plan;
+    if (!DemoPlanFor(size, &plan)) {
         std::fprintf(stderr, "unknown demo size: %s (small or large)\n", qPrintable(size));
         return 2;
     }
@@ -53,7 +53,7 @@ int DemoDataCommand(const QString &size, quint32 seed) {
         return 1;
     }
     try {
-        const DemoResult r = GenerateDemoData(db, spec, seed, [](const QString &text) {
+        const DemoResult r = GenerateDemoData(db, plan, seed, [](const QString &text) {
             std::printf("  %s\n", qPrintable(text));
             std::fflush(stdout);
         });

@@ -115,7 +115,7 @@ struct SummaryOut {
 
 class DemoShop {
   public:
-    DemoShop(Tdbhouse &db, const DemoSpec &spec, quint32 seed) : db_(db), spec_(spec), rng_(seed) {}
+    DemoShop(Tdbhouse &db, const DemoPlan &plan, quint32 seed) : db_(db), plan_(plan), rng_(seed) {}
     DemoResult Run(const std::function<void(const QString &)> &progress);
 
   private:
@@ -151,7 +151,7 @@ class DemoShop {
     void WriteMembers();
 
     Tdbhouse &db_;
-    DemoSpec spec_;
+    DemoPlan plan_;
     std::mt19937 rng_;
     DemoResult result_;
     std::vector<Member> members_;
@@ -712,13 +712,13 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
     if (db_.Scalar("select count(*) from fy_khkhb where fykh<>'0000'").toInt() > 0)
         throw DbError("示例数据", QString(), "the database already has members");
     const QDate last = Today().addDays(-1);
-    firstDay_ = last.addDays(1 - spec_.days);
+    firstDay_ = last.addDays(1 - plan_.days);
     MasterData();
 
     // Who joins when: spread over the period, the first tenth on the opening day.
-    members_.resize(spec_.members);
+    members_.resize(plan_.members);
     const QString letters = QString::fromLatin1(kPlateLetters);
-    for (int i = 0; i < spec_.members; ++i) {
+    for (int i = 0; i < plan_.members; ++i) {
         Member &m = members_[i];
         m.fykh = QString::number(100001 + i);
         m.fyxm = ChineseName();
@@ -734,12 +734,12 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
         m.clys = QString::fromUtf8(kColours[Uniform(0, int(std::size(kColours)) - 1)]);
         m.lxdh = QString("13%1%2").arg(Uniform(0, 9)).arg(Uniform(10000000, 99999999));
         m.csrq = Chance() < 0.8 ? QDate(2001, Uniform(1, 12), Uniform(1, 28)).toString("MM-dd") : QString();
-        const int day = i < spec_.members / 10 ? 0 : Uniform(0, spec_.days - 1);
+        const int day = i < plan_.members / 10 ? 0 : Uniform(0, plan_.days - 1);
         m.joined = firstDay_.addDays(day);
     }
     std::stable_sort(members_.begin(), members_.end(),
                      [](const Member &a, const Member &b) { return a.joined < b.joined; });
-    for (int i = 0; i < spec_.members; ++i) members_[i].fykh = QString::number(100001 + i);
+    for (int i = 0; i < plan_.members; ++i) members_[i].fykh = QString::number(100001 + i);
     walkIn_.fykh = "0000";
     walkIn_.fyxm = "散客";
     walkIn_.fydj = "无卡客户";
@@ -747,10 +747,10 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
 
     auto perDay = [&](int total, int day) {
         // Spread a total over the days, with every day getting its share.
-        return int((qint64(total) * (day + 1)) / spec_.days - (qint64(total) * day) / spec_.days);
+        return int((qint64(total) * (day + 1)) / plan_.days - (qint64(total) * day) / plan_.days);
     };
     int issued = 0;
-    for (int day = 0; day < spec_.days; ++day) {
+    for (int day = 0; day < plan_.days; ++day) {
         const QDate date = firstDay_.addDays(day);
         struct Event {
             QDateTime at;
@@ -758,10 +758,10 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
         };
         std::vector<Event> events;
         int joining = 0;
-        while (issued + joining < spec_.members && members_[issued + joining].joined == date) ++joining;
+        while (issued + joining < plan_.members && members_[issued + joining].joined == date) ++joining;
         for (int i = 0; i < joining; ++i) events.push_back({MomentOn(date), 0});
-        const int kinds[] = {spec_.topUps, spec_.countTopUps, spec_.consumptions, spec_.countConsumptions,
-                             spec_.redemptions};
+        const int kinds[] = {plan_.topUps, plan_.countTopUps, plan_.consumptions, plan_.countConsumptions,
+                             plan_.redemptions};
         for (int k = 0; k < 5; ++k)
             for (int i = perDay(kinds[k], day); i > 0; --i) events.push_back({MomentOn(date), k + 1});
         std::stable_sort(events.begin(), events.end(),
@@ -785,7 +785,7 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
                     CountTopUp(m, e.at);
                     break;
                 case 3:
-                    Consume(Chance() < 0.1 || !known ? walkIn_ : m, e.at, Chance() < spec_.reversalRate);
+                    Consume(Chance() < 0.1 || !known ? walkIn_ : m, e.at, Chance() < plan_.reversalRate);
                     break;
                 case 4:
                     ConsumeCounts(m, e.at);
@@ -813,27 +813,27 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
         Exec("update fy_dhspszb set kcsl=:kcsl where spmc=:spmc",
              {{"kcsl", goodsStock_[i]}, {"spmc", QString::fromUtf8(kGoods[i].name)}});
     WriteMembers();
-    result_.members = spec_.members;
+    result_.members = plan_.members;
     return result_;
 }
 }  // namespace
 
-bool DemoSpecFor(const QString &size, DemoSpec *spec) {
+bool DemoPlanFor(const QString &size, DemoPlan *plan) {
     if (size == "small") {
-        *spec = {500, 365, 700, 250, 4000, 900, 120, 0.01};
+        *plan = {500, 365, 700, 250, 4000, 900, 120, 0.01};
         return true;
     }
     if (size == "large") {
-        *spec = {100000, 730, 150000, 50000, 700000, 120000, 20000, 0.01};
+        *plan = {100000, 730, 150000, 50000, 700000, 120000, 20000, 0.01};
         return true;
     }
     return false;
 }
 
-DemoResult GenerateDemoData(Tdbhouse &db, const DemoSpec &spec, quint32 seed,
+DemoResult GenerateDemoData(Tdbhouse &db, const DemoPlan &plan, quint32 seed,
                             const std::function<void(const QString &)> &progress) {
     Transaction tx(db, "生成示例数据");
-    DemoShop shop(db, spec, seed);
+    DemoShop shop(db, plan, seed);
     const DemoResult result = shop.Run(progress);
     tx.commit();
     return result;

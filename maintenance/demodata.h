@@ -8,7 +8,7 @@
 
 class Tdbhouse;
 
-struct DemoSpec {
+struct DemoPlan {
     int members = 0;
     int days = 0;               // history ends yesterday
     int topUps = 0;             // stored-value top-ups
@@ -20,7 +20,7 @@ struct DemoSpec {
 };
 
 // "small": a real small shop for trying the program; "large": the benchmark shop.
-bool DemoSpecFor(const QString &size, DemoSpec *spec);
+bool DemoPlanFor(const QString &size, DemoPlan *plan);
 
 struct DemoResult {
     int members = 0;
@@ -32,5 +32,5 @@ struct DemoResult {
 // Fills a database that holds only the built-in rows; the same seed gives the same shop.
 // Runs in one transaction; throws DbError (nothing written) on failure or when the database
 // already has members.
-DemoResult GenerateDemoData(Tdbhouse &db, const DemoSpec &spec, quint32 seed,
+DemoResult GenerateDemoData(Tdbhouse &db, const DemoPlan &plan, quint32 seed,
                             const std::function<void(const QString &)> &progress = {});

@@ -19,17 +19,17 @@
 #include "app/main.h"
 #include "app/ts.h"
 #include "cards/csxm.h"
-#include "cards/fyksz.h"
 #include "cards/fykgl.h"
+#include "cards/fyksz.h"
 #include "cards/fyxf.h"
 #include "cards/hykxx.h"
 #include "cards/hyxxcx.h"
 #include "cards/jcxf.h"
 #include "cards/xzfwcs.h"
 #include "cards/xzfyk.h"
-#include "cards/zdjf.h"
 #include "cards/xzjb.h"
 #include "cards/xzyfzl.h"
+#include "cards/zdjf.h"
 #include "consumption/jffs1.h"
 #include "consumption/jffs2.h"
 #include "consumption/jffsbk.h"
@@ -176,8 +176,8 @@ int main(int argc, char **argv) {
     dbhouse = &data;
     data.Open(DatabasePath());
     // The pictures show the small demo shop, not empty grids.
-    DemoSpec demo;
-    DemoSpecFor(QStringLiteral("small"), &demo);
+    DemoPlan demo;
+    DemoPlanFor(QStringLiteral("small"), &demo);
     GenerateDemoData(data, demo, 1);
 
     TFormmain main;

@@ -6,7 +6,7 @@
 #include "support/testenv.h"
 
 namespace {
-const DemoSpec kTiny = {60, 40, 50, 20, 300, 60, 25, 0.05};
+const DemoPlan kTiny = {60, 40, 50, 20, 300, 60, 25, 0.05};
 
 // Rows of a statement that should return none: each is a broken rule.
 int Violations(Tdbhouse &db, const char *sql) {
