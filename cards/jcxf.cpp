@@ -94,7 +94,7 @@ TFormjcxf::TFormjcxf(const QString &fykh, const QString &fyxm, const QString &yh
 
 TFormjcxf::~TFormjcxf() {
     if (!dbhouse) return;
-    dbhouse->qcsxm.Close();
+    dbhouse->qxcsls.Close();
     dbhouse->qxcs.Close();
 }
 
@@ -135,7 +135,7 @@ QWidget *TFormjcxf::BuildBasketTab() {
     buttons->addStretch();
     layout->addLayout(buttons);
     gridBasket = new QTableView(page);
-    BindGrid(gridBasket, dbhouse->qcsxm, kCountColumns);
+    BindGrid(gridBasket, dbhouse->qxcsls, kCountColumns);
     layout->addWidget(gridBasket);
     const auto guarded = [this](void (TFormjcxf::*action)()) {
         return [this, action] {
@@ -155,7 +155,7 @@ QWidget *TFormjcxf::BuildBasketTab() {
 
 void TFormjcxf::Reload() {
     dbhouse->qxcs.Open(QStringLiteral("select * from fy_csxhxmb_bak where fykh= :fykh "), {{"fykh", fykh_}});
-    dbhouse->qcsxm.Open(QStringLiteral("select * from fy_csxhxmb where fykh= :fykh "), {{"fykh", fykh_}});
+    dbhouse->qxcsls.Open(QStringLiteral("select * from fy_csxhxmb where fykh= :fykh "), {{"fykh", fykh_}});
 }
 
 void TFormjcxf::AddItem() {
@@ -167,7 +167,7 @@ void TFormjcxf::AddItem() {
 void TFormjcxf::EditItem() {
     const int row = CurrentRow(gridBasket);
     if (row < 0) return;
-    TQuery &q = dbhouse->qcsxm;
+    TQuery &q = dbhouse->qxcsls;
     TFormxzfwcs dialog(BasketKind::TopUp, fykh_, fyxm_, this);
     dialog.SetEditing(q.Value(row, QStringLiteral("fwmc")).toString(),
                       FormatGeneral(q.Value(row, QStringLiteral("kycs")).toDouble()),
@@ -179,14 +179,14 @@ void TFormjcxf::EditItem() {
 void TFormjcxf::DeleteItem() {
     const int row = CurrentRow(gridBasket);
     if (row < 0) return;
-    const QString fwmc = dbhouse->qcsxm.Value(row, QStringLiteral("fwmc")).toString();
+    const QString fwmc = dbhouse->qxcsls.Value(row, QStringLiteral("fwmc")).toString();
     if (!AskYesNo(QStringLiteral("您确定要删除名称为：") + fwmc + QStringLiteral("的记录吗？"))) return;
     dbhouse->Exec(QStringLiteral("delete from fy_csxhxmb where fwmc= :fwmc "), {{"fwmc", fwmc}});
     Reload();
 }
 
 void TFormjcxf::Save() {
-    if (dbhouse->qcsxm.IsEmpty()) return;
+    if (dbhouse->qxcsls.IsEmpty()) return;
     const BasketTotals totals = SumBasket(*dbhouse, fykh_);
     const MemberRow member = ReadMember(*dbhouse, fykh_, QStringLiteral("计次续费"));
     TFormjffs1 settlement(this);
