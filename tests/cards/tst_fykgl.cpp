@@ -3,9 +3,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/excelexport.h"
@@ -13,6 +14,7 @@
 #include "cards/fykgl.h"
 #include "cards/zdjf.h"
 #include "data/dbware.h"
+#include "reminders/dxts.h"
 #include "support/testenv.h"
 #include "support/workbooks.h"
 
@@ -49,8 +51,7 @@ void SelectCard(TFormfykgl &list, const QString &fykh) {
 class TestMemberList : public QObject {
     Q_OBJECT
   private slots:
-    void opensOnceFromItsMenuEntry()
-    {
+    void opensOnceFromItsMenuEntry() {
         TestHome home;
         TFormmain main;
         QVERIFY(main.StartUp());
@@ -157,13 +158,14 @@ class TestMemberList : public QObject {
         SetWorkbookPathChooser([path](QWidget *) { return path; });
         TFormfykgl list;
         // The points dialog refuses an empty number, then takes 100.
-        OnNextModal([](QWidget *w) {
-            auto *dialog = qobject_cast<TFormzdjf *>(w);
-            QVERIFY(dialog);
-            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
-            dialog->edPoints->setText("100");
-            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
-        });
+        if (entry == "导出指定积分的会员手机号")
+            OnNextModal([](QWidget *w) {
+                auto *dialog = qobject_cast<TFormzdjf *>(w);
+                QVERIFY(dialog);
+                QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+                dialog->edPoints->setText("100");
+                QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+            });
         list.RunMenuEntry(entry);
         SetWorkbookPathChooser({});
 
@@ -225,6 +227,44 @@ class TestMemberList : public QObject {
         QTest::mouseClick(list.btnBatchSms, Qt::LeftButton);
         const QString refusal = "发短信设备没有正确连接，请先检查设备,退出软件再进入！";
         QCOMPARE(home.messages.texts, (QStringList{refusal, refusal}));
+    }
+
+    void windowSendsThroughTheModem() {
+        TestHome home;
+        Members(home.db());
+        QStringList sent;
+        SmsReady = true;
+        SmsSend = [&sent](const QString &phone, const QString &) {
+            sent << phone;
+            return phone != "13800000002";
+        };
+        TFormfykgl list;
+        SelectCard(list, "1001");
+        OnNextModal([](QWidget *w) {
+            auto *dialog = qobject_cast<TFormdxts *>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->lbRecipient->text(), QString("要发送给:13800000001;张三"));
+            dialog->Memo1->setPlainText("您好");
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.btnSms, Qt::LeftButton);
+        // The first four rows: 0000 and 粤B01 have no phone, 2002 fails.
+        OnNextModal([](QWidget *w) {
+            auto *dialog = qobject_cast<TFormdxts *>(w);
+            QVERIFY(dialog);
+            dialog->Memo1->setPlainText("周末八折");
+            dialog->edCount->setText("4");
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(list.btnBatchSms, Qt::LeftButton);
+        SmsReady = false;
+        SmsSend = {};
+        QCOMPARE(sent, (QStringList{"13800000001", "13800000001", "13800000002"}));
+        QCOMPARE(home.messages.texts, (QStringList{"发送成功！", "发送完成！"}));
+        QCOMPARE(list.mmFailures->toPlainText(),
+                 QString("以下客户短息没有发送成功：\n2002;李粤B;13800000002"));
+        QVERIFY(!list.pnFailures->isHidden());
+        QCOMPARE(list.lbProgress->text(), QString());
     }
 };
 
