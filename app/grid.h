@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
+class QGroupBox;
 class QTableView;
+class QWidget;
 class TQuery;
 class TQueryModel;
 
@@ -19,7 +21,7 @@ struct GridColumn {
 // Numbers are shown in the general decimal form. Follows the query when it is reopened.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     GridModel(TQuery &q, QList<GridColumn> columns, bool numbered, QObject *parent = nullptr);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -31,7 +33,7 @@ public:
     bool Numbered() const { return numbered_; }
     TQuery &Query() const { return q_; }
 
-private:
+  private:
     void ResolveFields();
     TQuery &q_;
     QList<GridColumn> columns_;
@@ -39,7 +41,15 @@ private:
     bool numbered_;
 };
 
-// Binds `view` to `q` through a GridModel (owned by the view) and sets the column widths.
+// Binds `view` to `q` through a GridModel (owned by the view) and sets the column widths. Like
+// a data set's cursor, the first row becomes current whenever the query is (re)opened.
 GridModel *BindGrid(QTableView *view, TQuery &q, const QList<GridColumn> &columns, bool numbered = true);
 // The current row of a bound grid, or -1.
 int CurrentRow(QTableView *view);
+// A field of the current row ("the row under the cursor"); null when the grid is empty.
+QVariant CurrentValue(QTableView *view, const QString &field);
+// Makes the first row whose `field` equals `value` current; false when there is none.
+bool SelectWhere(QTableView *view, const QString &field, const QVariant &value);
+
+// A framed group: a bar of controls (buttons, filter boxes) above a grid.
+QGroupBox *GridGroup(const QString &title, const QList<QWidget *> &bar, QTableView *grid, QWidget *parent);

@@ -5,6 +5,9 @@
 #include "app/main.h"
 #include "cards/fykgl.h"
 #include "cards/fyksz.h"
+#include "catalogue/spsz.h"
+#include "catalogue/tcb.h"
+#include "staff/yggl.h"
 
 namespace {
 // Opens the one instance of a working window in the main window's frame.
@@ -22,4 +25,10 @@ void RegisterScreens(TFormmain &main) {
     main.SetOpener(QStringLiteral("s_fyksz"), [&main] { OpenChild(main, fyksz); });
     static QPointer<TFormfykgl> fykgl;
     main.SetOpener(QStringLiteral("s_fygl"), [&main] { OpenChild(main, fykgl); });
+    static QPointer<TFormspsz> spsz;
+    main.SetOpener(QStringLiteral("s_spsz"), [&main] { OpenChild(main, spsz); });
+    static QPointer<TFormyggl> yggl;
+    main.SetOpener(QStringLiteral("s_yggl"), [&main] { OpenChild(main, yggl); });
+    static QPointer<TFormtcb> tcb;
+    main.SetOpener(QStringLiteral("s_tc"), [&main] { OpenChild(main, tcb); });
 }

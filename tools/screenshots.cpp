@@ -30,6 +30,16 @@
 #include "cards/xzjb.h"
 #include "cards/xzyfzl.h"
 #include "cards/zdjf.h"
+#include "catalogue/dhspsz.h"
+#include "catalogue/spjth.h"
+#include "catalogue/splbsz.h"
+#include "catalogue/spmcsz.h"
+#include "catalogue/spsz.h"
+#include "catalogue/spxhhts.h"
+#include "catalogue/tcb.h"
+#include "catalogue/tsspjg.h"
+#include "catalogue/xgts.h"
+#include "catalogue/xztc.h"
 #include "consumption/jffs1.h"
 #include "consumption/jffs2.h"
 #include "consumption/jffsbk.h"
@@ -41,6 +51,8 @@
 #include "maintenance/demodata.h"
 #include "reminders/dxts.h"
 #include "reminders/xzsj.h"
+#include "staff/xzyg.h"
+#include "staff/yggl.h"
 #include "stats/czcx.h"
 
 namespace {
@@ -156,6 +168,54 @@ void CardWindows(QWidget *parent, const QString &out) {
     shoot(&query, "czcx");
 }
 
+// The catalogue and staff windows over the demo shop's master data.
+void ShowCatalogue(const QString &dir) {
+    TFormspsz spsz;
+    spsz.resize(1200, 640);
+    spsz.show();
+    QApplication::processEvents();
+    Save(&spsz, dir, QStringLiteral("spsz"));
+    const TQuery &product = dbhouse->qspmcsz;
+    TFormspmcsz spmcsz;
+    spmcsz.Fill(product);
+    Show(&spmcsz, dir, QStringLiteral("spmcsz"));
+    TFormspjth spjth({product.AsString(QStringLiteral("spmc")), product.AsString(QStringLiteral("spdw")),
+                      product.AsString(QStringLiteral("sslb")), product.AsFloat(QStringLiteral("jhdj")),
+                      product.AsFloat(QStringLiteral("xsdj"))},
+                     QStringLiteral("春季进货"));
+    Show(&spjth, dir, QStringLiteral("spjth"));
+    TFormsplbsz splbsz;
+    Show(&splbsz, dir, QStringLiteral("splbsz"));
+    TFormdhspsz dhspsz;
+    dhspsz.Fill(QStringLiteral("车用香水"), 20, 300, QStringLiteral("cyxs"));
+    Show(&dhspsz, dir, QStringLiteral("dhspsz"));
+    {
+        TFormspxhhts spxhhts;
+        Show(&spxhhts, dir, QStringLiteral("spxhhts"));
+    }
+    TFormtsspjg tsspjg(QStringLiteral("精洗洗车"));
+    Show(&tsspjg, dir, QStringLiteral("tsspjg"));
+    TFormxgts xgts(1, QStringLiteral("更换机油"), 90);
+    Show(&xgts, dir, QStringLiteral("xgts"));
+    spsz.close();
+    {
+        TFormtcb tcb;
+        Show(&tcb, dir, QStringLiteral("tcb"));
+    }
+    {
+        TFormxztc xztc;
+        xztc.ShowItemsOfCurrent();
+        Show(&xztc, dir, QStringLiteral("xztc"));
+    }
+    {
+        TFormyggl yggl;
+        Show(&yggl, dir, QStringLiteral("yggl"));
+    }
+    TFormxzyg xzyg;
+    xzyg.Fill({QStringLiteral("王小明"), QStringLiteral("13800001111"), QStringLiteral("城东路18号"),
+               QStringLiteral("洗车组"), QStringLiteral("wxm")});
+    Show(&xzyg, dir, QStringLiteral("xzyg"));
+}
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -226,5 +286,6 @@ int main(int argc, char **argv) {
     ShowCardSettings(main, out);
     ShowSettlementWindows(main, out);
     CardWindows(&main, out);
+    ShowCatalogue(out);
     return 0;
 }

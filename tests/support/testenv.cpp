@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,8 +11,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 
-MessageScript::MessageScript()
-{
+MessageScript::MessageScript() {
     SetMessagePresenter([this](MessageKind kind, const QString &text) {
         texts << text;
         kinds << kind;
@@ -19,10 +19,11 @@ MessageScript::MessageScript()
     });
 }
 
-MessageScript::~MessageScript() { SetMessagePresenter({}); }
+MessageScript::~MessageScript() {
+    SetMessagePresenter({});
+}
 
-TestHome::TestHome(const QDateTime &now, bool createDatabase)
-{
+TestHome::TestHome(const QDateTime &now, bool createDatabase) {
     PinClock(now);
     SetProgramDir(dir_.path());
     QDir().mkpath(DataDir());
@@ -43,8 +44,7 @@ TestHome::TestHome(const QDateTime &now, bool createDatabase)
     CurrentUserId = QStringLiteral("001");
 }
 
-TestHome::~TestHome()
-{
+TestHome::~TestHome() {
     SetDocumentOpener({});
     dbhouse = nullptr;
     db_.reset();
@@ -54,10 +54,11 @@ TestHome::~TestHome()
     PinClock(QDateTime());
 }
 
-QString TestHome::File(const QString &relative) const { return QDir(dir_.path()).filePath(relative); }
+QString TestHome::File(const QString &relative) const {
+    return QDir(dir_.path()).filePath(relative);
+}
 
-void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs)
-{
+void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs) {
     auto *timer = new QTimer;
     auto *clock = new QElapsedTimer;
     clock->start();
@@ -78,8 +79,15 @@ void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs)
     timer->start(10);
 }
 
-int CountRows(Tdbhouse &db, const QString &sql, const Params &params)
-{
+void OnNextModalThenClose(std::function<void(QWidget *)> action) {
+    OnNextModal([action = std::move(action)](QWidget *w) {
+        QPointer<QWidget> window = w;
+        action(w);
+        if (window && window->isVisible()) window->close();
+    });
+}
+
+int CountRows(Tdbhouse &db, const QString &sql, const Params &params) {
     TQuery q(db, QStringLiteral("count"));
     q.Open(sql, params);
     return q.RecordCount();

@@ -17,27 +17,26 @@ class QWidget;
 
 // Records every message shown; answers questions from a queue (Yes when the queue is empty).
 class MessageScript {
-public:
+  public:
     MessageScript();
     ~MessageScript();
     void Answer(bool yes) { answers_ << yes; }
     QStringList texts;
     QList<MessageKind> kinds;
     QString Last() const { return texts.isEmpty() ? QString() : texts.last(); }
-    void Clear()
-    {
+    void Clear() {
         texts.clear();
         kinds.clear();
     }
 
-private:
+  private:
     QList<bool> answers_;
 };
 
 // A program folder in a temporary directory with a fresh database, settings object and data
 // module installed as the program's own; the clock is pinned to `now`.
 class TestHome {
-public:
+  public:
     explicit TestHome(const QDateTime &now = QDateTime(QDate(2026, 3, 15), QTime(10, 30, 0)),
                       bool createDatabase = true);
     ~TestHome();
@@ -48,7 +47,7 @@ public:
     MessageScript messages;
     QStringList openedDocuments;
 
-private:
+  private:
     QTemporaryDir dir_;
     std::unique_ptr<TGlobal> settings_;
     std::unique_ptr<Tdbhouse> db_;
@@ -56,6 +55,9 @@ private:
 
 // Runs `action` on the next modal window once it is shown (polls the event loop).
 void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs = 5000);
+// As OnNextModal, then closes the window if the action left it open, so that a check failing
+// inside the action ends the test instead of hanging it.
+void OnNextModalThenClose(std::function<void(QWidget *)> action);
 
 // Number of rows a statement returns.
 int CountRows(Tdbhouse &db, const QString &sql, const Params &params = {});

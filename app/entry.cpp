@@ -1,0 +1,122 @@
+#include "app/entry.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include "app/convert.h"
+#include "app/messages.h"
+#include "app/pinyin.h"
+#include "data/dbware.h"
+
+EntryError::EntryError(const QString &text, const QString &field)
+    : std::runtime_error(text.toStdString()), text(text), field(field) {}
+
+void RequireText(const QString &text, const QString &message, const QString &field) {
+    if (text.isEmpty()) throw EntryError(message, field);
+}
+
+double EntryNumber(const QString &text, const QString &caption, const QString &field, double empty) {
+    if (text.trimmed().isEmpty()) return empty;
+    double value = 0;
+    if (!ParseAmount(text, &value)) throw EntryError(caption + QStringLiteral("必须是数字！"), field);
+    return value;
+}
+
+bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes) {
+    try {
+        operation();
+        return true;
+    } catch (const EntryError &e) {
+        ShowMessage(e.text);
+        if (QWidget *box = boxes.value(e.field)) box->setFocus();
+    } catch (const DbError &e) {
+        ShowError(e.UserText());
+    }
+    return false;
+}
+
+void OnClick(QAbstractButton *button, std::function<void()> action) {
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [action = std::move(action)] { RunEntry(action); });
+}
+
+namespace {
+class EnterChain : public QObject {
+  public:
+    EnterChain(const QList<QWidget *> &boxes, std::function<void()> last, QObject *parent)
+        : QObject(parent), last_(std::move(last)) {
+        for (QWidget *b : boxes) {
+            boxes_ << b;
+            b->installEventFilter(this);
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        const int i = IndexOf(o);
+        if (i < 0) return false;
+        if (i + 1 < boxes_.size())
+            boxes_[i + 1]->setFocus();
+        else if (last_)
+            RunEntry(last_);
+        return true;
+    }
+
+  private:
+    int IndexOf(QObject *o) const {
+        for (int i = 0; i < boxes_.size(); ++i)
+            if (boxes_[i] == o) return i;
+        return -1;
+    }
+    QList<QPointer<QWidget>> boxes_;
+    std::function<void()> last_;
+};
+}  // namespace
+
+void ChainEnter(const QList<QWidget *> &boxes, std::function<void()> last) {
+    if (boxes.isEmpty()) return;
+    new EnterChain(boxes, std::move(last), boxes.first());
+}
+
+namespace {
+class InitialsFiller : public QObject {
+  public:
+    InitialsFiller(QLineEdit *name, QLineEdit *initials) : QObject(name), name_(name), initials_(initials) {
+        name->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        // The user moving on, not a message box or the window losing the focus.
+        if (e->type() == QEvent::FocusOut && initials_ && !name_->text().isEmpty()) {
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+                initials_->setText(PinyinInitials(name_->text()));
+        }
+        return false;
+    }
+
+  private:
+    QLineEdit *name_;
+    QPointer<QLineEdit> initials_;
+};
+}  // namespace
+
+void FillInitialsOnLeave(QLineEdit *name, QLineEdit *initials) {
+    new InitialsFiller(name, initials);
+}
+
+QPushButton *DialogButton(const QString &caption, QWidget *parent) {
+    auto *b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}

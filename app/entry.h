@@ -1,0 +1,47 @@
+#pragma once
+// What every maintenance dialog shares: refusing a typed entry before anything is written,
+// reading number boxes, and Enter moving along the boxes.
+
+#include <functional>
+#include <stdexcept>
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class QAbstractButton;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// A refused entry: the text to show and the field (column name) whose box gets the focus.
+// Operations throw it before their first write.
+class EntryError : public std::runtime_error {
+  public:
+    EntryError(const QString &text, const QString &field);
+    QString text;
+    QString field;
+};
+
+// Throws EntryError(message, field) when `text` is empty.
+void RequireText(const QString &text, const QString &message, const QString &field);
+// The number typed into a box; an empty box gives `empty`. The key filters let "1.2.3" or a
+// lone "." through, so text that is not a number is refused as "<caption>必须是数字！".
+double EntryNumber(const QString &text, const QString &caption, const QString &field, double empty = 0);
+
+// Runs a dialog's operation: a refusal is shown as a plain message and focuses the box of its
+// field, a database failure is shown as an error. True when the operation went through.
+bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes = {});
+
+// Runs `action` through RunEntry whenever the button is clicked, so a failing statement is
+// shown instead of escaping the event loop.
+void OnClick(QAbstractButton *button, std::function<void()> action);
+
+// Enter in each box moves the focus to the next one; Enter in the last box runs `last`.
+void ChainEnter(const QList<QWidget *> &boxes, std::function<void()> last);
+
+// Leaving `name` while it holds text replaces `initials` with the name's pinyin initials.
+void FillInitialsOnLeave(QLineEdit *name, QLineEdit *initials);
+
+// A dialog button that Enter in a box does not press by itself.
+QPushButton *DialogButton(const QString &caption, QWidget *parent);
