@@ -120,8 +120,7 @@ QWidget *TFormtcb::BuildEntry() {
     OnClick(btnPick, [this] { PickService(); });
     ChainEnter({tcmc, fwxm, kycs, jfje}, nullptr);
     OnClick(btnSave, [this] { Save(); });
-    connect(btnBack, &QPushButton::clicked, this,
-            [this] { parentWidget() ? parentWidget()->close() : close(); });
+    connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
     return panel;
 }
 

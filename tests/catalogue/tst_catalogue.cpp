@@ -619,6 +619,11 @@ class TestCatalogue : public QObject {
             QCOMPARE(open.size(), 1);
             QCOMPARE(open.first()->widget()->metaObject()->className(), window);
         }
+        // "返回" of the packages window closes it with its frame.
+        auto *packages = qobject_cast<TFormtcb *>(main.MdiArea()->subWindowList().first()->widget());
+        Click(packages->btnBack);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main.MdiArea()->subWindowList().isEmpty());
     }
 };
 
