@@ -20,7 +20,6 @@ TFormcsxm::TFormcsxm(QWidget *parent) : QDialog(parent) {
     BindGrid(DBGrid1, q,
              {{"spmc", QStringLiteral("服务名称"), 180}, {"pyzjh", QStringLiteral("拼音助记符"), 100}},
              false);
-    if (!q.IsEmpty()) DBGrid1->selectRow(0);
     layout->addWidget(DBGrid1);
     auto *buttons = new QHBoxLayout;
     btnOk = new QPushButton(QStringLiteral("确定"), this);

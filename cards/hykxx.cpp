@@ -39,7 +39,6 @@ TFormhykxx::TFormhykxx(TQuery &members, QWidget *parent) : QDialog(parent) {
               {"yhfs", QStringLiteral("优惠方式"), 100},
               {"fydj", QStringLiteral("会员等级"), 90},
               {"lxdh", QStringLiteral("联系电话"), 100}});
-    if (!members.IsEmpty()) DBGrid1->selectRow(0);
     layout->addWidget(DBGrid1);
     auto *buttons = new QHBoxLayout;
     btnOk = new QPushButton(QStringLiteral("确定"), this);

@@ -17,6 +17,7 @@
 #include "app/pinyin.h"
 #include "app/serials.h"
 #include "cards/csxm.h"
+#include "catalogue/xztc.h"
 #include "data/dbware.h"
 
 namespace {
@@ -90,7 +91,7 @@ BasketChange AddServiceToBasket(Tdbhouse &db, BasketKind kind, const ServiceEntr
 
 bool AddPackageToBasket(Tdbhouse &db, BasketKind kind, const QString &fykh, const QString &fyxm,
                         const QString &tcmc) {
-    TQuery &q = db.qtcmx;
+    TQuery &q = db.qcsxh;
     q.Open(QStringLiteral("select * from fy_tcb where tcmc= :tcmc "), {{"tcmc", tcmc}});
     if (q.IsEmpty()) return false;
     QList<BasketRow> rows;
@@ -238,8 +239,8 @@ void TFormxzfwcs::PickService() {
 }
 
 void TFormxzfwcs::PickPackage() {
-    // The package chooser of the catalogue fills the name once it exists; the name can be typed.
-    edPackage->setFocus();
+    edPackage->setText(TFormxztc::Choose(this));
+    btnPackageOk->setFocus();
 }
 
 void TFormxzfwcs::ConfirmService() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/fonts.h"
@@ -13,6 +14,7 @@
 #include "cards/jcxf.h"
 #include "cards/xzfwcs.h"
 #include "cards/xzfyk.h"
+#include "catalogue/xztc.h"
 #include "consumption/jffs.h"
 #include "support/testenv.h"
 
@@ -219,6 +221,24 @@ class TestCardWindows : public QObject {
         QCOMPARE(home.db().Scalar("select ycs from fy_khkhb where fykh='1001'").toDouble(), 13.0);
         QCOMPARE(home.db().Scalar("select jylsh from fy_czb").toString(),
                  home.db().Scalar("select jylsh from fy_sffsb").toString());
+    }
+
+    void countDialogTakesAChosenPackage() {
+        CardHome home;
+        home.db().Exec(
+            "insert into fy_tcb(tcmc,fwxm,kycs,jfje) "
+            "values('洗护套餐','洗车',5,100),('洗护套餐','打蜡',2,120)");
+        TFormxzfwcs dialog(BasketKind::TopUp, "1001", "张三");
+        OnNextModal([](QWidget *w) {
+            auto *chooser = qobject_cast<TFormxztc *>(w);
+            QVERIFY(chooser);
+            QTest::mouseClick(chooser->btnChoose, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog.btnPickPackage, Qt::LeftButton);
+        QCOMPARE(dialog.edPackage->text(), QString("洗护套餐"));
+        QTest::mouseClick(dialog.btnPackageOk, Qt::LeftButton);
+        QCOMPARE(CountRows(home.db(), "select * from fy_csxhxmb where fykh='1001'"), 2);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void basketReplacesAServiceAndAddsPackages() {
