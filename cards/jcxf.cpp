@@ -54,7 +54,8 @@ void AddToBalance(Tdbhouse &db, const QString &fykh, const QString &fyxm, const 
 }
 }  // namespace
 
-CountTopUpResult TopUpCounts(Tdbhouse &db, const QString &fykh, const Payment &payment) {
+CountTopUpResult TopUpCounts(Tdbhouse &db, const CountTopUpInput &in, const Payment &payment) {
+    const QString &fykh = in.fykh;
     Transaction t(db, QStringLiteral("计次续费"));
     const MemberRow member = ReadMember(db, fykh, QStringLiteral("计次续费"));
     CountTopUpResult result;
@@ -67,8 +68,9 @@ CountTopUpResult TopUpCounts(Tdbhouse &db, const QString &fykh, const Payment &p
     for (int i = 0; i < basket.RecordCount(); ++i) AddToBalance(db, fykh, member.fyxm, basket, i);
     basket.Close();
 
-    MoneyIn in{member, payment.sfje, QString(), QStringLiteral("计次充值"), member.kxhje, member.kxhje};
-    WriteMoneyIn(db, in, payment);
+    WriteMoneyIn(db,
+                 {member, payment.sfje, QString(), QStringLiteral("计次充值"), member.kxhje, member.kxhje},
+                 payment);
     db.Exec(QStringLiteral("update fy_khkhb set ycs= ycs+ :ycs where fykh= :fykh "),
             {{"ycs", result.countsSold}, {"fykh", fykh}});
     db.Exec(QStringLiteral("delete from fy_csxhxmb where fykh= :fykh "), {{"fykh", fykh}});
@@ -193,7 +195,7 @@ void TFormjcxf::Save() {
     settlement.SetMember(fykh_, fyxm_);
     settlement.SetDueAll(FormatGeneral(totals.fee));
     settlement.SetReceiptSource({member.kxhje, QString(), totals.counts, member.ycs});
-    settlement.SetOperation([this](Tdbhouse &db, const Payment &p) { TopUpCounts(db, fykh_, p); });
+    settlement.SetOperation([this](Tdbhouse &db, const Payment &p) { TopUpCounts(db, {fykh_}, p); });
     settlement.exec();
     accept();
 }

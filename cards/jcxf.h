@@ -10,6 +10,9 @@ class QTableView;
 class Tdbhouse;
 struct Payment;
 
+struct CountTopUpInput {
+    QString fykh;  // the card whose basket rows are sold
+};
 // What a count-card sale changed, for its voucher.
 struct CountTopUpResult {
     double countsSold = 0, countsBefore = 0;
@@ -18,7 +21,7 @@ struct CountTopUpResult {
 // The writes of a paid count-card sale, inside the settlement's transaction: the card's basket
 // rows join its count balances, the money-in record, the card's total counts, the basket rows
 // go. Throws DbError.
-CountTopUpResult TopUpCounts(Tdbhouse &db, const QString &fykh, const Payment &payment);
+CountTopUpResult TopUpCounts(Tdbhouse &db, const CountTopUpInput &in, const Payment &payment);
 
 // 计次续费 — count-card top-up: the card's count balances and the basket being sold
 class TFormjcxf : public QDialog {

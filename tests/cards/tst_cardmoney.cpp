@@ -143,7 +143,7 @@ SettlementOperation Prepare(Tdbhouse &db, Operation op) {
                 "insert into fy_csxhxmb_bak(fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq) "
                 "values('1001','张三','洗车','xc',3,60,'2026-01-01')");
             Stage(db, BasketKind::TopUp, "1001", "洗车", "10", "200");
-            return [](Tdbhouse &d, const Payment &p) { TopUpCounts(d, "1001", p); };
+            return [](Tdbhouse &d, const Payment &p) { TopUpCounts(d, {"1001"}, p); };
     }
     return {};
 }
