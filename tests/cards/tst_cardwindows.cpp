@@ -200,6 +200,26 @@ class TestCardWindows : public QObject {
         QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 50.0);
     }
 
+    void failedTopUpKeepsTheSettlementOpen() {
+        CardHome home;
+        home.db().Exec(
+            "create trigger injected before insert on fy_czb begin select raise(abort,'disk full'); end");
+        TFormfyxf w(ReadMember(home.db(), "1001", "test"));
+        w.edCharged->setText("100");
+        w.edCredited->setText("110");
+        bool stayedOpen = false;
+        OnSettlement([&stayedOpen](TFormjffs *s) {
+            QTest::mouseClick(s->btnOk, Qt::LeftButton);
+            stayedOpen = s->isVisible() && !s->Confirmed();
+            QTest::mouseClick(s->btnBack, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QVERIFY(stayedOpen);
+        QVERIFY2(home.messages.Last().contains("disk full"), qPrintable(home.messages.Last()));
+        QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 50.0);
+        QCOMPARE(CountRows(home.db(), "select * from fy_sffsb"), 0);
+    }
+
     void countTopUpReceiptShowsTheCounts() {
         CardHome home;
         EmptyBasket(home.db());
