@@ -81,12 +81,16 @@ QString PinyinInitialsOfBytes(const QByteArray &gbk) {
 
 QString PinyinInitials(const QString &text) {
     // Characters GBK cannot hold are left out rather than turned into '?'.
+    // Opening the converter costs far more than a name's conversion: keep one.
+    thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     QByteArray gbk;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QStringEncoder encoder("GBK");
         const QByteArray bytes = encoder.encode(QStringView(text).mid(i, length));
-        if (!encoder.hasError()) gbk += bytes;
+        if (encoder.hasError())
+            encoder = QStringEncoder("GBK", QStringConverter::Flag::Stateless);  // the error sticks
+        else
+            gbk += bytes;
         i += length;
     }
     return PinyinInitialsOfBytes(gbk);

@@ -189,7 +189,9 @@ void MoneyFigures(RawSqlite &raw) {
         },
         101);
 
-    static int card = 900000;
+    // New card numbers above every existing one, so that the run can be repeated on the same file.
+    qint64 card = std::max<qint64>(
+        900000, dbhouse->Scalar("select max(cast(fykh as integer)) from fy_khkhb").toLongLong());
     Compare(
         "card issuance (one transaction)",
         [&] {
