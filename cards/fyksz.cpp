@@ -33,18 +33,6 @@ void DeleteScheme(Tdbhouse &db, int iid) {
     db.qdel.ExecSQL(QStringLiteral("delete from fy_yhfsszb where iid= :iid"), {{"iid", iid}});
 }
 
-void ChainEnter(const QList<QLineEdit *> &boxes, const std::function<void()> &last) {
-    for (int i = 0; i < boxes.size(); ++i) {
-        QLineEdit *next = i + 1 < boxes.size() ? boxes[i + 1] : nullptr;
-        QObject::connect(boxes[i], &QLineEdit::returnPressed, boxes[i], [next, last] {
-            if (next)
-                next->setFocus();
-            else
-                last();
-        });
-    }
-}
-
 bool Refuse(QWidget *field, const QString &text) {
     ShowMessage(text);
     field->setFocus();

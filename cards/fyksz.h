@@ -21,9 +21,7 @@ void DeleteLevel(Tdbhouse &db, const QString &jbmc);
 // Deletes one scheme row; members keep the name they carry.
 void DeleteScheme(Tdbhouse &db, int iid);
 
-// Helpers of the two editors: Enter moves to the next box, Enter in the last one runs `last`.
-void ChainEnter(const QList<QLineEdit *> &boxes, const std::function<void()> &last);
-// Shows `text`, focuses `field` and returns false.
+// Helpers of the two editors. Shows `text`, focuses `field` and returns false.
 bool Refuse(QWidget *field, const QString &text);
 // Reads a number typed in `edit`; refuses a text that is not one.
 bool ReadNumber(QLineEdit *edit, const QString &caption, double *value);

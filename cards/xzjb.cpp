@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/convert.h"
+#include "app/entry.h"
 #include "app/keyfilters.h"
 #include "app/messages.h"
 #include "cards/fyksz.h"

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/convert.h"
+#include "app/entry.h"
 #include "app/keyfilters.h"
 #include "app/messages.h"
 #include "cards/fyksz.h"
