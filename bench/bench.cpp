@@ -117,10 +117,14 @@ void MemberSearches(RawSqlite &raw) {
 }
 
 void NextSerialFigure(RawSqlite &raw) {
-    // The busiest serial table: every consumption and reversal has its summary row.
-    CurrentUserId = QStringLiteral("002");
-    const std::string stem =
-        Utf8(QStringLiteral("XH") + QDate::currentDate().addDays(-1).toString("yyMMdd") + "002%");
+    // The busiest serial table, on yesterday's afternoon operator: the stem has a full day of
+    // serials behind it. Both sides read the same stem.
+    const QDate day = QDate::currentDate().addDays(-1);
+    PinClock(QDateTime(day, QTime(20, 0)));
+    CurrentUserId = QStringLiteral("003");
+    const std::string stem = Utf8(QStringLiteral("XH") + day.toString("yyMMdd") + "003%");
+    const QString next = NextSerial(*dbhouse, SerialKind::Consumption);
+    std::fprintf(stderr, "  next serial after a day's work: %s\n", qPrintable(next));
     Compare(
         "next serial (XH)", [] { NextSerial(*dbhouse, SerialKind::Consumption); },
         [&] { raw.Query("select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :pzhm", {stem}); }, 201);

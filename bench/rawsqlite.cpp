@@ -34,7 +34,6 @@ int RawSqlite::Query(const char *sql, const std::vector<std::string> &params) {
         }
     }
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
     if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
     return rows;
 }
