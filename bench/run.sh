@@ -23,4 +23,4 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/dat"
 cp "$cache/dat/devuzov.db" "$work/dat/"
-"$build/tessaly_bench" "$work"
+"$build/bench/tessaly_bench" "$work"
