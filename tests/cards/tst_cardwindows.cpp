@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -19,13 +18,6 @@
 #include "support/testenv.h"
 
 namespace {
-QString PdfText(const QString &file) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", file, "-"});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 struct CardHome : TestHome {
     QTemporaryDir out;
     CardHome() {

@@ -1,5 +1,4 @@
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -12,13 +11,6 @@
 #include "support/testenv.h"
 
 namespace {
-QString PdfText(const QString &file, const QStringList &options = {"-layout"}) {
-    QProcess p;
-    p.start("pdftotext", options + QStringList{file, "-"});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // Left edge, in points, of the first word `word` on the page.
 double LeftOf(const QString &file, const QString &word) {
     const QString html = PdfText(file, {"-bbox"});

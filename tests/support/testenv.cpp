@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
@@ -91,4 +92,11 @@ int CountRows(Tdbhouse &db, const QString &sql, const Params &params) {
     TQuery q(db, QStringLiteral("count"));
     q.Open(sql, params);
     return q.RecordCount();
+}
+
+QString PdfText(const QString &file, const QStringList &options) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), options + QStringList{file, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
 }

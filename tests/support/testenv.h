@@ -59,5 +59,8 @@ void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs = 5000);
 // inside the action ends the test instead of hanging it.
 void OnNextModalThenClose(std::function<void(QWidget *)> action);
 
+// Text of a PDF file as pdftotext extracts it (printed vouchers and reports).
+QString PdfText(const QString &file, const QStringList &options = {QStringLiteral("-layout")});
+
 // Number of rows a statement returns.
 int CountRows(Tdbhouse &db, const QString &sql, const Params &params = {});
