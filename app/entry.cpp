@@ -1,5 +1,7 @@
 #include "app/entry.h"
 
+#include <QHBoxLayout>
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -119,4 +121,14 @@ QPushButton *DialogButton(const QString &caption, QWidget *parent) {
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+void AddOkBackRow(QBoxLayout *layout, QWidget *parent, QPushButton **ok, QPushButton **back) {
+    auto *row = new QHBoxLayout;
+    *ok = new QPushButton(QStringLiteral("确定"), parent);
+    *back = new QPushButton(QStringLiteral("返回"), parent);
+    row->addStretch();
+    row->addWidget(*ok);
+    row->addWidget(*back);
+    layout->addLayout(row);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -45,3 +46,6 @@ void FillInitialsOnLeave(QLineEdit *name, QLineEdit *initials);
 
 // A dialog button that Enter in a box does not press by itself.
 QPushButton *DialogButton(const QString &caption, QWidget *parent);
+
+// The bottom row of a picker or small dialog: "确定" and "返回" at the right, added to `layout`.
+void AddOkBackRow(QBoxLayout *layout, QWidget *parent, QPushButton **ok, QPushButton **back);

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/entry.h"
 #include "app/grid.h"
 #include "data/dbware.h"
 
@@ -21,13 +22,7 @@ TFormcsxm::TFormcsxm(QWidget *parent) : QDialog(parent) {
              {{"spmc", QStringLiteral("服务名称"), 180}, {"pyzjh", QStringLiteral("拼音助记符"), 100}},
              false);
     layout->addWidget(DBGrid1);
-    auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnBack);
-    layout->addLayout(buttons);
+    AddOkBackRow(layout, this, &btnOk, &btnBack);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/entry.h"
 #include "app/grid.h"
 #include "data/dbware.h"
 
@@ -40,15 +41,9 @@ TFormhykxx::TFormhykxx(TQuery &members, QWidget *parent) : QDialog(parent) {
               {"fydj", QStringLiteral("会员等级"), 90},
               {"lxdh", QStringLiteral("联系电话"), 100}});
     layout->addWidget(DBGrid1);
-    auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
+    AddOkBackRow(layout, this, &btnOk, &btnBack);
     btnOk->setAutoDefault(false);
     btnBack->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnBack);
-    layout->addLayout(buttons);
     connect(btnOk, &QPushButton::clicked, this, &TFormhykxx::Choose);
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TFormhykxx::Choose);

@@ -18,6 +18,7 @@
 #include "app/clock.h"
 #include "app/convert.h"
 #include "app/datebutton.h"
+#include "app/entry.h"
 #include "app/grid.h"
 #include "app/keyfilters.h"
 #include "app/messages.h"
@@ -301,50 +302,52 @@ QWidget *TFormxzfyk::BuildDetails() {
     return page;
 }
 
-QWidget *TFormxzfyk::BuildReminders() {
-    auto *page = new QWidget(this);
+namespace {
+// A tab holding three buttons over a list, the shape of the reminder and count tabs.
+QWidget *ListTab(QWidget *parent, const QStringList &captions, QPushButton **buttons, QTableView **grid) {
+    auto *page = new QWidget(parent);
     auto *layout = new QVBoxLayout(page);
-    auto *buttons = new QHBoxLayout;
-    btnReminderAdd = new QPushButton(QStringLiteral("添加"), page);
-    btnReminderEdit = new QPushButton(QStringLiteral("修改"), page);
-    btnReminderDelete = new QPushButton(QStringLiteral("删除"), page);
-    for (QPushButton *b : {btnReminderAdd, btnReminderEdit, btnReminderDelete}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
+    auto *row = new QHBoxLayout;
+    for (int i = 0; i < captions.size(); ++i) {
+        buttons[i] = DialogButton(captions[i], page);
+        row->addWidget(buttons[i]);
     }
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    gridReminders = new QTableView(page);
+    row->addStretch();
+    layout->addLayout(row);
+    *grid = new QTableView(page);
+    layout->addWidget(*grid);
+    return page;
+}
+}  // namespace
+
+QWidget *TFormxzfyk::BuildReminders() {
+    QPushButton *b[3];
+    QWidget *page = ListTab(this, {QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除")}, b,
+                            &gridReminders);
+    btnReminderAdd = b[0];
+    btnReminderEdit = b[1];
+    btnReminderDelete = b[2];
     BindGrid(gridReminders, dbhouse->qts,
              {{"sjmc", QStringLiteral("名称"), 140},
               {"dqrq", QStringLiteral("到期时间"), 100},
               {"bzsm", QStringLiteral("备注说明"), 220}},
              false);
-    layout->addWidget(gridReminders);
     return page;
 }
 
 QWidget *TFormxzfyk::BuildCounts() {
-    auto *page = new QWidget(this);
-    auto *layout = new QVBoxLayout(page);
-    auto *buttons = new QHBoxLayout;
-    btnCountAdd = new QPushButton(QStringLiteral("新增"), page);
-    btnCountEdit = new QPushButton(QStringLiteral("修改"), page);
-    btnCountDelete = new QPushButton(QStringLiteral("删除"), page);
-    for (QPushButton *b : {btnCountAdd, btnCountEdit, btnCountDelete}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    gridCounts = new QTableView(page);
+    QPushButton *b[3];
+    QWidget *page = ListTab(this, {QStringLiteral("新增"), QStringLiteral("修改"), QStringLiteral("删除")}, b,
+                            &gridCounts);
+    btnCountAdd = b[0];
+    btnCountEdit = b[1];
+    btnCountDelete = b[2];
     BindGrid(gridCounts, dbhouse->qxcsls,
              {{"fwmc", QStringLiteral("服务名称"), 140},
               {"bcjf", QStringLiteral("交费金额"), 90},
               {"kycs", QStringLiteral("可用次数"), 80},
               {"jfrq", QStringLiteral("交费日期"), 100}},
              false);
-    layout->addWidget(gridCounts);
     return page;
 }
 

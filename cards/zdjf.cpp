@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/convert.h"
+#include "app/entry.h"
 #include "app/keyfilters.h"
 #include "app/messages.h"
 
@@ -20,13 +21,7 @@ TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent) {
     row->addWidget(edPoints);
     row->addWidget(new QLabel(QStringLiteral("分"), this));
     layout->addLayout(row);
-    auto *buttons = new QHBoxLayout;
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnBack);
-    layout->addLayout(buttons);
+    AddOkBackRow(layout, this, &btnOk, &btnBack);
     connect(btnOk, &QPushButton::clicked, this, &TFormzdjf::Confirm);
     connect(edPoints, &QLineEdit::returnPressed, this, &TFormzdjf::Confirm);
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
