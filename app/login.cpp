@@ -10,16 +10,15 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "app/Global.h"
-#include "app/clock.h"
 #include "app/main.h"
-#include "app/messages.h"
-#include "app/passwordhash.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/passwordhash.h"
 #include "data/dbware.h"
 #include "data/schema.h"
+#include "ui/messages.h"
 
-Tloginfm::Tloginfm(TFormmain *main) : QDialog(main), main_(main)
-{
+Tloginfm::Tloginfm(TFormmain *main) : QDialog(main), main_(main) {
     setObjectName(QStringLiteral("loginfm"));
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -75,8 +74,7 @@ Tloginfm::Tloginfm(TFormmain *main) : QDialog(main), main_(main)
     });
 }
 
-void Tloginfm::showEvent(QShowEvent *e)
-{
+void Tloginfm::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
     TQuery &q = dbhouse->userk;
     q.Open(QStringLiteral("select * from userk where dm=:dm"), {{"dm", QStringLiteral("admin")}});
@@ -88,8 +86,7 @@ void Tloginfm::showEvent(QShowEvent *e)
     Edit1->setFocus();
 }
 
-bool Tloginfm::eventFilter(QObject *o, QEvent *e)
-{
+bool Tloginfm::eventFilter(QObject *o, QEvent *e) {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -101,8 +98,7 @@ bool Tloginfm::eventFilter(QObject *o, QEvent *e)
     return QDialog::eventFilter(o, e);
 }
 
-void Tloginfm::Login()
-{
+void Tloginfm::Login() {
     const QString code = Edit1->text();
     const QString password = Edit2->text();
     if (password.isEmpty() || code.isEmpty()) {
@@ -149,10 +145,10 @@ void Tloginfm::Login()
     }
 }
 
-void Tloginfm::WriteOperatorLog()
-{
+void Tloginfm::WriteOperatorLog() {
     const QDateTime now = Now();
     const QString stamp = QStringLiteral("登录时间：") + now.toString(QStringLiteral("HH:mm:ss"));
-    dbhouse->qins.ExecSQL(QStringLiteral("insert into yhczrz(yhmc,sbsj,xbsj,drq) values(:yhmc,:sbsj,:xbsj,:drq)"),
-                          {{"yhmc", CurrentOperator}, {"sbsj", stamp}, {"xbsj", stamp}, {"drq", now.date()}});
+    dbhouse->qins.ExecSQL(
+        QStringLiteral("insert into yhczrz(yhmc,sbsj,xbsj,drq) values(:yhmc,:sbsj,:xbsj,:drq)"),
+        {{"yhmc", CurrentOperator}, {"sbsj", stamp}, {"xbsj", stamp}, {"drq", now.date()}});
 }

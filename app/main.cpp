@@ -19,17 +19,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Global.h"
-#include "app/clock.h"
-#include "app/convert.h"
 #include "app/login.h"
-#include "app/messages.h"
 #include "app/screens.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/convert.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "maintenance/xtbf.h"
 #include "reminders/smsdevice.h"
+#include "ui/messages.h"
 
 TFormmain *Formmain = nullptr;
 

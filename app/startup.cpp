@@ -12,14 +12,14 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "app/Global.h"
-#include "app/fonts.h"
 #include "app/main.h"
 #include "app/singleinstance.h"
+#include "core/Global.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "maintenance/demodata.h"
+#include "ui/fonts.h"
 
 namespace {
 int CreateDatabaseCommand() {

@@ -12,18 +12,18 @@
 #include <QFile>
 #include <QProcess>
 
-#include "app/Global.h"
-#include "app/clock.h"
-#include "app/excelexport.h"
-#include "app/grid.h"
-#include "app/serials.h"
 #include "bench/rawsqlite.h"
 #include "cards/fykgl.h"
 #include "cards/fyxf.h"
 #include "cards/xzfyk.h"
 #include "consumption/jffs.h"
+#include "core/Global.h"
+#include "core/clock.h"
 #include "data/dbware.h"
 #include "data/paths.h"
+#include "data/serials.h"
+#include "ui/excelexport.h"
+#include "ui/grid.h"
 
 namespace {
 struct Figure {

@@ -6,9 +6,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/entry.h"
-#include "app/grid.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
 
 TFormcsxm::TFormcsxm(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("次数项目"));

@@ -12,18 +12,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/Global.h"
-#include "app/clock.h"
-#include "app/excelexport.h"
-#include "app/grid.h"
-#include "app/messages.h"
 #include "cards/fyxf.h"
 #include "cards/hyxxcx.h"
 #include "cards/jcxf.h"
 #include "cards/xzfyk.h"
 #include "cards/zdjf.h"
+#include "core/Global.h"
+#include "core/clock.h"
 #include "data/dbware.h"
 #include "reminders/dxts.h"
+#include "ui/excelexport.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
 
 namespace {
 const QString kAllSql = QStringLiteral("select * from fy_khkhb order by iid ");

@@ -8,12 +8,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/convert.h"
-#include "app/grid.h"
-#include "app/messages.h"
 #include "cards/xzjb.h"
 #include "cards/xzyfzl.h"
+#include "core/convert.h"
 #include "data/dbware.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
 
 bool IsReservedLevel(const QString &jbmc) {
     return jbmc == QStringLiteral("无卡客户");

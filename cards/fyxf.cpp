@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/Global.h"
-#include "app/clock.h"
-#include "app/convert.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
 #include "consumption/jffs2.h"
 #include "consumption/scpz.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/convert.h"
 #include "data/dbware.h"
 #include "stats/czcx.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 TopUpResult TopUpStoredValue(Tdbhouse &db, const TopUpInput &in, const Payment &payment) {
     Transaction t(db, QStringLiteral("会员续费"));

@@ -6,9 +6,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/entry.h"
-#include "app/grid.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
 
 namespace {
 // Enter in the grid chooses its current row.

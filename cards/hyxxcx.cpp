@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/convert.h"
+#include "core/convert.h"
 #include "data/dbware.h"
 
 TFormhyxxcx::TFormhyxxcx(const TQuery &member, QWidget *parent) : QDialog(parent) {

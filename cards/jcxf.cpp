@@ -9,15 +9,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/clock.h"
-#include "app/convert.h"
-#include "app/grid.h"
-#include "app/messages.h"
-#include "app/pinyin.h"
 #include "cards/membercard.h"
 #include "cards/xzfwcs.h"
 #include "consumption/jffs1.h"
+#include "core/clock.h"
+#include "core/convert.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
 
 namespace {
 const QList<GridColumn> kCountColumns = {

@@ -1,9 +1,9 @@
 #include "cards/membercard.h"
 
-#include "app/Global.h"
-#include "app/clock.h"
-#include "app/pinyin.h"
 #include "consumption/jffs.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
 
 MemberRow MemberOfRow(const TQuery &q, int row) {

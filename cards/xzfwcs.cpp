@@ -10,15 +10,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/clock.h"
-#include "app/convert.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
-#include "app/pinyin.h"
-#include "app/serials.h"
 #include "cards/csxm.h"
 #include "catalogue/xztc.h"
+#include "core/clock.h"
+#include "core/convert.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
+#include "data/serials.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 namespace {
 struct BasketRow {

@@ -14,22 +14,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Global.h"
-#include "app/clock.h"
-#include "app/convert.h"
-#include "app/datebutton.h"
-#include "app/entry.h"
-#include "app/grid.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
-#include "app/passwordhash.h"
-#include "app/pinyin.h"
 #include "cards/membercard.h"
 #include "consumption/jffsbk.h"
 #include "consumption/scpz.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/convert.h"
+#include "core/passwordhash.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
 #include "data/schema.h"
 #include "reminders/xzsj.h"
+#include "ui/datebutton.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 namespace {
 const QString kOperation = QStringLiteral("办卡");

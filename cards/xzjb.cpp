@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/convert.h"
-#include "app/entry.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
 #include "cards/fyksz.h"
+#include "core/convert.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 bool SaveLevel(Tdbhouse &db, const Level &l) {
     const Params params = {

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/convert.h"
-#include "app/entry.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
 #include "cards/fyksz.h"
+#include "core/convert.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 namespace {
 const QString kDeposit = QStringLiteral("存款优惠");

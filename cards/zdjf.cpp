@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/convert.h"
-#include "app/entry.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
+#include "core/convert.h"
+#include "ui/entry.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("指定积分"));

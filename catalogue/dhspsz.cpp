@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/convert.h"
-#include "app/entry.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
+#include "core/convert.h"
+#include "ui/entry.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 SaveOutcome SaveRedemptionGoods(Tdbhouse &db, const RedemptionEntry &e) {
     RequireText(e.spmc, QStringLiteral("商品名称不能为空！"), QStringLiteral("spmc"));

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/Global.h"
-#include "app/clock.h"
-#include "app/entry.h"
-#include "app/keyfilters.h"
-#include "app/pinyin.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/pinyin.h"
+#include "ui/entry.h"
+#include "ui/keyfilters.h"
 
 namespace {
 double BookedQuantity(const QString &text) {

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/entry.h"
-#include "app/records.h"
+#include "ui/entry.h"
+#include "ui/records.h"
 
 QString ServiceCategory() {
     return QStringLiteral("服务类");

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/convert.h"
-#include "app/entry.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
-#include "app/pinyin.h"
+#include "core/convert.h"
+#include "core/pinyin.h"
+#include "ui/entry.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 namespace {
 const QString kByAmount = QStringLiteral("按金额提成");

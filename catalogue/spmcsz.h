@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "app/records.h"
 #include "data/dbware.h"
+#include "ui/records.h"
 
 class QComboBox;
 class QLabel;

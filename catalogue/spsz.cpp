@@ -10,16 +10,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/entry.h"
-#include "app/grid.h"
-#include "app/messages.h"
-#include "app/records.h"
 #include "catalogue/dhspsz.h"
 #include "catalogue/spjth.h"
 #include "catalogue/splbsz.h"
 #include "catalogue/spmcsz.h"
 #include "catalogue/spxhhts.h"
 #include "catalogue/xgts.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
+#include "ui/records.h"
 
 namespace {
 const QString kAll = QStringLiteral("所有");

@@ -7,9 +7,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/entry.h"
-#include "app/grid.h"
 #include "catalogue/tsspjg.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
 
 namespace {
 const QString kAll = QStringLiteral("所有");

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "app/records.h"
+#include "ui/records.h"
 
 class QComboBox;
 class QPushButton;

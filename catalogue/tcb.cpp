@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/entry.h"
-#include "app/grid.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
 #include "cards/csxm.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 ListStatement PackageNames() {
     return {QStringLiteral("select distinct tcmc from fy_tcb order by tcmc "), {}};

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "app/records.h"
 #include "data/dbware.h"
+#include "ui/records.h"
 
 class QLineEdit;
 class QPushButton;

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/entry.h"
-#include "app/keyfilters.h"
+#include "ui/entry.h"
+#include "ui/keyfilters.h"
 
 void AddReminderInterval(Tdbhouse &db, const QString &spmc, const QString &days) {
     const QString field = QStringLiteral("tsjg");

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/convert.h"
-#include "app/entry.h"
-#include "app/keyfilters.h"
+#include "core/convert.h"
+#include "ui/entry.h"
+#include "ui/keyfilters.h"
 
 void ChangeReminderInterval(Tdbhouse &db, int iid, const QString &days) {
     const QString field = QStringLiteral("tsjg");

@@ -6,10 +6,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/entry.h"
-#include "app/grid.h"
 #include "catalogue/tcb.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
 
 TFormxztc::TFormxztc(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Formxztc"));

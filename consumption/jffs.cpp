@@ -9,13 +9,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/Global.h"
-#include "app/clock.h"
-#include "app/convert.h"
-#include "app/keyfilters.h"
-#include "app/messages.h"
 #include "consumption/scpz.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/convert.h"
 #include "data/dbware.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 namespace {
 const char *const kMethodTexts[] = {"现金", "储值卡", "信用卡", "代金卷", "联合结帐", ""};

@@ -27,7 +27,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "app/serials.h"
+#include "data/serials.h"
 
 class QComboBox;
 class QLabel;

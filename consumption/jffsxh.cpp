@@ -1,6 +1,6 @@
 #include "consumption/jffsxh.h"
 
-#include "app/messages.h"
+#include "ui/messages.h"
 
 TFormjffsxh::TFormjffsxh(QWidget *parent) : TFormjffs(SettlementKind::Consumption, parent) {}
 

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPrinter>
 
-#include "app/Global.h"
-#include "app/printout.h"
+#include "core/Global.h"
+#include "ui/printout.h"
 
 namespace {
 constexpr double kMmPerPixel = 25.4 / 96;

@@ -2,8 +2,12 @@
 
 #include <QDir>
 
-#include "app/Global.h"
+#include "core/Global.h"
 
-QString DataDir() { return QDir(ProgramDir()).filePath(QStringLiteral("dat")); }
+QString DataDir() {
+    return QDir(ProgramDir()).filePath(QStringLiteral("dat"));
+}
 
-QString DatabasePath() { return QDir(DataDir()).filePath(QStringLiteral("devuzov.db")); }
+QString DatabasePath() {
+    return QDir(DataDir()).filePath(QStringLiteral("devuzov.db"));
+}

@@ -5,9 +5,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
-#include "app/clock.h"
-#include "app/passwordhash.h"
-#include "app/pinyin.h"
+#include "core/clock.h"
+#include "core/passwordhash.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
 
 namespace {

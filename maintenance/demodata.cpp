@@ -9,10 +9,10 @@
 #include <QDate>
 #include <QDateTime>
 
-#include "app/clock.h"
-#include "app/convert.h"
-#include "app/passwordhash.h"
-#include "app/pinyin.h"
+#include "core/clock.h"
+#include "core/convert.h"
+#include "core/passwordhash.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
 
 namespace {

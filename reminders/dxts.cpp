@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/Global.h"
+#include "core/Global.h"
 
 namespace {
 constexpr int kMaxLength = 600;

@@ -5,7 +5,7 @@
 #include <QSerialPort>
 #include <QStringList>
 
-#include "app/Global.h"
+#include "core/Global.h"
 
 namespace {
 // Sends one AT command and collects the reply lines until OK or ERROR.

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/Pickdate.h"
-#include "app/clock.h"
-#include "app/messages.h"
-#include "app/pinyin.h"
+#include "core/clock.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
+#include "ui/Pickdate.h"
+#include "ui/messages.h"
 
 namespace {
 // The short date format; one-digit months and days are accepted as typed.

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/entry.h"
-#include "app/messages.h"
-#include "app/pinyin.h"
+#include "core/pinyin.h"
+#include "ui/entry.h"
+#include "ui/messages.h"
 
 SaveOutcome SaveEmployee(Tdbhouse &db, const EmployeeEntry &e) {
     RequireText(e.ygxm, QStringLiteral("员工姓名不能为空！"), QStringLiteral("ygxm"));

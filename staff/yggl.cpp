@@ -5,11 +5,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/entry.h"
-#include "app/grid.h"
-#include "app/records.h"
 #include "data/dbware.h"
 #include "staff/xzyg.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
+#include "ui/records.h"
 
 TFormyggl::TFormyggl(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Formyggl"));

@@ -7,12 +7,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/clock.h"
-#include "app/convert.h"
-#include "app/excelexport.h"
-#include "app/grid.h"
-#include "app/messages.h"
+#include "core/clock.h"
+#include "core/convert.h"
 #include "data/dbware.h"
+#include "ui/excelexport.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
 
 namespace {
 const QString kPeriod = QStringLiteral(" and jfrq>= :jfrq0  and jfrq<= :jfrq1 ");

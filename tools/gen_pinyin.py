@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Generates app/pinyintable.inc: the syllable list and the GBK character table used by
+"""Generates core/pinyintable.inc: the syllable list and the GBK character table used by
 PinyinOfChar.
 
 Readings come from the Unicode Han database (Debian package unicode-data), field kMandarin,
 first reading, tones removed, "ü" written as "v". Characters the database gives no Mandarin
 reading for are added by hand below. Run by hand when the data changes:
 
-    python3 tools/gen_pinyin.py [Unihan_Readings.txt.bz2] > app/pinyintable.inc
+    python3 tools/gen_pinyin.py [Unihan_Readings.txt.bz2] > core/pinyintable.inc
 """
 
 import bz2

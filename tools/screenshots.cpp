@@ -10,14 +10,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/Dialog.h"
-#include "app/Global.h"
-#include "app/Pickdate.h"
-#include "app/clock.h"
-#include "app/fonts.h"
 #include "app/login.h"
 #include "app/main.h"
-#include "app/ts.h"
 #include "cards/csxm.h"
 #include "cards/fykgl.h"
 #include "cards/fyksz.h"
@@ -45,6 +39,8 @@
 #include "consumption/jffsbk.h"
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
+#include "core/Global.h"
+#include "core/clock.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
@@ -54,6 +50,10 @@
 #include "staff/xzyg.h"
 #include "staff/yggl.h"
 #include "stats/czcx.h"
+#include "ui/Dialog.h"
+#include "ui/Pickdate.h"
+#include "ui/fonts.h"
+#include "ui/ts.h"
 
 namespace {
 void Save(QWidget *w, const QString &dir, const QString &name) {

@@ -13,12 +13,12 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/Global.h"
-#include "app/clock.h"
 #include "app/login.h"
 #include "app/main.h"
-#include "app/passwordhash.h"
 #include "app/singleinstance.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/passwordhash.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "maintenance/xtbf.h"

@@ -1,12 +1,12 @@
 // Money in: card issue, stored-value top-up and count-card top-up through the settlement.
 #include <QtTest>
 
-#include "app/passwordhash.h"
 #include "cards/fyxf.h"
 #include "cards/jcxf.h"
 #include "cards/xzfwcs.h"
 #include "cards/xzfyk.h"
 #include "consumption/jffs.h"
+#include "core/passwordhash.h"
 #include "support/testenv.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/fonts.h"
-#include "app/printout.h"
 #include "cards/fyxf.h"
 #include "cards/jcxf.h"
 #include "cards/xzfwcs.h"
@@ -16,6 +14,8 @@
 #include "catalogue/xztc.h"
 #include "consumption/jffs.h"
 #include "support/testenv.h"
+#include "ui/fonts.h"
+#include "ui/printout.h"
 
 namespace {
 struct CardHome : TestHome {

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/excelexport.h"
 #include "app/main.h"
 #include "cards/fykgl.h"
 #include "cards/zdjf.h"
@@ -17,6 +16,7 @@
 #include "reminders/dxts.h"
 #include "support/testenv.h"
 #include "support/workbooks.h"
+#include "ui/excelexport.h"
 
 namespace {
 void AddMember(Tdbhouse &db, const QString &fykh, const QString &fyxm, const QVariant &cphm,

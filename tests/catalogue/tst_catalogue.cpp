@@ -8,9 +8,6 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/Global.h"
-#include "app/entry.h"
-#include "app/grid.h"
 #include "app/main.h"
 #include "cards/csxm.h"
 #include "catalogue/dhspsz.h"
@@ -23,7 +20,10 @@
 #include "catalogue/tsspjg.h"
 #include "catalogue/xgts.h"
 #include "catalogue/xztc.h"
+#include "core/Global.h"
 #include "support/testenv.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
 
 namespace {
 ProductEntry Product(const QString &name, const QString &category = QStringLiteral("饮料")) {

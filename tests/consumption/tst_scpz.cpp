@@ -3,12 +3,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "app/fonts.h"
-#include "app/printout.h"
 #include "consumption/jffs1.h"
 #include "consumption/jffs2.h"
 #include "consumption/scpz.h"
 #include "support/testenv.h"
+#include "ui/fonts.h"
+#include "ui/printout.h"
 
 namespace {
 // Left edge, in points, of the first word `word` on the page.

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/pinyin.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
 #include "maintenance/demodata.h"
 #include "support/testenv.h"

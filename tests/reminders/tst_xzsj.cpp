@@ -4,9 +4,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/Pickdate.h"
 #include "reminders/xzsj.h"
 #include "support/testenv.h"
+#include "ui/Pickdate.h"
 
 namespace {
 MemberEventInput Event(const QString &fykh, const QString &sjmc, const QString &dqrq,

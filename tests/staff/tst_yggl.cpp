@@ -3,11 +3,11 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/entry.h"
-#include "app/grid.h"
 #include "staff/xzyg.h"
 #include "staff/yggl.h"
 #include "support/testenv.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
 
 class TestEmployees : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/clock.h"
+#include "core/clock.h"
 #include "data/paths.h"
 #include "data/schema.h"
 

@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "app/Global.h"
-#include "app/messages.h"
+#include "core/Global.h"
 #include "data/dbware.h"
+#include "ui/messages.h"
 
 class QWidget;
 

@@ -4,10 +4,10 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/excelexport.h"
-#include "app/grid.h"
 #include "support/testenv.h"
 #include "support/workbooks.h"
+#include "ui/excelexport.h"
+#include "ui/grid.h"
 
 namespace {
 const QString kOverwriteQuestion = QStringLiteral("该文件已经存在，要覆盖吗？");

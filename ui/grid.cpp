@@ -1,4 +1,4 @@
-#include "app/grid.h"
+#include "ui/grid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/convert.h"
+#include "core/convert.h"
 #include "data/dbware.h"
 
 GridModel::GridModel(TQuery &q, QList<GridColumn> columns, bool numbered, QObject *parent)

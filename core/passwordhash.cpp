@@ -1,4 +1,4 @@
-#include "app/passwordhash.h"
+#include "core/passwordhash.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>

@@ -1,7 +1,7 @@
 #include <QStringDecoder>
 #include <QtTest>
 
-#include "app/pinyin.h"
+#include "core/pinyin.h"
 
 class TestPinyin : public QObject {
     Q_OBJECT

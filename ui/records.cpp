@@ -1,6 +1,6 @@
-#include "app/records.h"
+#include "ui/records.h"
 
-#include "app/messages.h"
+#include "ui/messages.h"
 
 bool NameExists(Tdbhouse &db, const QString &countSql, const QString &keyParam, const QVariant &key) {
     return db.Scalar(countSql, {{keyParam, key}}).toInt() > 0;

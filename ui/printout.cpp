@@ -1,11 +1,11 @@
-#include "app/printout.h"
+#include "ui/printout.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-#include "app/messages.h"
+#include "ui/messages.h"
 
 namespace {
 QString pdfFolder;

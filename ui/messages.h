@@ -9,10 +9,10 @@
 class QWidget;
 
 enum class MessageKind {
-    Plain,     // OK box captioned with the application title (validation failures)
-    Hint,      // OK box captioned "提示" (refusals, results)
-    Error,     // OK box with an error icon (database and file errors)
-    Question,  // Yes/No box captioned "询问"
+    Plain,         // OK box captioned with the application title (validation failures)
+    Hint,          // OK box captioned "提示" (refusals, results)
+    Error,         // OK box with an error icon (database and file errors)
+    Question,      // Yes/No box captioned "询问"
     HintQuestion,  // Yes/No box captioned "提示"
 };
 

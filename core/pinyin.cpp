@@ -1,10 +1,10 @@
-#include "app/pinyin.h"
+#include "core/pinyin.h"
 
 #include <QStringEncoder>
 
 namespace {
 
-#include "app/pinyintable.inc"
+#include "core/pinyintable.inc"
 
 constexpr int kColumns = 191;
 

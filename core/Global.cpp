@@ -1,4 +1,4 @@
-#include "app/Global.h"
+#include "core/Global.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +20,7 @@ QString programDirOverride;
 const QString kSection = QStringLiteral("Judge");
 
 // Older installations wrote the file in the Windows code page; read it as GBK when it is not UTF-8.
-QString DecodeSettingsText(const QByteArray &bytes)
-{
+QString DecodeSettingsText(const QByteArray &bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) return text;
@@ -30,8 +29,7 @@ QString DecodeSettingsText(const QByteArray &bytes)
     return QString::fromLocal8Bit(bytes);
 }
 
-bool IsSectionLine(const QString &line, QString *name)
-{
+bool IsSectionLine(const QString &line, QString *name) {
     const QString t = line.trimmed();
     if (!t.startsWith('[') || !t.endsWith(']')) return false;
     *name = t.mid(1, t.size() - 2).trimmed();
@@ -45,8 +43,7 @@ struct TGlobal::Key {
     const char *defaultValue;
 };
 
-const TGlobal::Key *TGlobal::Keys(int *count)
-{
+const TGlobal::Key *TGlobal::Keys(int *count) {
     static const Key keys[] = {
         {"server_name", &TGlobal::server_name, "127.0.0.1"},
         {"strfd", &TGlobal::strfd, "01"},
@@ -71,15 +68,15 @@ const TGlobal::Key *TGlobal::Keys(int *count)
 }
 
 TGlobal::TGlobal(const QString &programDir, const QString &executableName)
-    : filePath_(QDir(programDir).filePath(executableName + QStringLiteral(".ini")))
-{
+    : filePath_(QDir(programDir).filePath(executableName + QStringLiteral(".ini"))) {
     Load();
 }
 
-TGlobal::~TGlobal() { Save(); }
+TGlobal::~TGlobal() {
+    Save();
+}
 
-void TGlobal::Load()
-{
+void TGlobal::Load() {
     int n = 0;
     const Key *keys = Keys(&n);
     for (int i = 0; i < n; ++i) this->*keys[i].field = QString::fromUtf8(keys[i].defaultValue);
@@ -100,13 +97,13 @@ void TGlobal::Load()
         QString value = raw.mid(eq + 1);
         if (value.endsWith('\r')) value.chop(1);
         for (int i = 0; i < n; ++i)
-            if (key.compare(QLatin1String(keys[i].name), Qt::CaseInsensitive) == 0) this->*keys[i].field = value;
+            if (key.compare(QLatin1String(keys[i].name), Qt::CaseInsensitive) == 0)
+                this->*keys[i].field = value;
     }
 }
 
 // Rewrites our section and keeps every other section of the file as it was.
-bool TGlobal::Save() const
-{
+bool TGlobal::Save() const {
     QStringList kept;
     QFile in(filePath_);
     if (in.open(QIODevice::ReadOnly)) {
@@ -135,17 +132,17 @@ bool TGlobal::Save() const
     return f.commit();
 }
 
-QString ProgramDir()
-{
+QString ProgramDir() {
     if (!programDirOverride.isEmpty()) return programDirOverride;
     const QString env = qEnvironmentVariable("TESSALY_HOME");
     if (!env.isEmpty()) return QDir(env).absolutePath();
     return QCoreApplication::applicationDirPath();
 }
 
-void SetProgramDir(const QString &dir) { programDirOverride = dir.isEmpty() ? QString() : QDir(dir).absolutePath(); }
+void SetProgramDir(const QString &dir) {
+    programDirOverride = dir.isEmpty() ? QString() : QDir(dir).absolutePath();
+}
 
-QString ExecutableName()
-{
+QString ExecutableName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }

@@ -1,7 +1,7 @@
-#include "app/serials.h"
+#include "data/serials.h"
 
-#include "app/Global.h"
-#include "app/clock.h"
+#include "core/Global.h"
+#include "core/clock.h"
 #include "data/dbware.h"
 
 namespace {

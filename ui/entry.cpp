@@ -1,4 +1,4 @@
-#include "app/entry.h"
+#include "ui/entry.h"
 
 #include <QHBoxLayout>
 
@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/convert.h"
-#include "app/messages.h"
-#include "app/pinyin.h"
+#include "core/convert.h"
+#include "core/pinyin.h"
 #include "data/dbware.h"
+#include "ui/messages.h"
 
 EntryError::EntryError(const QString &text, const QString &field)
     : std::runtime_error(text.toStdString()), text(text), field(field) {}

@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/Dialog.h"
-#include "app/Pickdate.h"
-#include "app/clock.h"
-#include "app/ts.h"
+#include "core/clock.h"
 #include "support/testenv.h"
+#include "ui/Dialog.h"
+#include "ui/Pickdate.h"
+#include "ui/ts.h"
 
 class TestDialogs : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "app/Dialog.h"
+#include "ui/Dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/keyfilters.h"
+#include "ui/keyfilters.h"
 
 TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Dialogfm"));

@@ -3,18 +3,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/Global.h"
+#include "core/Global.h"
 
 namespace {
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
+void WriteFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-QString ReadFile(const QString &path)
-{
+QString ReadFile(const QString &path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return QString::fromUtf8(f.readAll());
@@ -23,9 +21,8 @@ QString ReadFile(const QString &path)
 
 class TestSettings : public QObject {
     Q_OBJECT
-private slots:
-    void freshFolderHasDefaultsAndFileIsNamedAfterExecutable()
-    {
+  private slots:
+    void freshFolderHasDefaultsAndFileIsNamedAfterExecutable() {
         QTemporaryDir dir;
         {
             TGlobal g(dir.path(), QStringLiteral("tessaly"));
@@ -49,8 +46,7 @@ private slots:
         QCOMPARE(renamed.strjczy, QStringLiteral("admin"));
     }
 
-    void sectionAndKeysCompareWithoutCaseAndOtherSectionsSurvive()
-    {
+    void sectionAndKeysCompareWithoutCaseAndOtherSectionsSurvive() {
         QTemporaryDir dir;
         WriteFile(dir.filePath("tessaly.ini"), "[Other]\nx=1\n\n[JUDGE]\nSTRFDXR=Y\nicom=/dev/pts/7\n");
         TGlobal g(dir.path(), QStringLiteral("tessaly"));
@@ -63,8 +59,7 @@ private slots:
         QCOMPARE(text.count("[Judge]") + text.count("[JUDGE]"), 1);
     }
 
-    void legacyGbkFileIsRead()
-    {
+    void legacyGbkFileIsRead() {
         QTemporaryDir dir;
         QStringEncoder gbk("GBK");
         QVERIFY(gbk.isValid());

@@ -1,4 +1,4 @@
-#include "app/ts.h"
+#include "ui/ts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

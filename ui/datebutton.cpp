@@ -1,10 +1,10 @@
-#include "app/datebutton.h"
+#include "ui/datebutton.h"
 
 #include <QEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "app/Pickdate.h"
+#include "ui/Pickdate.h"
 
 namespace {
 class FocusShower : public QObject {

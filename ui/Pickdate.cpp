@@ -1,4 +1,4 @@
-#include "app/Pickdate.h"
+#include "ui/Pickdate.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/clock.h"
+#include "core/clock.h"
 
 TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("BrDateForm"));

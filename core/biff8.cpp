@@ -1,4 +1,4 @@
-#include "app/biff8.h"
+#include "core/biff8.h"
 
 #include <algorithm>
 

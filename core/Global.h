@@ -6,7 +6,7 @@
 // Machine-local settings, kept in "<executable name>.ini" in the program folder.
 // Every value is text; Save() writes all keys, in this order, to section "Judge".
 class TGlobal {
-public:
+  public:
     TGlobal(const QString &programDir, const QString &executableName);
     ~TGlobal();
     TGlobal(const TGlobal &) = delete;
@@ -31,7 +31,7 @@ public:
     // Database password for engines that need one (formerly built into the program).
     QString strdbmm;
 
-private:
+  private:
     struct Key;
     static const Key *Keys(int *count);
     QString filePath_;

@@ -3,7 +3,7 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include "app/biff8.h"
+#include "core/biff8.h"
 #include "support/workbooks.h"
 
 namespace {

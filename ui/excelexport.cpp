@@ -1,4 +1,4 @@
-#include "app/excelexport.h"
+#include "ui/excelexport.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -15,8 +15,8 @@
 #include <QTableView>
 #include <QTemporaryFile>
 
-#include "app/biff8.h"
-#include "app/messages.h"
+#include "core/biff8.h"
+#include "ui/messages.h"
 
 namespace {
 WorkbookPathChooser chooser;

@@ -1,4 +1,4 @@
-#include "app/keyfilters.h"
+#include "ui/keyfilters.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,16 +1,19 @@
-#include "app/clock.h"
+#include "core/clock.h"
 
 namespace {
 QDateTime pinned;
 }
 
-QDateTime Now()
-{
+QDateTime Now() {
     const QDateTime t = pinned.isValid() ? pinned : QDateTime::currentDateTime();
     // Stored times carry whole seconds.
     return t.addMSecs(-t.time().msec());
 }
 
-QDate Today() { return Now().date(); }
+QDate Today() {
+    return Now().date();
+}
 
-void PinClock(const QDateTime &moment) { pinned = moment; }
+void PinClock(const QDateTime &moment) {
+    pinned = moment;
+}

@@ -1,11 +1,11 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "app/Global.h"
-#include "app/convert.h"
-#include "app/keyfilters.h"
-#include "app/serials.h"
+#include "core/Global.h"
+#include "core/convert.h"
+#include "data/serials.h"
 #include "support/testenv.h"
+#include "ui/keyfilters.h"
 
 Q_DECLARE_METATYPE(SerialKind)
 Q_DECLARE_METATYPE(KeyFilter)

@@ -1,10 +1,9 @@
-#include "app/fonts.h"
+#include "ui/fonts.h"
 
 #include <QApplication>
 #include <QFont>
 
-void SetupChineseFonts()
-{
+void SetupChineseFonts() {
     // fontconfig knows no alias for these Windows families, and its default fallback may pick
     // Japanese glyph shapes; WenQuanYi also extracts correctly from PDF files.
     const QStringList chinese = {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UMing CN"),
