@@ -116,7 +116,14 @@ void Tloginfm::Login() {
     LoginAttempted = true;
 
     TQuery &q = dbhouse->userk;
-    q.Open(QStringLiteral("select * from userk where dm=:tj1 "), {{"tj1", code}});
+    try {
+        q.Open(QStringLiteral("select * from userk where dm=:tj1 "), {{"tj1", code}});
+    } catch (const DbError &e) {
+        // Not the operator's fault: no failure is counted and the dialog stays for another try.
+        LoginAttempted = false;
+        ShowError(e.UserText());
+        return;
+    }
     bool failed = false;
     if (q.IsEmpty()) {
         ShowMessage(QStringLiteral("用户或密码输入不对！"));
@@ -148,7 +155,12 @@ void Tloginfm::Login() {
 void Tloginfm::WriteOperatorLog() {
     const QDateTime now = Now();
     const QString stamp = QStringLiteral("登录时间：") + now.toString(QStringLiteral("HH:mm:ss"));
-    dbhouse->qins.ExecSQL(
-        QStringLiteral("insert into yhczrz(yhmc,sbsj,xbsj,drq) values(:yhmc,:sbsj,:xbsj,:drq)"),
-        {{"yhmc", CurrentOperator}, {"sbsj", stamp}, {"xbsj", stamp}, {"drq", now.date()}});
+    try {
+        dbhouse->qins.ExecSQL(
+            QStringLiteral("insert into yhczrz(yhmc,sbsj,xbsj,drq) values(:yhmc,:sbsj,:xbsj,:drq)"),
+            {{"yhmc", CurrentOperator}, {"sbsj", stamp}, {"xbsj", stamp}, {"drq", now.date()}});
+    } catch (const DbError &e) {
+        // The operator is logged in; only the record of it is missing.
+        ShowError(QStringLiteral("登录成功，但登录记录未能写入。\n") + e.engineMessage);
+    }
 }

@@ -263,7 +263,7 @@ bool TFormmain::StartUp() {
         return false;
     }
     Global->strjfz = FormatGeneral(ShopParams.dxhjezjf);
-    Global->stryjezjf = ShopParams.strkz == QLatin1String("是") ? QStringLiteral("1") : QStringLiteral("0");
+    Global->stryjezjf = ShopParams.strkz == QStringLiteral("是") ? QStringLiteral("1") : QStringLiteral("0");
     if (Global->strautopath.isEmpty())
         Global->strautopath = QDir(ProgramDir()).filePath(QStringLiteral("backup"));
     Global->Save();

@@ -20,6 +20,8 @@
 #include "data/schema.h"
 #include "maintenance/demodata.h"
 #include "ui/fonts.h"
+#include "ui/guardedapplication.h"
+#include "ui/translations.h"
 
 namespace {
 int CreateDatabaseCommand() {
@@ -146,13 +148,14 @@ int RunCommand(int argc, char **argv) {
 
 int RunTessaly(int argc, char **argv) {
     if (IsCommandLineOnly(argc, argv)) return RunCommand(argc, argv);
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     Identify();
     Options o;
     o.Process(app);
     if (qEnvironmentVariableIsSet("TESSALY_STARTUP_PROBE")) app.installEventFilter(new StartupProbe(&app));
 
     SetupChineseFonts();
+    LoadQtChineseTranslations();
     TGlobal settings(ProgramDir(), ExecutableName());
     Global = &settings;
 

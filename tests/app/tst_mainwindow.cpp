@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -93,6 +95,13 @@ class TestMainWindow : public QObject {
         QCOMPARE(reread.strautopath, Global->strautopath);
     }
 
+    void cumulativeConversionSettingFollowsTheShopParameter() {
+        TestHome home;
+        home.db().Exec("update fy_qtcsb set strkz='是'");
+        StartedMain s;
+        QCOMPARE(Global->stryjezjf, QStringLiteral("1"));
+    }
+
     void smsDeviceThatDoesNotAnswerIsReported() {
         TestHome home;
         home.settings().strfdxr = "Y";
@@ -146,6 +155,33 @@ class TestMainWindow : public QObject {
         QVERIFY(!next.LoginAccepted);
         QCOMPARE(next.result(), int(QDialog::Rejected));
         QCOMPARE(home.db().Scalar("select count(*) from yhczrz").toInt(), 1);
+    }
+
+    // Another program holds the write lock: the login goes through and says its record is missing.
+    void loginWhileTheDatabaseIsLockedStillLogsIn() {
+        TestHome home;
+        StartedMain s;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+            other.setDatabaseName(DatabasePath());
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec("begin exclusive"));
+            QVERIFY(lock.exec("insert into yhczrz(yhmc) values('other')"));
+            Tloginfm dlg(&s.main);
+            dlg.show();
+            TryLogin(dlg, "admin", FactoryPassword());
+            QVERIFY(dlg.LoginAccepted);
+            QCOMPARE(CurrentOperator, QStringLiteral("admin"));
+            QCOMPARE(home.messages.kinds, QList<MessageKind>{MessageKind::Error});
+            QVERIFY2(home.messages.Last().startsWith("登录成功，但登录记录未能写入。"),
+                     qPrintable(home.messages.Last()));
+            QVERIFY(lock.exec("rollback"));
+            lock.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("locker");
+        QCOMPARE(home.db().Scalar("select count(*) from yhczrz").toInt(), 0);
     }
 
     void factoryHintDisappearsAfterPasswordChange() {

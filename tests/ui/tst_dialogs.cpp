@@ -1,6 +1,8 @@
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -8,6 +10,7 @@
 #include "support/testenv.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
+#include "ui/translations.h"
 #include "ui/ts.h"
 
 class TestDialogs : public QObject {
@@ -106,6 +109,14 @@ class TestDialogs : public QObject {
         QTest::mouseClick(box.btnCancel, Qt::LeftButton);
         QCOMPARE(box.result(), int(QDialog::Rejected));
         QCOMPARE(box.Password(), QStringLiteral("99"));
+    }
+
+    void qtOwnButtonsSpeakChinese() {
+        QVERIFY(LoadQtChineseTranslations());
+        QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+        QDialogButtonBox ok(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(ok.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     }
 
     void infoBoxShowsWhileWorkingAndClosesOnError() {
