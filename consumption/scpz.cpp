@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 
@@ -10,6 +11,28 @@
 
 namespace {
 constexpr double kMmPerPixel = 25.4 / 96;
+
+QFont VoucherFont(int pixelSize, bool bold) {
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+QString PrintedText(QString text) {
+    return text.replace('\r', '\n');
+}
+
+constexpr int kTextInset = 2;  // left and right, inside a box
+
+// Height a box needs so that its wrapped text is drawn whole, not clipped through the glyphs.
+int TextHeight(const QString &text, int width, int pixelSize, bool bold, Qt::Alignment align) {
+    if (text.isEmpty()) return 0;
+    const QFontMetrics metrics(VoucherFont(pixelSize, bold));
+    const QRect need = metrics.boundingRect(QRect(0, 0, width - 2 * kTextInset, 1 << 20),
+                                            int(align) | Qt::TextWordWrap, PrintedText(text));
+    return need.height() + 3;
+}
 
 // Builds a layout of `width` pixels, stacking items from the top.
 class Flow {
@@ -21,8 +44,10 @@ class Flow {
     VoucherLayout &Layout() { return layout_; }
 
     void Centred(const QString &text, int pixelSize, bool bold = false) {
-        Add({QRect(0, y_, width_, pixelSize + 8), text, pixelSize, bold, Qt::AlignCenter, false});
-        Skip(pixelSize + 8);
+        const int height =
+            std::max(pixelSize + 8, TextHeight(text, width_, pixelSize, bold, Qt::AlignCenter));
+        Add({QRect(0, y_, width_, height), text, pixelSize, bold, Qt::AlignCenter, false});
+        Skip(height);
     }
     // Cells side by side: {x, width, text}; the row is as high as its tallest text.
     struct Cell {
@@ -34,7 +59,10 @@ class Flow {
     };
     void Row(const QList<Cell> &cells, bool ruled = false, int minHeight = 18) {
         int height = minHeight;
-        for (const Cell &c : cells) height = std::max(height, int(c.text.count('\r') + 1) * 15 + 3);
+        for (const Cell &c : cells) {
+            height = std::max(height, int(c.text.count('\r') + 1) * 15 + 3);
+            height = std::max(height, TextHeight(c.text, c.width, c.pixelSize, c.bold, c.align));
+        }
         for (const Cell &c : cells)
             Add({QRect(c.x, y_, c.width, height), c.text, c.pixelSize, c.bold, c.align, ruled});
         Skip(height);
@@ -85,14 +113,10 @@ void LinesTable(Flow &f, const QList<ConsumptionVoucherLine> &lines, int width) 
 
 void Paint(QPainter &p, const VoucherLayout &layout) {
     for (const VoucherItem &item : layout.items) {
-        QFont font(QStringLiteral("宋体"));
-        font.setPixelSize(item.pixelSize);
-        font.setBold(item.bold);
-        p.setFont(font);
+        p.setFont(VoucherFont(item.pixelSize, item.bold));
         if (item.ruled) p.drawRect(item.box);
-        QString text = item.text;
-        text.replace('\r', '\n');
-        p.drawText(item.box.adjusted(2, 0, -2, 0), int(item.align) | Qt::TextWordWrap, text);
+        p.drawText(item.box.adjusted(kTextInset, 0, -kTextInset, 0), int(item.align) | Qt::TextWordWrap,
+                   PrintedText(item.text));
     }
 }
 

@@ -1,8 +1,11 @@
 #include "ui/printout.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include "ui/messages.h"
@@ -10,6 +13,21 @@
 namespace {
 QString pdfFolder;
 QList<PrintJob> jobs;
+
+// No printer puts ink on the paper's very edge; a margin of 0 keeps text a little inside it.
+constexpr double kMinMarginMm = 3;
+
+// The layout with every margin at least the floor and the printer's own minimum.
+void SetPrintableLayout(QPrinter &printer, const QPageLayout &layout) {
+    printer.setPageLayout(layout);
+    QPageLayout fitted = printer.pageLayout();
+    const QMarginsF least = fitted.minimumMargins();
+    const QMarginsF m = fitted.margins();
+    const auto atLeast = [](double v, double min) { return std::max({v, min, kMinMarginMm}); };
+    fitted.setMargins(QMarginsF(atLeast(m.left(), least.left()), atLeast(m.top(), least.top()),
+                                atLeast(m.right(), least.right()), atLeast(m.bottom(), least.bottom())));
+    printer.setPageLayout(fitted);
+}
 
 bool Paint(QPrinter &printer, const PagePainter &paint) {
     QPainter painter;
@@ -24,7 +42,7 @@ void PrintToPdf(const QPageLayout &layout, const PagePainter &paint, bool previe
     const QString file = QDir(pdfFolder).filePath(QStringLiteral("print-%1.pdf").arg(jobs.size() + 1));
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    printer.setPageLayout(layout);
+    SetPrintableLayout(printer, layout);
     if (Paint(printer, paint)) jobs << PrintJob{file, preview};
 }
 }  // namespace
@@ -35,7 +53,7 @@ bool PrintDirect(const QPageLayout &layout, const PagePainter &paint) {
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layout);
+    SetPrintableLayout(printer, layout);
     if (Paint(printer, paint)) return true;
     ShowError(QStringLiteral("打印机不可用，请检查打印机设置！"));
     return false;
@@ -47,11 +65,17 @@ void PrintPreview(const QPageLayout &layout, const PagePainter &paint) {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layout);
+    SetPrintableLayout(printer, layout);
     QPrintPreviewDialog dialog(&printer);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&paint](QPrinter *p) { Paint(*p, paint); });
+    OpenAtPageWidth(dialog);
     dialog.exec();
+}
+
+void OpenAtPageWidth(QPrintPreviewDialog &dialog) {
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    if (auto *preview = dialog.findChild<QPrintPreviewWidget *>()) preview->fitToWidth();
 }
 
 void SetPrintToPdf(const QString &folder) {

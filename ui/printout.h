@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPrinter;
+class QPrintPreviewDialog;
 
 // Paints every page of one job; call printer.newPage() between pages.
 using PagePainter = std::function<void(QPrinter &printer, QPainter &painter)>;
@@ -18,6 +19,9 @@ using PagePainter = std::function<void(QPrinter &printer, QPainter &painter)>;
 bool PrintDirect(const QPageLayout &layout, const PagePainter &paint);
 // Shows the pages in the print preview; printing happens from there.
 void PrintPreview(const QPageLayout &layout, const PagePainter &paint);
+
+// The preview opens maximised at page width, where a voucher is readable.
+void OpenAtPageWidth(QPrintPreviewDialog &dialog);
 
 // Tests: every job, printed or previewed, becomes a PDF file in `folder`; empty restores the printer.
 void SetPrintToPdf(const QString &folder);

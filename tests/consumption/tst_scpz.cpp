@@ -82,6 +82,7 @@ class TestVouchers : public QObject {
         QVERIFY(home.messages.texts.isEmpty());
     }
 
+    // A left margin of 0 still keeps the text off the paper's edge (3 mm = 8.5 pt).
     void leftMarginIsTheShopSetting() {
         PrintedHome home;
         TopUpVoucher v;
@@ -90,10 +91,25 @@ class TestVouchers : public QObject {
         ShopParams.dleft = 96;  // one inch
         PrintVoucher(TopUpVoucherLayout(v));
         PrintVoucher(CountVoucherLayout({}));  // keeps its own margin
+        const double floorPt = 3 / 25.4 * 72;
         const double before = LeftOf(PrintJobs()[0].file, "卡号");
-        QVERIFY(before >= 0 && before < 10);
-        QVERIFY(qAbs(LeftOf(PrintJobs()[1].file, "卡号") - before - 72) < 2);
-        QVERIFY(LeftOf(PrintJobs()[2].file, "卡号") < 10);
+        QVERIFY2(before >= floorPt && before < floorPt + 3, qPrintable(QString::number(before)));
+        QVERIFY(qAbs(LeftOf(PrintJobs()[1].file, "卡号") - (before - floorPt + 72)) < 2);
+        QVERIFY(LeftOf(PrintJobs()[2].file, "卡号") < floorPt + 3);
+    }
+
+    // Long shop lines wrap; every line of them reaches the paper, the last one too.
+    void longLinesPrintWhole() {
+        PrintedHome home;
+        ShopParams.strgsdz = "长安路八号汽车美容城东区二楼二零八室旁边的大院子里面靠近停车场入口处";
+        ShopParams.strqtxx = "欢迎再次光临本店，会员卡请妥善保管，遗失请及时到店挂失补办，谢谢合作";
+        PrintVoucher(TopUpVoucherLayout({}));
+        PrintVoucher(ConsumptionVoucherLayout({}));
+        for (int job : {0, 1}) {
+            const QString text = home.Text(job).remove(QRegularExpression("\\s"));
+            QVERIFY2(text.contains(QString(ShopParams.strgsdz)), qPrintable(text));
+            QVERIFY2(text.endsWith(QString(ShopParams.strqtxx)), qPrintable(text));
+        }
     }
 
     void topUpVoucherBeforeSavingHasNoNumber() {

@@ -3,6 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QtTest>
 
@@ -10,6 +14,7 @@
 #include "support/testenv.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
+#include "ui/printout.h"
 #include "ui/translations.h"
 #include "ui/ts.h"
 
@@ -117,6 +122,24 @@ class TestDialogs : public QObject {
         QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
         QDialogButtonBox ok(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QCOMPARE(ok.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    }
+
+    // The preview's own start-up must not put it back to a whole page at 44 %.
+    void printPreviewOpensAtPageWidth() {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QPrintPreviewDialog dialog(&printer);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [](QPrinter *p) {
+            QPainter painter(p);
+            painter.drawText(100, 100, "x");
+        });
+        OpenAtPageWidth(dialog);
+        dialog.show();
+        QTest::qWait(50);
+        auto *preview = dialog.findChild<QPrintPreviewWidget *>();
+        QVERIFY(preview);
+        QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        dialog.close();
     }
 
     void infoBoxShowsWhileWorkingAndClosesOnError() {
