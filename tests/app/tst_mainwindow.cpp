@@ -148,6 +148,33 @@ class TestMainWindow : public QObject {
         QCOMPARE(home.db().Scalar("select count(*) from yhczrz").toInt(), 1);
     }
 
+    // A pasted code with line breaks once wrote extra keys (a backup folder of the typist's choice).
+    void loginRefusesCodesWithLineBreaksBeforeWritingAnything() {
+        TestHome home;
+        StartedMain s;
+        const QString settingsFile = home.settings().FilePath();
+        QFile f(settingsFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        Tloginfm dlg(&s.main);
+        dlg.show();
+        const QStringList codes = {"admin\nstrautopath=" + home.File("elsewhere"), "admin\r", "ad\tmin",
+                                   QStringLiteral("admin\u2028"), QStringLiteral("admin\u0085x")};
+        for (const QString &code : codes) TryLogin(dlg, code, "1");
+        QCOMPARE(home.messages.texts,
+                 QStringList(codes.size(), "用户代码不能含有换行或控制字符，请重新输入！"));
+        QCOMPARE(dlg.FailedLogins, 0);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        TGlobal reread(home.Path(), "tessaly");
+        QCOMPARE(reread.strautopath, home.File("backup"));
+        QCOMPARE(reread.strjczy, QStringLiteral("admin"));
+        TryLogin(dlg, "admin", FactoryPassword());  // the refusal leaves the box usable
+        QVERIFY(dlg.LoginAccepted);
+    }
+
     void factoryHintDisappearsAfterPasswordChange() {
         TestHome home;
         StartedMain s;
