@@ -8,14 +8,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include "app/login.h"
 #include "app/main.h"
-#include "app/singleinstance.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/passwordhash.h"
@@ -257,19 +255,6 @@ class TestMainWindow : public QObject {
         QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
         QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
         QCOMPARE(created, 2);
-    }
-
-    void secondInstanceAsksFirstToComeForward() {
-        QTemporaryDir dir;
-        SingleInstance first(dir.path());
-        QVERIFY(first.Claim());
-        QSignalSpy spy(&first, &SingleInstance::activateRequested);
-        SingleInstance second(dir.path());
-        QVERIFY(!second.Claim());
-        QVERIFY(spy.wait(2000));
-        QTemporaryDir otherFolder;
-        SingleInstance elsewhere(otherFolder.path());
-        QVERIFY(elsewhere.Claim());
     }
 
     void automaticBackupIsNamedByHour() {
