@@ -91,6 +91,18 @@ class TestMainWindow : public QObject {
         QCOMPARE(reread.strautopath, Global->strautopath);
     }
 
+    void startUpNarrowsDatabaseFilesAnOlderVersionLeftReadableByAll() {
+        TestHome home;
+        const QStringList files = {DatabasePath(), DatabasePath() + "-wal", DatabasePath() + "-shm"};
+        for (const QString &file : files) {
+            QVERIFY(QFile::setPermissions(
+                file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            QCOMPARE(FileMode(file), 0644);
+        }
+        StartedMain s;
+        for (const QString &file : files) QCOMPARE(FileMode(file), 0600);
+    }
+
     void smsDeviceThatDoesNotAnswerIsReported() {
         TestHome home;
         home.settings().strfdxr = "Y";
@@ -259,7 +271,7 @@ class TestMainWindow : public QObject {
 
     void automaticBackupIsNamedByHour() {
         TestHome home;
-        const QString live = DatabasePath();
+        Tdbhouse &live = home.db();
         const QString folder = home.File("backup");
         const QDate day(2024, 3, 15);
         QVERIFY(AutomaticBackup(live, folder, QDateTime(day, QTime(18, 5))));
