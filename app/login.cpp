@@ -106,6 +106,11 @@ void Tloginfm::Login() {
         Edit1->setFocus();
         return;
     }
+    if (!SettingsValueAllowed(code)) {  // the code is remembered in the settings file
+        ShowMessage(QStringLiteral("用户代码不能含有换行或控制字符，请重新输入！"));
+        Edit1->setFocus();
+        return;
+    }
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     if (!whole.match(password).hasMatch()) {
         ShowHint(QStringLiteral("密码必须为数字值！"));

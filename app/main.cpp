@@ -24,6 +24,7 @@
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
+#include "data/dbfiles.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
@@ -256,6 +257,7 @@ bool TFormmain::StartUp() {
         ShowMessage(QStringLiteral("data error"));
         return false;
     }
+    RestrictDatabaseFilesToOwner(DatabasePath());
     try {
         ReadShopParams(*dbhouse);
     } catch (const DbError &) {
@@ -360,9 +362,8 @@ void TFormmain::ShowContactWindow() {
 
 void TFormmain::closeEvent(QCloseEvent *e) {
     if (dbhouse) {
-        const QString live = dbhouse->IsOpen() ? dbhouse->Path() : QString();
+        if (Global) AutomaticBackup(*dbhouse, Global->strautopath, Now());
         dbhouse->Close();
-        if (!live.isEmpty() && Global) AutomaticBackup(live, Global->strautopath, Now());
     }
     e->accept();
 }

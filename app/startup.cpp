@@ -156,11 +156,12 @@ int RunTessaly(int argc, char **argv) {
 
     SetupChineseFonts();
     LoadQtChineseTranslations();
-    TGlobal settings(ProgramDir(), ExecutableName());
-    Global = &settings;
-
+    // A refused second start touches nothing, not even the settings file.
     SingleInstance instance(ProgramDir());
     if (!instance.Claim()) return 0;
+
+    TGlobal settings(ProgramDir(), ExecutableName());
+    Global = &settings;
 
     Tdbhouse data;
     dbhouse = &data;

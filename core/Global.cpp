@@ -1,5 +1,7 @@
 #include "core/Global.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,23 @@ QString DecodeSettingsText(const QByteArray &bytes) {
     return QString::fromLocal8Bit(bytes);
 }
 
+bool IsLineBreakOrControl(QChar c) {
+    switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A value is written on one line: a line break in it would start keys or sections of its own.
+QString OneLine(QString value) {
+    value.removeIf(IsLineBreakOrControl);
+    return value;
+}
+
 bool IsSectionLine(const QString &line, QString *name) {
     const QString t = line.trimmed();
     if (!t.startsWith('[') || !t.endsWith(']')) return false;
@@ -41,6 +60,7 @@ struct TGlobal::Key {
     const char *name;
     QString TGlobal::*field;
     const char *defaultValue;
+    bool writtenWhenDefault = true;  // false: left out of the file while it holds the default
 };
 
 const TGlobal::Key *TGlobal::Keys(int *count) {
@@ -61,7 +81,7 @@ const TGlobal::Key *TGlobal::Keys(int *count) {
         {"strdxnr", &TGlobal::strdxnr, ""},
         {"strautopath", &TGlobal::strautopath, ""},
         {"strjczy", &TGlobal::strjczy, "admin"},
-        {"strdbmm", &TGlobal::strdbmm, "k7m2p9q4r8s3"},
+        {"strdbmm", &TGlobal::strdbmm, "k7m2p9q4r8s3", false},
     };
     *count = int(sizeof keys / sizeof keys[0]);
     return keys;
@@ -94,8 +114,7 @@ void TGlobal::Load() {
         const int eq = raw.indexOf('=');
         if (!inSection || eq < 0) continue;
         const QString key = raw.left(eq).trimmed();
-        QString value = raw.mid(eq + 1);
-        if (value.endsWith('\r')) value.chop(1);
+        const QString value = raw.mid(eq + 1).trimmed();
         for (int i = 0; i < n; ++i)
             if (key.compare(QLatin1String(keys[i].name), Qt::CaseInsensitive) == 0)
                 this->*keys[i].field = value;
@@ -124,12 +143,21 @@ bool TGlobal::Save() const {
     out += '[' + kSection + "]\n";
     int n = 0;
     const Key *keys = Keys(&n);
-    for (int i = 0; i < n; ++i) out += QLatin1String(keys[i].name) + '=' + this->*keys[i].field + '\n';
+    for (int i = 0; i < n; ++i) {
+        const QString value = OneLine(this->*keys[i].field);
+        if (keys[i].writtenWhenDefault || value != QString::fromUtf8(keys[i].defaultValue))
+            out += QLatin1String(keys[i].name) + '=' + value + '\n';
+    }
 
     QSaveFile f(filePath_);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // also narrows a file an older version wrote
     f.write(out.toUtf8());
     return f.commit();
+}
+
+bool SettingsValueAllowed(const QString &text) {
+    return std::none_of(text.cbegin(), text.cend(), IsLineBreakOrControl);
 }
 
 QString ProgramDir() {

@@ -3,8 +3,9 @@
 
 #include <QString>
 
-// Machine-local settings, kept in "<executable name>.ini" in the program folder.
-// Every value is text; Save() writes all keys, in this order, to section "Judge".
+// Machine-local settings, kept in "<executable name>.ini" in the program folder, readable by its
+// owner only. Every value is one line of text, trimmed when read; Save() writes the keys, in this
+// order, to section "Judge", leaving out line breaks and control characters.
 class TGlobal {
   public:
     TGlobal(const QString &programDir, const QString &executableName);
@@ -28,7 +29,8 @@ class TGlobal {
     QString strdxnr;
     QString strautopath;
     QString strjczy;
-    // Database password for engines that need one (formerly built into the program).
+    // Database password for engines that need one (formerly built into the program). SQLite needs
+    // none: the built-in value is never written, one set by hand is kept.
     QString strdbmm;
 
   private:
@@ -49,6 +51,9 @@ struct TShopParams {
     double dxhjezjf = 0;
     QString strkz;
 };
+
+// Whether `text` can be a settings value as it is: no line breaks, no control characters.
+bool SettingsValueAllowed(const QString &text);
 
 extern TGlobal *Global;
 extern QString CurrentOperator;

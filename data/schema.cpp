@@ -311,13 +311,12 @@ void InsertBuiltInRows(Tdbhouse &db) {
 
 QString CreateDatabase(const QString &path) {
     if (QFileInfo::exists(path)) return QStringLiteral("file exists: %1").arg(path);
-    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tessaly_create"));
-    raw.setDatabaseName(path);
-    const bool opened = raw.open();
-    raw.close();
-    raw = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("tessaly_create"));
-    if (!opened) return QStringLiteral("cannot create %1").arg(path);
+    // Owner-only from the start, whatever the umask: SQLite gives its -wal and -shm files the
+    // database file's mode, and fills an empty file as a new database.
+    QFile empty(path);
+    if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        return QStringLiteral("cannot create %1").arg(path);
+    empty.close();
 
     // Stamp the file first so the data module accepts it, then fill it in one transaction.
     {

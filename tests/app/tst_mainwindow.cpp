@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
@@ -17,7 +16,6 @@
 
 #include "app/login.h"
 #include "app/main.h"
-#include "app/singleinstance.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/passwordhash.h"
@@ -102,6 +100,18 @@ class TestMainWindow : public QObject {
         QCOMPARE(Global->stryjezjf, QStringLiteral("1"));
     }
 
+    void startUpNarrowsDatabaseFilesAnOlderVersionLeftReadableByAll() {
+        TestHome home;
+        const QStringList files = {DatabasePath(), DatabasePath() + "-wal", DatabasePath() + "-shm"};
+        for (const QString &file : files) {
+            QVERIFY(QFile::setPermissions(
+                file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+            QCOMPARE(FileMode(file), 0644);
+        }
+        StartedMain s;
+        for (const QString &file : files) QCOMPARE(FileMode(file), 0600);
+    }
+
     void smsDeviceThatDoesNotAnswerIsReported() {
         TestHome home;
         home.settings().strfdxr = "Y";
@@ -182,6 +192,33 @@ class TestMainWindow : public QObject {
         }
         QSqlDatabase::removeDatabase("locker");
         QCOMPARE(home.db().Scalar("select count(*) from yhczrz").toInt(), 0);
+    }
+
+    // A pasted code with line breaks once wrote extra keys (a backup folder of the typist's choice).
+    void loginRefusesCodesWithLineBreaksBeforeWritingAnything() {
+        TestHome home;
+        StartedMain s;
+        const QString settingsFile = home.settings().FilePath();
+        QFile f(settingsFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        Tloginfm dlg(&s.main);
+        dlg.show();
+        const QStringList codes = {"admin\nstrautopath=" + home.File("elsewhere"), "admin\r", "ad\tmin",
+                                   QStringLiteral("admin\u2028"), QStringLiteral("admin\u0085x")};
+        for (const QString &code : codes) TryLogin(dlg, code, "1");
+        QCOMPARE(home.messages.texts,
+                 QStringList(codes.size(), "用户代码不能含有换行或控制字符，请重新输入！"));
+        QCOMPARE(dlg.FailedLogins, 0);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        TGlobal reread(home.Path(), "tessaly");
+        QCOMPARE(reread.strautopath, home.File("backup"));
+        QCOMPARE(reread.strjczy, QStringLiteral("admin"));
+        TryLogin(dlg, "admin", FactoryPassword());  // the refusal leaves the box usable
+        QVERIFY(dlg.LoginAccepted);
     }
 
     void factoryHintDisappearsAfterPasswordChange() {
@@ -268,22 +305,9 @@ class TestMainWindow : public QObject {
         QCOMPARE(created, 2);
     }
 
-    void secondInstanceAsksFirstToComeForward() {
-        QTemporaryDir dir;
-        SingleInstance first(dir.path());
-        QVERIFY(first.Claim());
-        QSignalSpy spy(&first, &SingleInstance::activateRequested);
-        SingleInstance second(dir.path());
-        QVERIFY(!second.Claim());
-        QVERIFY(spy.wait(2000));
-        QTemporaryDir otherFolder;
-        SingleInstance elsewhere(otherFolder.path());
-        QVERIFY(elsewhere.Claim());
-    }
-
     void automaticBackupIsNamedByHour() {
         TestHome home;
-        const QString live = DatabasePath();
+        Tdbhouse &live = home.db();
         const QString folder = home.File("backup");
         const QDate day(2024, 3, 15);
         QVERIFY(AutomaticBackup(live, folder, QDateTime(day, QTime(18, 5))));

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/Global.h"
+#include "support/testenv.h"
 
 namespace {
 void WriteFile(const QString &path, const QByteArray &bytes) {
@@ -68,6 +69,67 @@ class TestSettings : public QObject {
         TGlobal g(dir.path(), QStringLiteral("tessaly"));
         QCOMPARE(g.strdxnr, QStringLiteral("欢迎光临本店"));
         QCOMPARE(g.strjczy, QStringLiteral("李四"));
+    }
+
+    void handEditedValuesAreTrimmed() {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("tessaly.ini"),
+                  "[Judge]\nstrjczy = zhangm \r\nicom=\t/dev/ttyS0\nstrfdxr = Y\n");
+        TGlobal g(dir.path(), QStringLiteral("tessaly"));
+        QCOMPARE(g.strjczy, QStringLiteral("zhangm"));
+        QCOMPARE(g.icom, QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(g.strfdxr, QStringLiteral("Y"));
+    }
+
+    // A value holding a line break must not turn into extra keys or sections of the file.
+    void savedValuesNeverCarryLineBreaksOrControlCharacters() {
+        QTemporaryDir plain, dir;
+        { TGlobal g(plain.path(), QStringLiteral("tessaly")); }
+        {
+            TGlobal g(dir.path(), QStringLiteral("tessaly"));
+            g.strjczy = QStringLiteral("zs\nstrautopath=/tmp/elsewhere\r\n[Other]\nx=1");
+            g.strdxnr = QStringLiteral("欢迎\t光临\u0085本店\u2028再见\u2029\x1b");
+            QVERIFY(g.Save());
+        }
+        const QString text = ReadFile(dir.filePath("tessaly.ini"));
+        QCOMPARE(text.count('\n'), ReadFile(plain.filePath("tessaly.ini")).count('\n'));  // no extra lines
+        QVERIFY(!text.contains('\r'));
+        TGlobal reread(dir.path(), QStringLiteral("tessaly"));
+        QVERIFY(reread.strautopath.isEmpty());
+        QCOMPARE(reread.strjczy, QStringLiteral("zsstrautopath=/tmp/elsewhere[Other]x=1"));
+        QCOMPARE(reread.strdxnr, QStringLiteral("欢迎光临本店再见"));
+    }
+
+    // SQLite needs no password: the built-in one stays out of the file; one set by hand is kept.
+    void databasePasswordIsWrittenOnlyWhenSetByHand() {
+        QTemporaryDir dir;
+        {
+            TGlobal g(dir.path(), QStringLiteral("tessaly"));
+            QVERIFY(!g.strdbmm.isEmpty());
+        }
+        QVERIFY(!ReadFile(dir.filePath("tessaly.ini")).contains("strdbmm"));
+        const QString builtIn = TGlobal(dir.path(), QStringLiteral("tessaly")).strdbmm;
+        WriteFile(dir.filePath("tessaly.ini"), "[Judge]\nstrdbmm=" + builtIn.toUtf8() + "\n");
+        { TGlobal g(dir.path(), QStringLiteral("tessaly")); }
+        QVERIFY(!ReadFile(dir.filePath("tessaly.ini")).contains("strdbmm"));  // an older program's line goes
+        WriteFile(dir.filePath("tessaly.ini"), "[Judge]\nstrdbmm=pg-secret\n");
+        {
+            TGlobal g(dir.path(), QStringLiteral("tessaly"));
+            QCOMPARE(g.strdbmm, QStringLiteral("pg-secret"));
+        }
+        QVERIFY(ReadFile(dir.filePath("tessaly.ini")).contains("strdbmm=pg-secret\n"));
+    }
+
+    void settingsFileIsReadableByItsOwnerOnly() {
+        ScopedUmask umask(022);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tessaly.ini");
+        { TGlobal g(dir.path(), QStringLiteral("tessaly")); }
+        QCOMPARE(FileMode(path), 0600);
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(FileMode(path), 0644);
+        { TGlobal g(dir.path(), QStringLiteral("tessaly")); }  // an older program's file is narrowed
+        QCOMPARE(FileMode(path), 0600);
     }
 };
 

@@ -1,8 +1,11 @@
 #include "support/testenv.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -99,4 +102,15 @@ QString PdfText(const QString &file, const QStringList &options) {
     p.start(QStringLiteral("pdftotext"), options + QStringList{file, QStringLiteral("-")});
     p.waitForFinished();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int FileMode(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+ScopedUmask::ScopedUmask(int mask) : previous_(int(::umask(mode_t(mask)))) {}
+
+ScopedUmask::~ScopedUmask() {
+    ::umask(mode_t(previous_));
 }

@@ -64,3 +64,18 @@ QString PdfText(const QString &file, const QStringList &options = {QStringLitera
 
 // Number of rows a statement returns.
 int CountRows(Tdbhouse &db, const QString &sql, const Params &params = {});
+
+// Permission bits of a file (0644 and the like); -1 when it is missing.
+int FileMode(const QString &path);
+
+// Sets the process's umask while it lives.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(int mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+  private:
+    int previous_;
+};
