@@ -435,29 +435,22 @@ void TFormxzfyk::BirthdayLeft() {
 }
 
 bool TFormxzfyk::ReadForm(IssueInput *in) {
-    const auto refuse = [](const QString &text, QWidget *focus) {
-        ShowMessage(text);
-        focus->setFocus();
-        return false;
-    };
-    if (edCard->text().isEmpty()) return refuse(QStringLiteral("会员卡号不能为空！"), edCard);
-    if (cbLevel->currentText().isEmpty()) return refuse(QStringLiteral("会员等级不能为空！"), cbLevel);
+    if (IsBlank(edCard->text())) return Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
+    if (IsBlank(cbLevel->currentText())) return Refuse(cbLevel, QStringLiteral("会员等级不能为空！"));
     if (edPassword->text() != edConfirm->text())
-        return refuse(QStringLiteral("会员密码和确认密码不能为空！"), edPassword);
-    if (edDeposit->text().isEmpty()) return refuse(QStringLiteral("储值金额不能为空！"), edDeposit);
-    if (edSpendable->text().isEmpty()) return refuse(QStringLiteral("可消费金额不能为空！"), edSpendable);
-    if (edPoints->text().isEmpty()) edPoints->setText(QStringLiteral("0"));
-    if (!ParseAmount(edDeposit->text(), &in->ckje))
-        return refuse(QStringLiteral("储值金额必须是数字！"), edDeposit);
-    if (!ParseAmount(edSpendable->text(), &in->kxhje))
-        return refuse(QStringLiteral("可消费金额必须是数字！"), edSpendable);
-    if (!ParseAmount(edPoints->text(), &in->fyjf))
-        return refuse(QStringLiteral("会员积分必须是数字！"), edPoints);
+        return Refuse(edPassword, QStringLiteral("会员密码和确认密码不能为空！"));
+    if (IsBlank(edDeposit->text())) return Refuse(edDeposit, QStringLiteral("储值金额不能为空！"));
+    if (IsBlank(edSpendable->text())) return Refuse(edSpendable, QStringLiteral("可消费金额不能为空！"));
+    if (IsBlank(edPoints->text())) edPoints->setText(QStringLiteral("0"));
+    if (!ReadNumber(edDeposit, QStringLiteral("储值金额"), NumberSign::Unsigned, &in->ckje) ||
+        !ReadNumber(edSpendable, QStringLiteral("可消费金额"), NumberSign::Unsigned, &in->kxhje) ||
+        !ReadNumber(edPoints, QStringLiteral("会员积分"), NumberSign::Unsigned, &in->fyjf))
+        return false;
     in->drq = DateFromText(edJoined->text());
-    if (!in->drq.isValid()) return refuse(QStringLiteral("加入日期不是正确的日期！"), edJoined);
-    if (ckValidUntil->isChecked() && !edValidUntil->text().isEmpty()) {
+    if (!in->drq.isValid()) return Refuse(edJoined, QStringLiteral("加入日期不是正确的日期！"));
+    if (ckValidUntil->isChecked() && !IsBlank(edValidUntil->text())) {
         in->yxrq = DateFromText(edValidUntil->text());
-        if (!in->yxrq.isValid()) return refuse(QStringLiteral("有效日期不是正确的日期！"), edValidUntil);
+        if (!in->yxrq.isValid()) return Refuse(edValidUntil, QStringLiteral("有效日期不是正确的日期！"));
     }
     ParseAmount(edDiscount->text(), &in->fyzk);
     in->fykh = edCard->text();
@@ -471,7 +464,7 @@ bool TFormxzfyk::ReadForm(IssueInput *in) {
     in->csrq = edBirthday->text();
     in->dwzy = edEmployer->text();
     in->lxdh = edPhone->text();
-    in->xslc = edMileage->text().isEmpty() ? QStringLiteral("0") : edMileage->text();
+    in->xslc = IsBlank(edMileage->text()) ? QStringLiteral("0") : edMileage->text();
     in->email = edEmail->text();
     in->ppxh = edBrand->text();
     in->clys = cbColour->currentText();
@@ -522,10 +515,7 @@ void TFormxzfyk::ReloadCounts(bool ofCard) {
 }
 
 bool TFormxzfyk::CardTyped() {
-    if (!edCard->text().isEmpty()) return true;
-    ShowMessage(QStringLiteral("会员卡号不能为空！"));
-    edCard->setFocus();
-    return false;
+    return !IsBlank(edCard->text()) || Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
 }
 
 void TFormxzfyk::AddReminder() {
