@@ -197,7 +197,17 @@ void TFormspmcsz::Save() {
                                              {"sfcykc", sfcykc}};
     const ProductEntry entry = Entry();
     SaveOutcome outcome = SaveOutcome::Inserted;
-    if (!RunEntry([&] { outcome = SaveProduct(*dbhouse, entry); }, boxes)) return;
+    const auto save = [&] {
+        try {
+            outcome = SaveProduct(*dbhouse, entry);
+        } catch (const SaveByNameError &failed) {
+            // The shop knows a failed product write by these two texts; the boxes keep their text.
+            throw EntryError(failed.attempted == SaveOutcome::Updated ? QStringLiteral("数据修改失败！")
+                                                                      : QStringLiteral("数据保存失败！"),
+                             QString());
+        }
+    };
+    if (!RunEntry(save, boxes)) return;
     emit saved();
     if (outcome == SaveOutcome::Updated) {
         ShowMessage(QStringLiteral("修改保存成功！"));

@@ -352,6 +352,33 @@ class TestCatalogue : public QObject {
         QCOMPARE(TableText(home.db(), d.table), before);
     }
 
+    void failedProductWriteSaysWhichItWas_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("insert") << false << "数据保存失败！";
+        QTest::newRow("update") << true << "数据修改失败！";
+    }
+
+    void failedProductWriteSaysWhichItWas() {
+        QFETCH(bool, existing);
+        QFETCH(QString, message);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        if (existing) MakeProduct(db, QStringLiteral("可乐"), QStringLiteral("饮料"));
+        for (const char *event : {"insert", "update"})
+            db.Exec(QStringLiteral("create trigger refuse_%1 before %1 on fy_spmcszb "
+                                   "begin select raise(abort,'disk full'); end")
+                        .arg(QLatin1String(event)));
+        const QString before = TableText(db, QStringLiteral("fy_spmcszb"));
+        const FilledDialog d = OpenFilled(db, QStringLiteral("product"));
+        d.window->show();
+        Click(d.save);
+        QCOMPARE(home.messages.texts, QStringList{message});
+        QVERIFY(d.window->isVisible());
+        QCOMPARE(d.window->findChild<QLineEdit *>(QStringLiteral("spmc"))->text(), QStringLiteral("可乐"));
+        QCOMPARE(TableText(db, QStringLiteral("fy_spmcszb")), before);
+    }
+
     void categoriesAddAndDelete() {
         TestHome home;
         Tdbhouse &db = home.db();
