@@ -49,7 +49,15 @@ void KeepCountItems(Tdbhouse &db, const IssueInput &in) {
     db.Exec(QStringLiteral("insert into fy_csxhxmb_bak(%1) select %1 from fy_csxhxmb ").arg(columns));
 }
 
-void InsertMember(Tdbhouse &db, const IssueInput &in) {
+// The description decides whether the member takes part in conversion, so it is the stored
+// one of the scheme named, not what the window last showed.
+QString SchemeDescription(Tdbhouse &db, const QString &yhfs) {
+    const QVariant yhsm =
+        db.Scalar(QStringLiteral("select yhsm from fy_yhfsszb where yhmc= :yhmc "), {{"yhmc", yhfs}});
+    return yhsm.isNull() ? QStringLiteral("") : yhsm.toString();  // no such scheme: an empty description
+}
+
+void InsertMember(Tdbhouse &db, const IssueInput &in, const QString &yhfssm) {
     db.Exec(
         QStringLiteral(
             "insert into fy_khkhb(fykh,fyxm,fydj,fymm,fyzk,yhfs,ckje,kxhje,fyjf,yxrq,sfky,sfzzsj,bzsm,"
@@ -82,7 +90,7 @@ void InsertMember(Tdbhouse &db, const IssueInput &in) {
          {"drq", in.drq},
          {"sj", Now()},
          {"pyzjh", PinyinInitials(in.fyxm)},
-         {"yhfssm", in.yhfssm}});
+         {"yhfssm", yhfssm}});
 }
 
 QString Fixed2(double v) {
@@ -113,11 +121,12 @@ void IssueCard(Tdbhouse &db, const IssueInput &in, const Payment &payment) {
         throw DbError(kOperation, QString(), QStringLiteral("存在相同会员卡号不能保存！"));
     const BasketTotals counts = SumBasket(db);
     KeepCountItems(db, in);
-    const MemberRow member{in.fykh, in.fyxm, in.fydj, in.yhfs, in.yhfssm, in.cphm, in.ppxh, 0, 0};
+    const QString yhfssm = SchemeDescription(db, in.yhfs);
+    const MemberRow member{in.fykh, in.fyxm, in.fydj, in.yhfs, yhfssm, in.cphm, in.ppxh, 0, 0};
     WriteMoneyIn(
         db, {member, in.kxhje, IssueRemark(payment, counts.fee), QStringLiteral("办卡充值"), 0, payment.sfje},
         payment);
-    InsertMember(db, in);
+    InsertMember(db, in, yhfssm);
     if (counts.counts != 0)
         db.Exec(QStringLiteral("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh "),
                 {{"ycs", counts.counts}, {"fykh", in.fykh}});
@@ -411,13 +420,8 @@ void TFormxzfyk::LevelChosen() {
 }
 
 void TFormxzfyk::SchemeChosen() {
-    if (cbScheme->currentText().isEmpty()) {
-        lbScheme->clear();
-        return;
-    }
-    const QVariant yhsm = dbhouse->Scalar(QStringLiteral("select yhsm from fy_yhfsszb where yhmc= :yhmc "),
-                                          {{"yhmc", cbScheme->currentText()}});
-    if (!yhsm.isNull()) lbScheme->setText(yhsm.toString());
+    // The label shows what the save will store; a typed name that is no scheme has none.
+    lbScheme->setText(SchemeDescription(*dbhouse, cbScheme->currentText()));
 }
 
 void TFormxzfyk::ProposeSpendable() {
@@ -458,7 +462,6 @@ bool TFormxzfyk::ReadForm(IssueInput *in) {
     in->fydj = cbLevel->currentText();
     in->password = edConfirm->text();
     in->yhfs = cbScheme->currentText();
-    in->yhfssm = lbScheme->text();
     in->bzsm = edRemark->text();
     in->cphm = edPlate->text();
     in->csrq = edBirthday->text();

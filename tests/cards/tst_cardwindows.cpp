@@ -258,6 +258,32 @@ class TestCardWindows : public QObject {
         if (!f.table.isEmpty()) QCOMPARE(TableText(home.db(), f.table), before);
     }
 
+    void issueStoresTheDescriptionOfTheSchemeNamed_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("another scheme typed over") << "存款1.1"
+                                                   << "所付X1.1";
+        QTest::newRow("no scheme typed over") << "存款9"
+                                              << "";
+    }
+
+    void issueStoresTheDescriptionOfTheSchemeNamed() {
+        QFETCH(QString, typed);
+        QFETCH(QString, description);
+        CardHome home;
+        TFormxzfyk w;
+        FillNewCard(w, "A1");
+        QCOMPARE(w.lbScheme->text(), QString("所付X1.2"));
+        w.cbScheme->setEditText(typed);
+        QCOMPARE(w.lbScheme->text(), description);
+        OnSettlement([](TFormjffs *s) { QTest::mouseClick(s->btnOk, Qt::LeftButton); });
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QCOMPARE(home.db().Scalar("select yhfs||'/'||yhfssm from fy_khkhb where fykh='A1'").toString(),
+                 typed + "/" + description);
+        QCOMPARE(home.db().Scalar("select yhfs||'/'||yhfssm from fy_czb where fykh='A1'").toString(),
+                 typed + "/" + description);
+    }
+
     void birthdayMustBeFiveCharacters() {
         CardHome home;
         TFormxzfyk w;
