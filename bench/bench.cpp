@@ -204,7 +204,6 @@ void MoneyFigures(RawSqlite &raw) {
             in.fyxm = QStringLiteral("测试");
             in.fydj = QStringLiteral("普通卡");
             in.yhfs = QStringLiteral("无优惠");
-            in.yhfssm = QStringLiteral("可消费金额=所付金额X1");
             in.ckje = in.kxhje = 500;
             in.fyzk = 0.95;
             in.cphm = QStringLiteral("粤B00000");

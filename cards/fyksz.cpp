@@ -10,7 +10,6 @@
 
 #include "cards/xzjb.h"
 #include "cards/xzyfzl.h"
-#include "core/convert.h"
 #include "data/dbware.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
@@ -31,17 +30,6 @@ void DeleteLevel(Tdbhouse &db, const QString &jbmc) {
 
 void DeleteScheme(Tdbhouse &db, int iid) {
     db.qdel.ExecSQL(QStringLiteral("delete from fy_yhfsszb where iid= :iid"), {{"iid", iid}});
-}
-
-bool Refuse(QWidget *field, const QString &text) {
-    ShowMessage(text);
-    field->setFocus();
-    return false;
-}
-
-bool ReadNumber(QLineEdit *edit, const QString &caption, double *value) {
-    if (ParseAmount(edit->text(), value)) return true;
-    return Refuse(edit, caption + QStringLiteral("不是有效的数字：") + edit->text());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,11 +21,6 @@ void DeleteLevel(Tdbhouse &db, const QString &jbmc);
 // Deletes one scheme row; members keep the name they carry.
 void DeleteScheme(Tdbhouse &db, int iid);
 
-// Helpers of the two editors. Shows `text`, focuses `field` and returns false.
-bool Refuse(QWidget *field, const QString &text);
-// Reads a number typed in `edit`; refuses a text that is not one.
-bool ReadNumber(QLineEdit *edit, const QString &caption, double *value);
-
 // 会员设置信息 — member levels and discount schemes
 class TFormfyksz : public QWidget {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "core/convert.h"
 #include "data/dbware.h"
 #include "stats/czcx.h"
+#include "ui/entry.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -107,20 +108,12 @@ void TFormfyxf::ProposeOnLeave() {
 }
 
 bool TFormfyxf::Checked(double *credited) {
-    const auto refuse = [](const QString &text, QLineEdit *focus) {
-        ShowMessage(text);
-        focus->setFocus();
-        return false;
-    };
-    if (edCard->text().isEmpty()) return refuse(QStringLiteral("会员卡不能为空！"), edCard);
-    if (edCharged->text().isEmpty()) return refuse(QStringLiteral("续费金额不能为空！"), edCharged);
-    if (edCredited->text().isEmpty()) return refuse(QStringLiteral("实际续费金额不能为空！"), edCredited);
+    if (IsBlank(edCard->text())) return Refuse(edCard, QStringLiteral("会员卡不能为空！"));
+    if (IsBlank(edCharged->text())) return Refuse(edCharged, QStringLiteral("续费金额不能为空！"));
+    if (IsBlank(edCredited->text())) return Refuse(edCredited, QStringLiteral("实际续费金额不能为空！"));
     double charged = 0;
-    if (!ParseAmount(edCharged->text(), &charged))
-        return refuse(QStringLiteral("续费金额必须是数字！"), edCharged);
-    if (!ParseAmount(edCredited->text(), credited))
-        return refuse(QStringLiteral("实际续费金额必须是数字！"), edCredited);
-    return true;
+    return ReadNumber(edCharged, QStringLiteral("续费金额"), NumberSign::Signed, &charged) &&
+           ReadNumber(edCredited, QStringLiteral("实际续费金额"), NumberSign::Signed, credited);
 }
 
 void TFormfyxf::Print() {

@@ -17,6 +17,7 @@
 #include "core/pinyin.h"
 #include "data/dbware.h"
 #include "data/serials.h"
+#include "ui/entry.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -56,14 +57,13 @@ void ClaimBasket(Tdbhouse &db, const QString &fykh, const QString &fyxm) {
 }  // namespace
 
 QString CheckServiceEntry(const ServiceEntry &e) {
-    if (e.fykh.isEmpty()) return QStringLiteral("会员卡号不能为空！");
-    if (e.fwmc.isEmpty()) return QStringLiteral("服务名称不能为空！");
-    if (e.kycs.isEmpty()) return QStringLiteral("可用次数不能为空！");
-    if (e.bcjf.isEmpty()) return QStringLiteral("本次交费不能为空！");
-    double n = 0;
-    if (!ParseAmount(e.kycs, &n)) return QStringLiteral("可用次数必须是数字！");
-    if (!ParseAmount(e.bcjf, &n)) return QStringLiteral("本次交费必须是数字！");
-    return {};
+    if (IsBlank(e.fykh)) return QStringLiteral("会员卡号不能为空！");
+    if (IsBlank(e.fwmc)) return QStringLiteral("服务名称不能为空！");
+    if (IsBlank(e.kycs)) return QStringLiteral("可用次数不能为空！");
+    if (IsBlank(e.bcjf)) return QStringLiteral("本次交费不能为空！");
+    const QString counts = NumberRefusal(e.kycs, QStringLiteral("可用次数"), NumberSign::Unsigned);
+    if (!counts.isEmpty()) return counts;
+    return NumberRefusal(e.bcjf, QStringLiteral("本次交费"), NumberSign::Unsigned);
 }
 
 BasketChange AddServiceToBasket(Tdbhouse &db, BasketKind kind, const ServiceEntry &e) {
@@ -264,7 +264,7 @@ void TFormxzfwcs::ConfirmService() {
 }
 
 void TFormxzfwcs::ConfirmPackage() {
-    if (edPackage->text().isEmpty()) {
+    if (IsBlank(edPackage->text())) {
         ShowMessage(QStringLiteral("套餐名称不能为空！"));
         return;
     }

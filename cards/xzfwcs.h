@@ -16,7 +16,7 @@ enum class BasketKind { Issue, TopUp };
 struct ServiceEntry {
     QString fykh, fyxm, fwmc, kycs, bcjf, sslb;
 };
-// The refusal of an entry ("会员卡号不能为空！", "可用次数必须是数字！"…), or empty.
+// The refusal of an entry ("会员卡号不能为空！", "可用次数必须是数字！", "本次交费不能为负数"…), or empty.
 QString CheckServiceEntry(const ServiceEntry &entry);
 
 enum class BasketChange { Added, Replaced };

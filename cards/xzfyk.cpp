@@ -49,7 +49,15 @@ void KeepCountItems(Tdbhouse &db, const IssueInput &in) {
     db.Exec(QStringLiteral("insert into fy_csxhxmb_bak(%1) select %1 from fy_csxhxmb ").arg(columns));
 }
 
-void InsertMember(Tdbhouse &db, const IssueInput &in) {
+// The description decides whether the member takes part in conversion, so it is the stored
+// one of the scheme named, not what the window last showed.
+QString SchemeDescription(Tdbhouse &db, const QString &yhfs) {
+    const QVariant yhsm =
+        db.Scalar(QStringLiteral("select yhsm from fy_yhfsszb where yhmc= :yhmc "), {{"yhmc", yhfs}});
+    return yhsm.isNull() ? QStringLiteral("") : yhsm.toString();  // no such scheme: an empty description
+}
+
+void InsertMember(Tdbhouse &db, const IssueInput &in, const QString &yhfssm) {
     db.Exec(
         QStringLiteral(
             "insert into fy_khkhb(fykh,fyxm,fydj,fymm,fyzk,yhfs,ckje,kxhje,fyjf,yxrq,sfky,sfzzsj,bzsm,"
@@ -82,7 +90,7 @@ void InsertMember(Tdbhouse &db, const IssueInput &in) {
          {"drq", in.drq},
          {"sj", Now()},
          {"pyzjh", PinyinInitials(in.fyxm)},
-         {"yhfssm", in.yhfssm}});
+         {"yhfssm", yhfssm}});
 }
 
 QString Fixed2(double v) {
@@ -113,11 +121,12 @@ void IssueCard(Tdbhouse &db, const IssueInput &in, const Payment &payment) {
         throw DbError(kOperation, QString(), QStringLiteral("存在相同会员卡号不能保存！"));
     const BasketTotals counts = SumBasket(db);
     KeepCountItems(db, in);
-    const MemberRow member{in.fykh, in.fyxm, in.fydj, in.yhfs, in.yhfssm, in.cphm, in.ppxh, 0, 0};
+    const QString yhfssm = SchemeDescription(db, in.yhfs);
+    const MemberRow member{in.fykh, in.fyxm, in.fydj, in.yhfs, yhfssm, in.cphm, in.ppxh, 0, 0};
     WriteMoneyIn(
         db, {member, in.kxhje, IssueRemark(payment, counts.fee), QStringLiteral("办卡充值"), 0, payment.sfje},
         payment);
-    InsertMember(db, in);
+    InsertMember(db, in, yhfssm);
     if (counts.counts != 0)
         db.Exec(QStringLiteral("update fy_khkhb set ycs=ycs+ :ycs where fykh= :fykh "),
                 {{"ycs", counts.counts}, {"fykh", in.fykh}});
@@ -411,13 +420,8 @@ void TFormxzfyk::LevelChosen() {
 }
 
 void TFormxzfyk::SchemeChosen() {
-    if (cbScheme->currentText().isEmpty()) {
-        lbScheme->clear();
-        return;
-    }
-    const QVariant yhsm = dbhouse->Scalar(QStringLiteral("select yhsm from fy_yhfsszb where yhmc= :yhmc "),
-                                          {{"yhmc", cbScheme->currentText()}});
-    if (!yhsm.isNull()) lbScheme->setText(yhsm.toString());
+    // The label shows what the save will store; a typed name that is no scheme has none.
+    lbScheme->setText(SchemeDescription(*dbhouse, cbScheme->currentText()));
 }
 
 void TFormxzfyk::ProposeSpendable() {
@@ -435,29 +439,22 @@ void TFormxzfyk::BirthdayLeft() {
 }
 
 bool TFormxzfyk::ReadForm(IssueInput *in) {
-    const auto refuse = [](const QString &text, QWidget *focus) {
-        ShowMessage(text);
-        focus->setFocus();
-        return false;
-    };
-    if (edCard->text().isEmpty()) return refuse(QStringLiteral("会员卡号不能为空！"), edCard);
-    if (cbLevel->currentText().isEmpty()) return refuse(QStringLiteral("会员等级不能为空！"), cbLevel);
+    if (IsBlank(edCard->text())) return Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
+    if (IsBlank(cbLevel->currentText())) return Refuse(cbLevel, QStringLiteral("会员等级不能为空！"));
     if (edPassword->text() != edConfirm->text())
-        return refuse(QStringLiteral("会员密码和确认密码不能为空！"), edPassword);
-    if (edDeposit->text().isEmpty()) return refuse(QStringLiteral("储值金额不能为空！"), edDeposit);
-    if (edSpendable->text().isEmpty()) return refuse(QStringLiteral("可消费金额不能为空！"), edSpendable);
-    if (edPoints->text().isEmpty()) edPoints->setText(QStringLiteral("0"));
-    if (!ParseAmount(edDeposit->text(), &in->ckje))
-        return refuse(QStringLiteral("储值金额必须是数字！"), edDeposit);
-    if (!ParseAmount(edSpendable->text(), &in->kxhje))
-        return refuse(QStringLiteral("可消费金额必须是数字！"), edSpendable);
-    if (!ParseAmount(edPoints->text(), &in->fyjf))
-        return refuse(QStringLiteral("会员积分必须是数字！"), edPoints);
+        return Refuse(edPassword, QStringLiteral("会员密码和确认密码不能为空！"));
+    if (IsBlank(edDeposit->text())) return Refuse(edDeposit, QStringLiteral("储值金额不能为空！"));
+    if (IsBlank(edSpendable->text())) return Refuse(edSpendable, QStringLiteral("可消费金额不能为空！"));
+    if (IsBlank(edPoints->text())) edPoints->setText(QStringLiteral("0"));
+    if (!ReadNumber(edDeposit, QStringLiteral("储值金额"), NumberSign::Unsigned, &in->ckje) ||
+        !ReadNumber(edSpendable, QStringLiteral("可消费金额"), NumberSign::Unsigned, &in->kxhje) ||
+        !ReadNumber(edPoints, QStringLiteral("会员积分"), NumberSign::Unsigned, &in->fyjf))
+        return false;
     in->drq = DateFromText(edJoined->text());
-    if (!in->drq.isValid()) return refuse(QStringLiteral("加入日期不是正确的日期！"), edJoined);
-    if (ckValidUntil->isChecked() && !edValidUntil->text().isEmpty()) {
+    if (!in->drq.isValid()) return Refuse(edJoined, QStringLiteral("加入日期不是正确的日期！"));
+    if (ckValidUntil->isChecked() && !IsBlank(edValidUntil->text())) {
         in->yxrq = DateFromText(edValidUntil->text());
-        if (!in->yxrq.isValid()) return refuse(QStringLiteral("有效日期不是正确的日期！"), edValidUntil);
+        if (!in->yxrq.isValid()) return Refuse(edValidUntil, QStringLiteral("有效日期不是正确的日期！"));
     }
     ParseAmount(edDiscount->text(), &in->fyzk);
     in->fykh = edCard->text();
@@ -465,13 +462,12 @@ bool TFormxzfyk::ReadForm(IssueInput *in) {
     in->fydj = cbLevel->currentText();
     in->password = edConfirm->text();
     in->yhfs = cbScheme->currentText();
-    in->yhfssm = lbScheme->text();
     in->bzsm = edRemark->text();
     in->cphm = edPlate->text();
     in->csrq = edBirthday->text();
     in->dwzy = edEmployer->text();
     in->lxdh = edPhone->text();
-    in->xslc = edMileage->text().isEmpty() ? QStringLiteral("0") : edMileage->text();
+    in->xslc = IsBlank(edMileage->text()) ? QStringLiteral("0") : edMileage->text();
     in->email = edEmail->text();
     in->ppxh = edBrand->text();
     in->clys = cbColour->currentText();
@@ -522,10 +518,7 @@ void TFormxzfyk::ReloadCounts(bool ofCard) {
 }
 
 bool TFormxzfyk::CardTyped() {
-    if (!edCard->text().isEmpty()) return true;
-    ShowMessage(QStringLiteral("会员卡号不能为空！"));
-    edCard->setFocus();
-    return false;
+    return !IsBlank(edCard->text()) || Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
 }
 
 void TFormxzfyk::AddReminder() {

@@ -19,7 +19,7 @@ struct Payment;
 
 // A new card as the issue window read it.
 struct IssueInput {
-    QString fykh, fyxm, fydj, password, yhfs, yhfssm, bzsm;
+    QString fykh, fyxm, fydj, password, yhfs, bzsm;
     double fyzk = 0, ckje = 0, kxhje = 0, fyjf = 0;
     QDate yxrq;  // null: the card never expires
     QString cphm, csrq, dwzy, lxdh, xslc, email, ppxh, clys, lxdz, qtxx;

@@ -89,15 +89,15 @@ bool TFormxzjb::Read(Level *l) {
     } required[] = {
         {jbmc, "会员卡级别不能为空！"}, {fwzk, "服务折扣不能为空！"}, {cpzk, "产品折扣不能为空！"}};
     for (const auto &r : required)
-        if (r.edit->text().isEmpty()) return Refuse(r.edit, QString::fromUtf8(r.empty));
+        if (IsBlank(r.edit->text())) return Refuse(r.edit, QString::fromUtf8(r.empty));
     if (IsReservedLevel(jbmc->text())) return Refuse(jbmc, ReservedMessage());
     for (QLineEdit *bound : {jfstart, jfend})
-        if (bound->text().isEmpty()) bound->setText(QStringLiteral("0"));
+        if (IsBlank(bound->text())) bound->setText(QStringLiteral("0"));
     l->jbmc = jbmc->text();
-    return ReadNumber(fwzk, QStringLiteral("服务折扣"), &l->fwzk) &&
-           ReadNumber(cpzk, QStringLiteral("产品折扣"), &l->cpzk) &&
-           ReadNumber(jfstart, QStringLiteral("积分区间"), &l->jfstart) &&
-           ReadNumber(jfend, QStringLiteral("积分区间"), &l->jfend);
+    return ReadNumber(fwzk, QStringLiteral("服务折扣"), NumberSign::Unsigned, &l->fwzk) &&
+           ReadNumber(cpzk, QStringLiteral("产品折扣"), NumberSign::Unsigned, &l->cpzk) &&
+           ReadNumber(jfstart, QStringLiteral("积分区间"), NumberSign::Unsigned, &l->jfstart) &&
+           ReadNumber(jfend, QStringLiteral("积分区间"), NumberSign::Unsigned, &l->jfend);
 }
 
 void TFormxzjb::OnSave() {

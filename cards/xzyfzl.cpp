@@ -141,18 +141,18 @@ bool TFormxzyfzl::Check() {
     const QString kind = yhzl->currentText();
     if (kind != kDeposit && kind != kConversion)
         return Refuse(yhzl, QStringLiteral("优惠种类不对或来能为空！"));
-    if (yhmc->text().isEmpty()) return Refuse(yhmc, QStringLiteral("优惠名称不能为空！"));
+    if (IsBlank(yhmc->text())) return Refuse(yhmc, QStringLiteral("优惠名称不能为空！"));
     if (IsReservedScheme(yhmc->text())) return Refuse(yhmc, ReservedMessage());
     double value = 0;
     if (kind == kDeposit) {
-        if (ckyhl->text().isEmpty()) return Refuse(ckyhl, QStringLiteral("存款比例不能为空！"));
-        return ReadNumber(ckyhl, QStringLiteral("存款比例"), &value);
+        if (IsBlank(ckyhl->text())) return Refuse(ckyhl, QStringLiteral("存款比例不能为空！"));
+        return ReadNumber(ckyhl, QStringLiteral("存款比例"), NumberSign::Unsigned, &value);
     }
-    if (ljxhje->text().isEmpty()) return Refuse(ljxhje, QStringLiteral("累计消费不能为空！"));
-    if (!ReadNumber(ljxhje, QStringLiteral("累计消费"), &value)) return false;
+    if (IsBlank(ljxhje->text())) return Refuse(ljxhje, QStringLiteral("累计消费不能为空！"));
+    if (!ReadNumber(ljxhje, QStringLiteral("累计消费"), NumberSign::Unsigned, &value)) return false;
     if (value == 0) return Refuse(ljxhje, QStringLiteral("累计消费不能设置为零"));
-    if (zhje->text().isEmpty()) return Refuse(zhje, QStringLiteral("转换金额不能为空！"));
-    return ReadNumber(zhje, QStringLiteral("转换金额"), &value);
+    if (IsBlank(zhje->text())) return Refuse(zhje, QStringLiteral("转换金额不能为空！"));
+    return ReadNumber(zhje, QStringLiteral("转换金额"), NumberSign::Unsigned, &value);
 }
 
 void TFormxzyfzl::OnSave() {

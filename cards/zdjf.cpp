@@ -6,10 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/convert.h"
 #include "ui/entry.h"
 #include "ui/keyfilters.h"
-#include "ui/messages.h"
 
 TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("指定积分"));
@@ -28,15 +26,9 @@ TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent) {
 }
 
 void TFormzdjf::Confirm() {
-    if (edPoints->text().isEmpty()) {
-        ShowMessage(QStringLiteral("指定积分不能为空！"));
-        edPoints->setFocus();
+    if (IsBlank(edPoints->text())) {
+        Refuse(edPoints, QStringLiteral("指定积分不能为空！"));
         return;
     }
-    if (!ParseAmount(edPoints->text(), &points_)) {
-        ShowMessage(QStringLiteral("指定积分必须是数字！"));
-        edPoints->setFocus();
-        return;
-    }
-    accept();
+    if (ReadNumber(edPoints, QStringLiteral("指定积分"), NumberSign::Unsigned, &points_)) accept();
 }

@@ -15,8 +15,10 @@ SaveOutcome SaveRedemptionGoods(Tdbhouse &db, const RedemptionEntry &e) {
     RequireText(e.spmc, QStringLiteral("商品名称不能为空！"), QStringLiteral("spmc"));
     RequireText(e.kcsl, QStringLiteral("库存数量不能为空！"), QStringLiteral("kcsl"));
     RequireText(e.dhjf, QStringLiteral("兑换积分不能为空！"), QStringLiteral("dhjf"));
-    const Params values = {{"kcsl", EntryNumber(e.kcsl, QStringLiteral("库存数量"), QStringLiteral("kcsl"))},
-                           {"dhjf", EntryNumber(e.dhjf, QStringLiteral("兑换积分"), QStringLiteral("dhjf"))},
+    const Params values = {{"kcsl", EntryNumber(e.kcsl, QStringLiteral("库存数量"), QStringLiteral("kcsl"),
+                                                NumberSign::Unsigned)},
+                           {"dhjf", EntryNumber(e.dhjf, QStringLiteral("兑换积分"), QStringLiteral("dhjf"),
+                                                NumberSign::Unsigned)},
                            {"pyzjh", e.pyzjh}};
     const SaveByNameStatements sql = {
         QStringLiteral("select count(*) as expr1001 from fy_dhspszb where spmc= :spmc "),

@@ -17,10 +17,8 @@
 namespace {
 double BookedQuantity(const QString &text) {
     const QString field = QStringLiteral("quantity");
-    RequireText(text.trimmed(), QStringLiteral("数量不能为空！"), field);
-    const double quantity = EntryNumber(text, QStringLiteral("数量"), field);
-    if (quantity < 0) throw EntryError(QStringLiteral("数量不能为负数"), field);
-    return quantity;
+    RequireText(text, QStringLiteral("数量不能为空！"), field);
+    return EntryNumber(text, QStringLiteral("数量"), field, NumberSign::Unsigned);
 }
 }  // namespace
 

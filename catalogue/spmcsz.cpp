@@ -33,9 +33,12 @@ void RequireYesNo(const QString &sfcykc) {
 SaveOutcome SaveProduct(Tdbhouse &db, const ProductEntry &e) {
     RequireProductFields(e);
     RequireYesNo(e.sfcykc);
-    const double spsl = EntryNumber(e.spsl, QStringLiteral("库存数量"), QStringLiteral("spsl"), 1);
-    const double xsdj = EntryNumber(e.xsdj, QStringLiteral("预售单价"), QStringLiteral("xsdj"));
-    const double jhdj = EntryNumber(e.jhdj, QStringLiteral("进货单价"), QStringLiteral("jhdj"));
+    const double spsl =
+        EntryNumber(e.spsl, QStringLiteral("库存数量"), QStringLiteral("spsl"), NumberSign::Unsigned, 1);
+    const double xsdj =
+        EntryNumber(e.xsdj, QStringLiteral("预售单价"), QStringLiteral("xsdj"), NumberSign::Unsigned);
+    const double jhdj =
+        EntryNumber(e.jhdj, QStringLiteral("进货单价"), QStringLiteral("jhdj"), NumberSign::Unsigned);
     // The commission value is reset before every save, so both commission numbers end up 0.
     const Params fields = {{"sslb", e.sslb}, {"spdw", e.spdw},    {"xsdj", xsdj},
                            {"jhdj", jhdj},   {"spsl", spsl},      {"tcfs", e.tcfs},
@@ -194,7 +197,17 @@ void TFormspmcsz::Save() {
                                              {"sfcykc", sfcykc}};
     const ProductEntry entry = Entry();
     SaveOutcome outcome = SaveOutcome::Inserted;
-    if (!RunEntry([&] { outcome = SaveProduct(*dbhouse, entry); }, boxes)) return;
+    const auto save = [&] {
+        try {
+            outcome = SaveProduct(*dbhouse, entry);
+        } catch (const SaveByNameError &failed) {
+            // The shop knows a failed product write by these two texts; the boxes keep their text.
+            throw EntryError(failed.attempted == SaveOutcome::Updated ? QStringLiteral("数据修改失败！")
+                                                                      : QStringLiteral("数据保存失败！"),
+                             QString());
+        }
+    };
+    if (!RunEntry(save, boxes)) return;
     emit saved();
     if (outcome == SaveOutcome::Updated) {
         ShowMessage(QStringLiteral("修改保存成功！"));

@@ -28,8 +28,10 @@ void AddPackageItem(Tdbhouse &db, const PackageItemEntry &e) {
     RequireText(e.fwxm, QStringLiteral("服务项目名称不能为空！"), QStringLiteral("fwxm"));
     RequireText(e.kycs, QStringLiteral("可用次数不能为空！"), QStringLiteral("kycs"));
     RequireText(e.jfje, QStringLiteral("金额不能为空！"), QStringLiteral("jfje"));
-    const double kycs = EntryNumber(e.kycs, QStringLiteral("可用次数"), QStringLiteral("kycs"));
-    const double jfje = EntryNumber(e.jfje, QStringLiteral("金额"), QStringLiteral("jfje"));
+    const double kycs =
+        EntryNumber(e.kycs, QStringLiteral("可用次数"), QStringLiteral("kycs"), NumberSign::Unsigned);
+    const double jfje =
+        EntryNumber(e.jfje, QStringLiteral("金额"), QStringLiteral("jfje"), NumberSign::Unsigned);
     db.Exec(QStringLiteral("insert into fy_tcb(tcmc,fwxm,kycs,jfje)  values(:tcmc,:fwxm,:kycs,:jfje)"),
             {{"tcmc", e.tcmc}, {"fwxm", e.fwxm}, {"kycs", kycs}, {"jfje", jfje}});
 }

@@ -12,7 +12,7 @@
 void AddReminderInterval(Tdbhouse &db, const QString &spmc, const QString &days) {
     const QString field = QStringLiteral("tsjg");
     RequireText(days, QStringLiteral("间隔天数据不能为空！"), field);
-    const double tsjg = EntryNumber(days, QStringLiteral("提示天数间隔"), field);
+    const double tsjg = EntryNumber(days, QStringLiteral("提示天数间隔"), field, NumberSign::Unsigned);
     db.Exec(QStringLiteral("insert into fy_spxhhtsb(spmc,tsjg) values(:spmc,:tsjg)"),
             {{"spmc", spmc}, {"tsjg", tsjg}});
 }

@@ -13,7 +13,7 @@
 void ChangeReminderInterval(Tdbhouse &db, int iid, const QString &days) {
     const QString field = QStringLiteral("tsjg");
     RequireText(days, QStringLiteral("提醒间隔不能为空！"), field);
-    const double tsjg = EntryNumber(days, QStringLiteral("提醒间隔"), field);
+    const double tsjg = EntryNumber(days, QStringLiteral("提醒间隔"), field, NumberSign::Unsigned);
     db.Exec(QStringLiteral("update fy_spxhhtsb set tsjg= :tsjg where iid= :iid "),
             {{"tsjg", tsjg}, {"iid", iid}});
 }

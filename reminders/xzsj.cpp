@@ -13,6 +13,7 @@
 #include "core/pinyin.h"
 #include "data/dbware.h"
 #include "ui/Pickdate.h"
+#include "ui/entry.h"
 #include "ui/messages.h"
 
 namespace {
@@ -33,11 +34,10 @@ void RememberEventName(Tdbhouse &db, const QString &sjmc) {
 }  // namespace
 
 MemberEventResult SaveMemberEvent(Tdbhouse &db, const MemberEventInput &in) {
-    if (in.fykh.isEmpty()) return Refuse(QStringLiteral("会员卡号不能为空！"), MemberEventField::CardNumber);
-    if (in.dqrq.isEmpty()) return Refuse(QStringLiteral("到期时间不能为空"), MemberEventField::DueDate);
+    if (IsBlank(in.fykh)) return Refuse(QStringLiteral("会员卡号不能为空！"), MemberEventField::CardNumber);
+    if (IsBlank(in.dqrq)) return Refuse(QStringLiteral("到期时间不能为空"), MemberEventField::DueDate);
     // A nameless event could never be told apart in the reminders, and its name would stay in the list.
-    if (in.sjmc.trimmed().isEmpty())
-        return Refuse(QStringLiteral("事件名称不能为空！"), MemberEventField::EventName);
+    if (IsBlank(in.sjmc)) return Refuse(QStringLiteral("事件名称不能为空！"), MemberEventField::EventName);
     const QDate due = ParseDueDate(in.dqrq);
     if (!due.isValid())
         return Refuse(QStringLiteral("“%1”不是有效的日期").arg(in.dqrq), MemberEventField::DueDate);

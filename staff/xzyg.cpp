@@ -14,7 +14,7 @@
 
 SaveOutcome SaveEmployee(Tdbhouse &db, const EmployeeEntry &e) {
     RequireText(e.ygxm, QStringLiteral("员工姓名不能为空！"), QStringLiteral("ygxm"));
-    const QString initials = e.pyzjh.isEmpty() ? PinyinInitials(e.ygxm) : e.pyzjh;
+    const QString initials = IsBlank(e.pyzjh) ? PinyinInitials(e.ygxm) : e.pyzjh;
     const Params contact = {{"lxdh", e.lxdh}, {"lxdz", e.lxdz}, {"bzsm", e.bzsm}};
     Params insert = contact;
     insert.append({QStringLiteral("pyzjh"), initials});
@@ -67,7 +67,7 @@ void TFormxzyg::Fill(const EmployeeEntry &e) {
 }
 
 void TFormxzyg::Save() {
-    if (pyzjh->text().isEmpty()) pyzjh->setText(PinyinInitials(ygxm->text()));
+    if (IsBlank(pyzjh->text())) pyzjh->setText(PinyinInitials(ygxm->text()));
     const EmployeeEntry entry = {ygxm->text(), lxdh->text(), lxdz->text(), bzsm->text(), pyzjh->text()};
     SaveOutcome outcome = SaveOutcome::Inserted;
     if (!RunEntry([&] { outcome = SaveEmployee(*dbhouse, entry); }, {{QStringLiteral("ygxm"), ygxm}})) return;

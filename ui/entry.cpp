@@ -18,15 +18,46 @@
 EntryError::EntryError(const QString &text, const QString &field)
     : std::runtime_error(text.toStdString()), text(text), field(field) {}
 
-void RequireText(const QString &text, const QString &message, const QString &field) {
-    if (text.isEmpty()) throw EntryError(message, field);
+bool IsBlank(const QString &text) {
+    return text.trimmed().isEmpty();
 }
 
-double EntryNumber(const QString &text, const QString &caption, const QString &field, double empty) {
-    if (text.trimmed().isEmpty()) return empty;
+void RequireText(const QString &text, const QString &message, const QString &field) {
+    if (IsBlank(text)) throw EntryError(message, field);
+}
+
+QString NumberRefusal(const QString &text, const QString &caption, NumberSign sign) {
+    if (IsBlank(text)) return {};
     double value = 0;
-    if (!ParseAmount(text, &value)) throw EntryError(caption + QStringLiteral("必须是数字！"), field);
+    if (!ParseAmount(text, &value)) return caption + QStringLiteral("必须是数字！");
+    // By the sign, not the value: "-0" is as foreign to an unsigned box as "-8".
+    if (sign == NumberSign::Unsigned && text.trimmed().startsWith(u'-'))
+        return caption + QStringLiteral("不能为负数");
+    return {};
+}
+
+double EntryNumber(const QString &text, const QString &caption, const QString &field, NumberSign sign,
+                   double empty) {
+    const QString refusal = NumberRefusal(text, caption, sign);
+    if (!refusal.isEmpty()) throw EntryError(refusal, field);
+    double value = empty;
+    if (!IsBlank(text)) ParseAmount(text, &value);
     return value;
+}
+
+bool Refuse(QWidget *box, const QString &text) {
+    ShowMessage(text);
+    box->setFocus();
+    return false;
+}
+
+bool ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign, double *value) {
+    try {
+        *value = EntryNumber(edit->text(), caption, QString(), sign);
+    } catch (const EntryError &refused) {
+        return Refuse(edit, refused.text);
+    }
+    return true;
 }
 
 bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes) {

@@ -24,11 +24,27 @@ class EntryError : public std::runtime_error {
     QString field;
 };
 
-// Throws EntryError(message, field) when `text` is empty.
+// A box holding nothing but spaces is as empty as one holding nothing.
+bool IsBlank(const QString &text);
+// Throws EntryError(message, field) when `text` is blank.
 void RequireText(const QString &text, const QString &message, const QString &field);
-// The number typed into a box; an empty box gives `empty`. The key filters let "1.2.3" or a
-// lone "." through, so text that is not a number is refused as "<caption>必须是数字！".
-double EntryNumber(const QString &text, const QString &caption, const QString &field, double empty = 0);
+
+enum class NumberSign { Signed, Unsigned };
+// Why the whole text of a number box cannot be saved, or an empty text when it can. The key
+// filters let "1.2.3" or a lone "." through and the program may set any text, so the text is
+// checked at save: text that is not a number is refused as "<caption>必须是数字！", a negative
+// number in a box without "-" among its keys as "<caption>不能为负数". A blank text passes.
+QString NumberRefusal(const QString &text, const QString &caption, NumberSign sign);
+// The number in a box; a blank box gives `empty`. A refused text (NumberRefusal) throws
+// EntryError.
+double EntryNumber(const QString &text, const QString &caption, const QString &field, NumberSign sign,
+                   double empty = 0);
+
+// For dialogs that check their boxes themselves: shows `text`, focuses `box`, returns false.
+bool Refuse(QWidget *box, const QString &text);
+// Reads the number in `edit` at save; a refused text (NumberRefusal) goes to Refuse. A blank
+// box reads as 0.
+bool ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign, double *value);
 
 // Runs a dialog's operation: a refusal is shown as a plain message and focuses the box of its
 // field, a database failure is shown as an error. True when the operation went through.

@@ -1,7 +1,10 @@
 #include "ui/keyfilters.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace {
 constexpr char16_t kBackspace = 8;
@@ -29,6 +32,18 @@ class KeyFilterObject : public QObject {
 
     KeyFilter filter_;
 };
+
+// Pasted and input-method text never comes as key presses; the box undoes such a change.
+class KeyFilterValidator : public QValidator {
+  public:
+    KeyFilterValidator(KeyFilter filter, QObject *parent) : QValidator(parent), filter_(filter) {}
+    State validate(QString &text, int &) const override {
+        return TextAccepted(filter_, text) ? Acceptable : Invalid;
+    }
+
+  private:
+    KeyFilter filter_;
+};
 }  // namespace
 
 bool KeyAccepted(KeyFilter filter, QChar c) {
@@ -41,6 +56,13 @@ bool KeyAccepted(KeyFilter filter, QChar c) {
     return false;
 }
 
+bool TextAccepted(KeyFilter filter, const QString &text) {
+    // Backspace and Escape are keys, not characters a text may hold.
+    return std::all_of(text.begin(), text.end(),
+                       [filter](QChar c) { return c.isPrint() && KeyAccepted(filter, c); });
+}
+
 void InstallKeyFilter(QLineEdit *edit, KeyFilter filter) {
     edit->installEventFilter(new KeyFilterObject(edit, filter));
+    edit->setValidator(new KeyFilterValidator(filter, edit));
 }

@@ -10,12 +10,18 @@ SaveOutcome SaveByName(Tdbhouse &db, const QString &operation, const SaveByNameS
                        const QString &keyParam, const QVariant &key, const Params &updateParams,
                        const Params &insertParams) {
     Transaction t(db, operation);
-    const bool exists = NameExists(db, sql.count, keyParam, key);
-    Params params = exists ? updateParams : insertParams;
+    const SaveOutcome outcome =
+        NameExists(db, sql.count, keyParam, key) ? SaveOutcome::Updated : SaveOutcome::Inserted;
+    const bool update = outcome == SaveOutcome::Updated;
+    Params params = update ? updateParams : insertParams;
     params.append({keyParam, key});
-    db.Exec(exists ? sql.update : sql.insert, params);
+    try {
+        db.Exec(update ? sql.update : sql.insert, params);
+    } catch (const DbError &e) {
+        throw SaveByNameError(e, outcome);
+    }
     t.commit();
-    return exists ? SaveOutcome::Updated : SaveOutcome::Inserted;
+    return outcome;
 }
 
 bool AskDeleteRecord() {

@@ -20,11 +20,19 @@ struct SaveByNameStatements {
     QString insert;
 };
 
+// The failed insert or update of a save by name, and which of the two it was.
+class SaveByNameError : public DbError {
+  public:
+    SaveByNameError(const DbError &cause, SaveOutcome attempted) : DbError(cause), attempted(attempted) {}
+    SaveOutcome attempted;
+};
+
 // Whether a row with this name exists, by the statement's count.
 bool NameExists(Tdbhouse &db, const QString &countSql, const QString &keyParam, const QVariant &key);
 
 // Counts the name, then runs the update or the insert, both in one transaction. The key is
-// bound to every statement; `updateParams` and `insertParams` hold the other values.
+// bound to every statement; `updateParams` and `insertParams` hold the other values. A failed
+// update or insert throws SaveByNameError.
 SaveOutcome SaveByName(Tdbhouse &db, const QString &operation, const SaveByNameStatements &sql,
                        const QString &keyParam, const QVariant &key, const Params &updateParams,
                        const Params &insertParams);

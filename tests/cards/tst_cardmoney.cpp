@@ -35,7 +35,6 @@ IssueInput NewCard(const QString &fykh, double ckje, double kxhje) {
     in.fydj = "无卡客户";
     in.password = "abc";
     in.yhfs = "存款1.2";
-    in.yhfssm = "存款1.2说明";
     in.ckje = ckje;
     in.kxhje = kxhje;
     in.cphm = "粤B88888";

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -11,6 +12,7 @@
 #include "cards/jcxf.h"
 #include "cards/xzfwcs.h"
 #include "cards/xzfyk.h"
+#include "cards/zdjf.h"
 #include "catalogue/xztc.h"
 #include "consumption/jffs.h"
 #include "support/testenv.h"
@@ -53,6 +55,42 @@ void FillNewCard(TFormxzfyk &w, const QString &fykh) {
     w.cbScheme->setCurrentText("存款1.2");
     w.edDeposit->setText("1000");
     emit w.edDeposit->editingFinished();
+}
+
+// A card window whose boxes hold what its save takes, one of its number boxes, its save button
+// and the table the save writes.
+struct FilledForm {
+    std::unique_ptr<QWidget> window;
+    QLineEdit *box = nullptr;
+    QPushButton *save = nullptr;
+    QString table;
+};
+
+FilledForm OpenFilled(Tdbhouse &db, const QString &form, const QString &box) {
+    if (form == QLatin1String("issue")) {
+        auto *w = new TFormxzfyk;
+        FillNewCard(*w, "A1");
+        const QHash<QString, QLineEdit *> boxes = {
+            {"deposit", w->edDeposit}, {"spendable", w->edSpendable}, {"points", w->edPoints}};
+        return {std::unique_ptr<QWidget>(w), boxes.value(box), w->btnSave, "fy_khkhb"};
+    }
+    if (form == QLatin1String("count item")) {
+        auto *d = new TFormxzfwcs(BasketKind::TopUp, "1001", "张三");
+        d->edService->setText("洗车");
+        d->edCounts->setText("10");
+        d->edFee->setText("200");
+        return {std::unique_ptr<QWidget>(d), box == QLatin1String("counts") ? d->edCounts : d->edFee,
+                d->btnServiceOk, "fy_csxhxmb"};
+    }
+    if (form == QLatin1String("points filter")) {
+        auto *d = new TFormzdjf;
+        return {std::unique_ptr<QWidget>(d), d->edPoints, d->btnOk, {}};
+    }
+    auto *w = new TFormfyxf(ReadMember(db, "1001", "test"));
+    w->edCharged->setText("100");
+    w->edCredited->setText("110");
+    return {std::unique_ptr<QWidget>(w), box == QLatin1String("charged") ? w->edCharged : w->edCredited,
+            w->btnSave, "fy_czb"};
 }
 }  // namespace
 
@@ -143,6 +181,107 @@ class TestCardWindows : public QObject {
         QTest::mouseClick(w.btnSave, Qt::LeftButton);  // a settlement window would hang the test
         QCOMPARE(home.messages.texts, QStringList{message});
         QCOMPARE(CountRows(home.db(), "select * from fy_czb"), 0);
+    }
+
+    void numberBoxesRefusePastedTextAndItsSave_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("issue, points") << "issue"
+                                       << "points"
+                                       << "-100"
+                                       << "会员积分不能为负数";
+        QTest::newRow("issue, spendable") << "issue"
+                                          << "spendable"
+                                          << "-50"
+                                          << "可消费金额不能为负数";
+        QTest::newRow("issue, deposit of spaces") << "issue"
+                                                  << "deposit"
+                                                  << "   "
+                                                  << "储值金额不能为空！";
+        QTest::newRow("count item, counts") << "count item"
+                                            << "counts"
+                                            << "-3"
+                                            << "可用次数不能为负数";
+        QTest::newRow("count item, fee") << "count item"
+                                         << "fee"
+                                         << "-200"
+                                         << "本次交费不能为负数";
+        QTest::newRow("count item, fee of spaces") << "count item"
+                                                   << "fee"
+                                                   << " "
+                                                   << "本次交费不能为空！";
+        QTest::newRow("points filter") << "points filter"
+                                       << "points"
+                                       << "-1"
+                                       << "指定积分不能为负数";
+        QTest::newRow("top-up, letters") << "top-up"
+                                         << "charged"
+                                         << "abc"
+                                         << "续费金额必须是数字！";
+        QTest::newRow("top-up, spaces") << "top-up"
+                                        << "credited"
+                                        << "  "
+                                        << "实际续费金额不能为空！";
+    }
+
+    void numberBoxesRefusePastedTextAndItsSave() {
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        CardHome home;
+        const FilledForm f = OpenFilled(home.db(), form, box);
+        f.window->show();
+        QVERIFY(f.box);
+        f.box->clear();
+        Paste(f.box, text);
+        QCOMPARE(f.box->text(), QString());
+
+        // Text the key filter never saw is refused at save; a settlement window must not open.
+        const QString before = f.table.isEmpty() ? QString() : TableText(home.db(), f.table);
+        f.box->setText(text);
+        bool settled = false;
+        QTimer guard;  // lives only as long as this check
+        connect(&guard, &QTimer::timeout, [&settled] {
+            if (QWidget *settlement = QApplication::activeModalWidget()) {
+                settled = true;
+                settlement->close();
+            }
+        });
+        guard.start(10);
+        QTest::mouseClick(f.save, Qt::LeftButton);
+        QCOMPARE(home.messages.texts, QStringList{message});
+        QVERIFY(!settled);
+        QVERIFY(f.window->isVisible());
+        if (!f.table.isEmpty()) QCOMPARE(TableText(home.db(), f.table), before);
+    }
+
+    void issueStoresTheDescriptionOfTheSchemeNamed_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("another scheme typed over") << "存款1.1"
+                                                   << "所付X1.1";
+        QTest::newRow("no scheme typed over") << "存款9"
+                                              << "";
+    }
+
+    void issueStoresTheDescriptionOfTheSchemeNamed() {
+        QFETCH(QString, typed);
+        QFETCH(QString, description);
+        CardHome home;
+        TFormxzfyk w;
+        FillNewCard(w, "A1");
+        QCOMPARE(w.lbScheme->text(), QString("所付X1.2"));
+        w.cbScheme->setEditText(typed);
+        QCOMPARE(w.lbScheme->text(), description);
+        OnSettlement([](TFormjffs *s) { QTest::mouseClick(s->btnOk, Qt::LeftButton); });
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QCOMPARE(home.db().Scalar("select yhfs||'/'||yhfssm from fy_khkhb where fykh='A1'").toString(),
+                 typed + "/" + description);
+        QCOMPARE(home.db().Scalar("select yhfs||'/'||yhfssm from fy_czb where fykh='A1'").toString(),
+                 typed + "/" + description);
     }
 
     void birthdayMustBeFiveCharacters() {

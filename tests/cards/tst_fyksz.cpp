@@ -115,7 +115,7 @@ class TestCardSettings : public QObject {
         add.fwzk->setText(".");
         add.cpzk->setText("1");
         Click(add.btnSave);
-        QCOMPARE(home.messages.Last(), QStringLiteral("服务折扣不是有效的数字：."));
+        QCOMPARE(home.messages.Last(), QStringLiteral("服务折扣必须是数字！"));
         QCOMPARE(home.db().Scalar("select count(*) from fy_zzszb").toInt(), 2);
 
         home.messages.Clear();
@@ -161,6 +161,58 @@ class TestCardSettings : public QObject {
                  QStringLiteral("无优惠:无优惠/1.0/0.0/0.0/可消费金额=所付金额X1 "
                                 "充一千送二百:存款优惠/1.2/0.0/0.0/可消费金额=所付金额X1.2 "
                                 "满千返五十:消费金额转现金/1.0/1000.0/50.0/累计消费 1000转换金额50"));
+    }
+
+    void editorBoxesRefusePastedAndNegativeText_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("service discount") << "fwzk"
+                                          << "-0.8"
+                                          << "服务折扣不能为负数";
+        QTest::newRow("points bound") << "jfstart"
+                                      << "-100"
+                                      << "积分区间不能为负数";
+        QTest::newRow("product discount, spaces") << "cpzk"
+                                                  << "  "
+                                                  << "产品折扣不能为空！";
+        QTest::newRow("deposit factor") << "ckyhl"
+                                        << "-1.2"
+                                        << "存款比例不能为负数";
+        QTest::newRow("deposit factor, space") << "ckyhl"
+                                               << " "
+                                               << "存款比例不能为空！";
+    }
+
+    void editorBoxesRefusePastedAndNegativeText() {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestHome home;
+        const QString before = Levels(home.db()) + Schemes(home.db());
+        TFormxzjb level;
+        level.Fill({"金卡", 0.8, 0.9, 0, 0});
+        TFormxzyfzl scheme;
+        scheme.yhmc->setText("充一千送二百");
+        QDialog *editor = &level;
+        QPushButton *save = level.btnSave;
+        if (box == QLatin1String("ckyhl")) {
+            editor = &scheme;
+            save = scheme.btnSave;
+        }
+        editor->show();
+        auto *edit = editor->findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        edit->clear();
+        Paste(edit, text);
+        QCOMPARE(edit->text(), QString());
+
+        // Text the key filter never saw is refused at save.
+        edit->setText(text);
+        Click(save);
+        QCOMPARE(home.messages.texts, QStringList{message});
+        QCOMPARE(editor->focusWidget(), edit);
+        QCOMPARE(Levels(home.db()) + Schemes(home.db()), before);
     }
 
     void reservedRowsAreProtected() {

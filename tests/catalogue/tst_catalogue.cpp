@@ -75,6 +75,51 @@ void Click(QPushButton *b) {
 void SelectRow(QTableView *grid, const QString &field, const QString &value) {
     QVERIFY(SelectWhere(grid, field, value));
 }
+
+// A catalogue dialog whose boxes hold what a save takes, its save button and the table it writes.
+struct FilledDialog {
+    std::unique_ptr<QWidget> window;
+    QPushButton *save = nullptr;
+    QString table;
+};
+
+FilledDialog OpenFilled(Tdbhouse &db, const QString &which) {
+    if (which == QLatin1String("product")) {
+        auto *dlg = new TFormspmcsz;
+        dlg->sslb->setEditText(QStringLiteral("饮料"));
+        dlg->spmc->setText(QStringLiteral("可乐"));
+        dlg->spdw->setText(QStringLiteral("瓶"));
+        return {std::unique_ptr<QWidget>(dlg), dlg->btnSave, QStringLiteral("fy_spmcszb")};
+    }
+    if (which == QLatin1String("redemption")) {
+        auto *dlg = new TFormdhspsz;
+        dlg->Fill(QStringLiteral("毛巾"), 20, 100, QStringLiteral("mj"));
+        return {std::unique_ptr<QWidget>(dlg), dlg->btnSave, QStringLiteral("fy_dhspszb")};
+    }
+    if (which == QLatin1String("package")) {
+        auto *window = new TFormtcb;
+        window->tcmc->setText(QStringLiteral("月卡"));
+        window->fwxm->setText(QStringLiteral("洗车"));
+        window->kycs->setText(QStringLiteral("10"));
+        window->jfje->setText(QStringLiteral("200"));
+        return {std::unique_ptr<QWidget>(window), window->btnSave, QStringLiteral("fy_tcb")};
+    }
+    if (which == QLatin1String("new interval")) {
+        auto *dlg = new TFormtsspjg(QStringLiteral("精洗"));
+        return {std::unique_ptr<QWidget>(dlg), dlg->btnOk, QStringLiteral("fy_spxhhtsb")};
+    }
+    if (which == QLatin1String("interval")) {
+        AddReminderInterval(db, QStringLiteral("精洗"), QStringLiteral("30"));
+        const int iid = db.Scalar(QStringLiteral("select iid from fy_spxhhtsb")).toInt();
+        auto *dlg = new TFormxgts(iid, QStringLiteral("精洗"), 30);
+        return {std::unique_ptr<QWidget>(dlg), dlg->btnOk, QStringLiteral("fy_spxhhtsb")};
+    }
+    MakeProduct(db, QStringLiteral("蜡"), QStringLiteral("用品"), 3);
+    auto *dlg =
+        new TFormspjth({QStringLiteral("蜡"), QStringLiteral("盒"), QStringLiteral("用品"), 3, 5}, {});
+    dlg->quantity->setText(QStringLiteral("2"));
+    return {std::unique_ptr<QWidget>(dlg), dlg->btnOk, QStringLiteral("fy_jhb")};
+}
 }  // namespace
 
 class TestCatalogue : public QObject {
@@ -223,6 +268,115 @@ class TestCatalogue : public QObject {
         QCOMPARE(dlg.focusWidget(), dlg.spsl);
         QCOMPARE(CountRows(home.db(), "select * from fy_spmcszb"), 0);
         QVERIFY(dlg.isVisible());
+    }
+
+    void numberBoxesRefusePastedTextAndItsSave_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("price") << "product"
+                               << "xsdj"
+                               << "-8"
+                               << "预售单价不能为负数";
+        QTest::newRow("stock") << "product"
+                               << "spsl"
+                               << "-3"
+                               << "库存数量不能为负数";
+        QTest::newRow("redemption points") << "redemption"
+                                           << "dhjf"
+                                           << "-100"
+                                           << "兑换积分不能为负数";
+        QTest::newRow("redemption stock, spaces") << "redemption"
+                                                  << "kcsl"
+                                                  << "   "
+                                                  << "库存数量不能为空！";
+        QTest::newRow("package counts") << "package"
+                                        << "kycs"
+                                        << "-10"
+                                        << "可用次数不能为负数";
+        QTest::newRow("package amount") << "package"
+                                        << "jfje"
+                                        << "-200"
+                                        << "金额不能为负数";
+        QTest::newRow("package counts, letters") << "package"
+                                                 << "kycs"
+                                                 << "abc"
+                                                 << "可用次数必须是数字！";
+        QTest::newRow("package amount, space") << "package"
+                                               << "jfje"
+                                               << " "
+                                               << "金额不能为空！";
+        QTest::newRow("new interval") << "new interval"
+                                      << "tsjg"
+                                      << "-7"
+                                      << "提示天数间隔不能为负数";
+        QTest::newRow("new interval, spaces") << "new interval"
+                                              << "tsjg"
+                                              << "  "
+                                              << "间隔天数据不能为空！";
+        QTest::newRow("changed interval") << "interval"
+                                          << "tsjg"
+                                          << "-7"
+                                          << "提醒间隔不能为负数";
+        QTest::newRow("changed interval, spaces") << "interval"
+                                                  << "tsjg"
+                                                  << "  "
+                                                  << "提醒间隔不能为空！";
+        QTest::newRow("stock booking, minus zero") << "stock"
+                                                   << "quantity"
+                                                   << "-0"
+                                                   << "数量不能为负数";
+    }
+
+    void numberBoxesRefusePastedTextAndItsSave() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TestHome home;
+        const FilledDialog d = OpenFilled(home.db(), dialog);
+        d.window->show();
+        auto *edit = d.window->findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        edit->clear();
+        Paste(edit, text);
+        QCOMPARE(edit->text(), QString());
+
+        // Text the key filter never saw, such as a value the program put there, is refused at save.
+        const QString before = TableText(home.db(), d.table);
+        edit->setText(text);
+        Click(d.save);
+        QCOMPARE(home.messages.texts, QStringList{message});
+        QCOMPARE(d.window->focusWidget(), edit);
+        QCOMPARE(TableText(home.db(), d.table), before);
+    }
+
+    void failedProductWriteSaysWhichItWas_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("insert") << false << "数据保存失败！";
+        QTest::newRow("update") << true << "数据修改失败！";
+    }
+
+    void failedProductWriteSaysWhichItWas() {
+        QFETCH(bool, existing);
+        QFETCH(QString, message);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        if (existing) MakeProduct(db, QStringLiteral("可乐"), QStringLiteral("饮料"));
+        for (const char *event : {"insert", "update"})
+            db.Exec(QStringLiteral("create trigger refuse_%1 before %1 on fy_spmcszb "
+                                   "begin select raise(abort,'disk full'); end")
+                        .arg(QLatin1String(event)));
+        const QString before = TableText(db, QStringLiteral("fy_spmcszb"));
+        const FilledDialog d = OpenFilled(db, QStringLiteral("product"));
+        d.window->show();
+        Click(d.save);
+        QCOMPARE(home.messages.texts, QStringList{message});
+        QVERIFY(d.window->isVisible());
+        QCOMPARE(d.window->findChild<QLineEdit *>(QStringLiteral("spmc"))->text(), QStringLiteral("可乐"));
+        QCOMPARE(TableText(db, QStringLiteral("fy_spmcszb")), before);
     }
 
     void categoriesAddAndDelete() {

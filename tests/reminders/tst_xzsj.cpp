@@ -64,6 +64,14 @@ class TestMemberEvents : public QObject {
                                  << "年检"
                                  << ""
                                  << "到期时间不能为空" << int(MemberEventField::DueDate);
+        QTest::newRow("blank card") << "  "
+                                    << "年检"
+                                    << "2026-04-01"
+                                    << "会员卡号不能为空！" << int(MemberEventField::CardNumber);
+        QTest::newRow("blank date") << "1001"
+                                    << "年检"
+                                    << "   "
+                                    << "到期时间不能为空" << int(MemberEventField::DueDate);
         QTest::newRow("no name") << "1001"
                                  << " "
                                  << "2026-04-01"

@@ -32,6 +32,20 @@ class TestEmployees : public QObject {
         QCOMPARE(q.AsString("pyzjh"), QStringLiteral("zs"));  // never changed by a save
     }
 
+    void blankNameOrInitialsCountAsEmpty() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        try {
+            SaveEmployee(db, {"   ", "138", "", "", ""});
+            QFAIL("saved a name of spaces");
+        } catch (const EntryError &e) {
+            QCOMPARE(e.text, QStringLiteral("员工姓名不能为空！"));
+        }
+        QCOMPARE(CountRows(db, "select * from fy_ygb"), 0);
+        SaveEmployee(db, {"王五", "", "", "", "  "});
+        QCOMPARE(db.Scalar("select pyzjh from fy_ygb").toString(), QStringLiteral("ww"));
+    }
+
     void windowAddsChangesRenamesAndDeletes() {
         TestHome home;
         TFormyggl window;

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -95,6 +97,23 @@ int CountRows(Tdbhouse &db, const QString &sql, const Params &params) {
     TQuery q(db, QStringLiteral("count"));
     q.Open(sql, params);
     return q.RecordCount();
+}
+
+QString TableText(Tdbhouse &db, const QString &table) {
+    TQuery q(db, QStringLiteral("table"));
+    q.Open(QStringLiteral("select * from %1 order by rowid").arg(table));
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (const QString &field : q.FieldNames()) cells << q.Field(field).toString();
+        rows << cells.join(u'|');
+    }
+    return rows.join(u'\n');
+}
+
+void Paste(QLineEdit *box, const QString &text) {
+    QGuiApplication::clipboard()->setText(text);
+    box->paste();
 }
 
 QString PdfText(const QString &file, const QStringList &options) {

@@ -13,6 +13,7 @@
 #include "data/dbware.h"
 #include "ui/messages.h"
 
+class QLineEdit;
 class QWidget;
 
 // Records every message shown; answers questions from a queue (Yes when the queue is empty).
@@ -79,3 +80,9 @@ class ScopedUmask {
   private:
     int previous_;
 };
+
+// Every row of a table as one text, to show that a refused save wrote nothing.
+QString TableText(Tdbhouse &db, const QString &table);
+
+// Pastes `text` into a box through the clipboard, as the operator's Ctrl+V does.
+void Paste(QLineEdit *box, const QString &text);

@@ -1,5 +1,6 @@
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,9 +15,28 @@
 #include "support/testenv.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
+#include "ui/keyfilters.h"
 #include "ui/printout.h"
 #include "ui/translations.h"
 #include "ui/ts.h"
+
+namespace {
+// Text that reaches a box without key presses: pasted, inserted as a drop does, or committed by
+// an input method.
+void Arrive(QLineEdit *box, const QString &way, const QString &text) {
+    if (way == QLatin1String("paste")) {
+        Paste(box, text);
+        return;
+    }
+    if (way == QLatin1String("insert")) {
+        box->insert(text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+}
+}  // namespace
 
 class TestDialogs : public QObject {
     Q_OBJECT
@@ -102,6 +122,79 @@ class TestDialogs : public QObject {
         QCOMPARE(box.Edit1->displayText(), QStringLiteral("*******"));
         QTest::keyClick(box.Edit1, Qt::Key_Return);
         QCOMPARE(box.result(), int(QDialog::Accepted));
+    }
+
+    void numberBoxTakesOnlyWhatItsFilterTakes_data() {
+        QTest::addColumn<KeyFilter>("filter");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("unsigned, pasted negative") << KeyFilter::UnsignedDecimal << "paste"
+                                                   << ""
+                                                   << "-100"
+                                                   << "";
+        QTest::newRow("unsigned, pasted minus after a number") << KeyFilter::UnsignedDecimalEsc << "paste"
+                                                               << "5"
+                                                               << "-"
+                                                               << "5";
+        QTest::newRow("unsigned, pasted number") << KeyFilter::UnsignedDecimal << "paste"
+                                                 << "5"
+                                                 << "0.5"
+                                                 << "50.5";
+        QTest::newRow("unsigned, pasted spaces") << KeyFilter::UnsignedDecimal << "paste"
+                                                 << ""
+                                                 << "   "
+                                                 << "";
+        QTest::newRow("unsigned, dropped full-width digits") << KeyFilter::UnsignedDecimal << "insert"
+                                                             << ""
+                                                             << "１２"
+                                                             << "";
+        QTest::newRow("unsigned, input method minus") << KeyFilter::UnsignedDecimalEsc << "input method"
+                                                      << "3"
+                                                      << "-7"
+                                                      << "3";
+        QTest::newRow("signed, pasted negative") << KeyFilter::SignedDecimal << "paste"
+                                                 << ""
+                                                 << "-8"
+                                                 << "-8";
+        QTest::newRow("signed, pasted tab") << KeyFilter::SignedDecimal << "paste"
+                                            << ""
+                                            << "8\t9"
+                                            << "";
+        QTest::newRow("signed, input method letters") << KeyFilter::SignedDecimal << "input method"
+                                                      << "1"
+                                                      << "abc"
+                                                      << "1";
+        QTest::newRow("signed esc, pasted letters") << KeyFilter::SignedDecimalEsc << "paste"
+                                                    << ""
+                                                    << "abcdefg"
+                                                    << "";
+    }
+
+    void numberBoxTakesOnlyWhatItsFilterTakes() {
+        QFETCH(KeyFilter, filter);
+        QFETCH(QString, way);
+        QFETCH(QString, before);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        QLineEdit box(before);
+        InstallKeyFilter(&box, filter);
+        box.end(false);
+        Arrive(&box, way, text);
+        QCOMPARE(box.text(), after);
+    }
+
+    void passwordBoxRefusesPastedLetters() {
+        TDialogfm box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        Paste(box.Edit1, QStringLiteral("abcdefg"));
+        QCOMPARE(box.Password(), QString());
+        QTest::keyClick(box.Edit1, Qt::Key_Return);
+        QVERIFY(box.isVisible());  // nothing to confirm
+        Paste(box.Edit1, QStringLiteral("123456789"));
+        QCOMPARE(box.Password(), QStringLiteral("1234567"));  // cut to the seven places
     }
 
     void passwordBoxEnterNeedsText() {
