@@ -1,7 +1,5 @@
 #include "data/pinyinupgrade.h"
 
-#include <QHash>
-
 #include "core/pinyin.h"
 #include "data/dbware.h"
 
@@ -21,59 +19,42 @@ constexpr InitialsColumn kInitialsColumns[] = {
     {"fy_ygb", "ygxm", true},          {"fy_dhspszb", "spmc", true},
 };
 
-// Rows are read a slice at a time: the purchase lines of a busy shop run into millions.
-constexpr int kSlice = 20000;
-
-class Recomputer {
-  public:
-    explicit Recomputer(Tdbhouse &db) : db_(db) {}
-
-    int Column(const InitialsColumn &c) {
-        const QString table = QLatin1String(c.table);
-        const QString select =
-            QStringLiteral(
-                "select rowid as r, %1 as name, pyzjh from %2 where rowid> :after order by rowid "
-                "limit :slice")
-                .arg(QLatin1String(c.name), table);
-        const QString update = QStringLiteral("update %1 set pyzjh= :pyzjh where rowid= :r").arg(table);
-        TQuery rows(db_, QStringLiteral("qpyzjh"));
-        qint64 row = 0;
-        int changed = 0;
-        do {
-            rows.Open(select, {{"after", row}, {"slice", kSlice}});
-            for (rows.First(); !rows.Eof(); rows.Next()) {
-                row = rows.Field(QStringLiteral("r")).toLongLong();
-                const QString name = rows.AsString(QStringLiteral("name"));
-                const QString stored = rows.AsString(QStringLiteral("pyzjh"));
-                if (c.typedByHand && stored != PinyinInitialsByCharacter(name)) continue;
-                const QString &initials = InitialsOf(name);
-                if (initials == stored) continue;
-                db_.Exec(update, {{"pyzjh", initials}, {"r", row}});
-                ++changed;
-            }
-        } while (rows.RecordCount() == kSlice);
-        return changed;
+// Each distinct name and stored value is computed once and the changes are applied by one
+// statement per table: the purchase lines of a busy shop run into millions of rows and a few
+// dozen names. Comparing coalesce() results is exact (case included), whatever collation the
+// columns carry.
+int RecomputeColumn(Tdbhouse &db, const InitialsColumn &c) {
+    const QString table = QLatin1String(c.table), name = QLatin1String(c.name);
+    TQuery pairs(db, QStringLiteral("qpyzjh"));
+    pairs.Open(QStringLiteral("select distinct coalesce(%1,'') as name, coalesce(pyzjh,'') as pyzjh from %2")
+                   .arg(name, table));
+    db.Exec(QStringLiteral("delete from temp.pyzjh_change"));
+    bool any = false;
+    for (pairs.First(); !pairs.Eof(); pairs.Next()) {
+        const QString text = pairs.AsString(QStringLiteral("name"));
+        const QString stored = pairs.AsString(QStringLiteral("pyzjh"));
+        if (c.typedByHand && stored != PinyinInitialsByCharacter(text)) continue;
+        const QString initials = PinyinInitials(text);
+        if (initials == stored) continue;
+        db.Exec(QStringLiteral("insert into temp.pyzjh_change(name,old,new) values(:name,:old,:new)"),
+                {{"name", text}, {"old", stored}, {"new", initials}});
+        any = true;
     }
-
-  private:
-    // Names repeat across rows (a member's payments, a product's lines).
-    const QString &InitialsOf(const QString &name) {
-        auto found = initials_.constFind(name);
-        if (found == initials_.cend()) found = initials_.insert(name, PinyinInitials(name));
-        return *found;
-    }
-
-    Tdbhouse &db_;
-    QHash<QString, QString> initials_;
-};
+    if (!any) return 0;
+    return db.Exec(QStringLiteral("update %1 set pyzjh=c.new from temp.pyzjh_change c "
+                                  "where c.name=coalesce(%1.%2,'') and c.old=coalesce(%1.pyzjh,'')")
+                       .arg(table, name));
+}
 
 }  // namespace
 
 int RecomputePinyinInitials(Tdbhouse &db) {
     Transaction t(db, QStringLiteral("更新拼音助记符"));
-    Recomputer recomputer(db);
+    db.Exec(QStringLiteral(
+        "create temp table pyzjh_change(name text, old text, new text, primary key(name, old))"));
     int changed = 0;
-    for (const InitialsColumn &c : kInitialsColumns) changed += recomputer.Column(c);
+    for (const InitialsColumn &c : kInitialsColumns) changed += RecomputeColumn(db, c);
+    db.Exec(QStringLiteral("drop table temp.pyzjh_change"));
     t.commit();
     return changed;
 }

@@ -20,7 +20,7 @@ const QList<Source> kSources = {
     {"fy_ygb", "ygxm", true},          {"fy_dhspszb", "spmc", true},
 };
 
-void Insert(Tdbhouse &db, const Source &s, const QString &name, const QString &initials) {
+void Insert(Tdbhouse &db, const Source &s, const QVariant &name, const QVariant &initials) {
     db.Exec(QStringLiteral("insert into %1(%2,pyzjh) values(:name,:pyzjh)").arg(s.table, s.name),
             {{"name", name}, {"pyzjh", initials}});
 }
@@ -73,34 +73,42 @@ class TestPinyinUpgrade : public QObject {
         QCOMPARE(RecomputePinyinInitials(db), 0);  // a second run finds nothing to do
     }
 
-    // Rows are read in slices; a table longer than one is recomputed to its last row.
-    void longTableWhole() {
+    // Names and initials differing only in letter case are told apart even where the columns
+    // compare without case; a missing name or value reads as empty.
+    void exactComparisons() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const Source &payments = kSources[1];
-        const int rows = 20001;
-        {
-            Transaction t(db, QStringLiteral("fill"));
-            for (int i = 0; i < rows; ++i) Insert(db, payments, QStringLiteral("长城"), QStringLiteral("zc"));
-            t.commit();
-        }
-        QCOMPARE(RecomputePinyinInitials(db), rows);
-        QCOMPARE(CountRows(db, QStringLiteral("select * from fy_czb where pyzjh='cc'")), rows);
+        db.Exec(QStringLiteral("drop table fy_spmcszb"));
+        db.Exec(
+            QStringLiteral("create table fy_spmcszb(spmc text collate nocase, pyzjh text collate nocase)"));
+        const Source &products = kSources[6];
+        Insert(db, products, QStringLiteral("长安a"), QStringLiteral("zaa"));
+        Insert(db, products, QStringLiteral("长安A"), QStringLiteral("zaA"));
+        Insert(db, products, QStringLiteral("长安A"), QStringLiteral("zaa"));
+        Insert(db, products, QStringLiteral("重庆"), QVariant());
+        Insert(db, products, QVariant(), QStringLiteral("x"));
+        QCOMPARE(RecomputePinyinInitials(db), 5);
+        TQuery q(db, QStringLiteral("q"));
+        q.Open(QStringLiteral("select pyzjh from fy_spmcszb order by rowid"));
+        QStringList initials;
+        for (q.First(); !q.Eof(); q.Next()) initials << q.AsString(QStringLiteral("pyzjh"));
+        QCOMPARE(initials, QStringList({"caa", "caA", "caA", "cq", ""}));
     }
 
-    // The second member's update fails after the first one's went through: both are undone.
+    // Whichever table's update fails, the tables done before it are rolled back.
     void failureChangesNothing() {
-        TestHome home;
-        Tdbhouse &db = home.db();
-        const Source &members = kSources.first();
-        Insert(db, members, QStringLiteral("长安"), QStringLiteral("za"));
-        Insert(db, members, QStringLiteral("重庆"), QStringLiteral("zq"));
-        db.Exec(
-            QStringLiteral("create trigger refused before update on fy_khkhb when new.fyxm='重庆' "
-                           "begin select raise(abort, 'refused'); end"));
-        QVERIFY_THROWS_EXCEPTION(DbError, RecomputePinyinInitials(db));
-        QCOMPARE(Initials(db, members, QStringLiteral("长安")), QStringLiteral("za"));
-        QCOMPARE(Initials(db, members, QStringLiteral("重庆")), QStringLiteral("zq"));
+        for (const Source &failing : kSources) {
+            TestHome home;
+            Tdbhouse &db = home.db();
+            for (const Source &s : kSources) Insert(db, s, QStringLiteral("长安"), QStringLiteral("za"));
+            Insert(db, failing, QStringLiteral("重庆"), QStringLiteral("zq"));
+            db.Exec(QStringLiteral("create trigger refused before update on %1 when new.%2='重庆' "
+                                   "begin select raise(abort, 'refused'); end")
+                        .arg(failing.table, failing.name));
+            QVERIFY_THROWS_EXCEPTION(DbError, RecomputePinyinInitials(db));
+            for (const Source &s : kSources)
+                QCOMPARE(Initials(db, s, QStringLiteral("长安")), QStringLiteral("za"));
+        }
     }
 };
 
