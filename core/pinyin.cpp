@@ -1,10 +1,19 @@
 #include "core/pinyin.h"
 
+#include <QHash>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace {
 
 #include "core/pinyintable.inc"
+
+struct WordReading {
+    const char16_t *word;
+    const char *initials;  // one letter per character
+};
+
+#include "core/pinyinwords.inc"
 
 constexpr int kColumns = 191;
 
@@ -79,19 +88,80 @@ QString PinyinInitialsOfBytes(const QByteArray &gbk) {
     return initials;
 }
 
-QString PinyinInitials(const QString &text) {
-    // Characters GBK cannot hold are left out rather than turned into '?'.
+namespace {
+
+// The GBK form of one character, empty for a character GBK lacks. The converter's error flag
+// sticks once set, so a character it cannot write is told by its substitute instead: GBK
+// writes every character beyond ASCII with a first byte above 0x7F, the substitute is '?'.
+QByteArray GbkOf(QStringView ch) {
     // Opening the converter costs far more than a name's conversion: keep one.
     thread_local QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    QByteArray gbk;
+    const QByteArray bytes = encoder.encode(ch);
+    const bool substituted = ch.front().unicode() > 0x7F && !bytes.isEmpty() && uchar(bytes[0]) < 0x80;
+    return substituted ? QByteArray() : bytes;
+}
+
+// The word table by text, and the length of its longest word by first two characters: most
+// places in a name start no word, and one look-up of two characters tells so.
+struct WordIndex {
+    QHash<QStringView, QLatin1StringView> initials;
+    QHash<quint32, qsizetype> longest;
+};
+
+quint32 PairAt(QStringView text, qsizetype at) {
+    return quint32(text[at].unicode()) << 16 | text[at + 1].unicode();
+}
+
+const WordIndex &Words() {
+    static const WordIndex index = [] {
+        WordIndex built;
+        built.initials.reserve(std::size(kWords));
+        for (const WordReading &w : kWords) {
+            const QStringView word(w.word);
+            built.initials.insert(word, QLatin1StringView(w.initials));
+            qsizetype &longest = built.longest[PairAt(word, 0)];
+            longest = std::max(longest, word.size());
+        }
+        return built;
+    }();
+    return index;
+}
+
+// Initials of the longest word starting at `at`; empty when no word of the table starts there.
+QLatin1StringView WordAt(QStringView text, qsizetype at) {
+    if (text.size() - at < 2) return {};
+    const WordIndex &words = Words();
+    const qsizetype longest = std::min(words.longest.value(PairAt(text, at)), text.size() - at);
+    for (qsizetype length = longest; length > 1; --length) {
+        const auto found = words.initials.constFind(text.mid(at, length));
+        if (found != words.initials.cend()) return *found;
+    }
+    return {};
+}
+
+QString Initials(QStringView text, bool readWords) {
+    QString initials;
     for (qsizetype i = 0; i < text.size();) {
+        const QLatin1StringView word = readWords ? WordAt(text, i) : QLatin1StringView();
+        if (!word.isEmpty()) {
+            initials += word;
+            i += word.size();
+            continue;
+        }
         const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray bytes = encoder.encode(QStringView(text).mid(i, length));
-        if (encoder.hasError())
-            encoder = QStringEncoder("GBK", QStringConverter::Flag::Stateless);  // the error sticks
-        else
-            gbk += bytes;
+        const QString reading = PinyinOfChar(GbkOf(text.mid(i, length)));
+        if (!reading.isEmpty()) initials += reading[0];
         i += length;
     }
-    return PinyinInitialsOfBytes(gbk);
+    return initials;
+}
+
+}  // namespace
+
+QString PinyinInitials(const QString &text) {
+    return Initials(text, true);
+}
+
+QString PinyinInitialsByCharacter(const QString &text) {
+    return Initials(text, false);
 }

@@ -34,6 +34,48 @@ class TestPinyin : public QObject {
         QCOMPARE(PinyinInitials(text), initials);
     }
 
+    // Brands and services read as the words they are, not character by character.
+    void wordsReadAsWords_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<QString>("byCharacter");
+        QTest::newRow("brand") << QStringLiteral("长安") << QStringLiteral("ca") << QStringLiteral("za");
+        QTest::newRow("brand and model")
+            << QStringLiteral("长城H6") << QStringLiteral("ccH6") << QStringLiteral("zcH6");
+        QTest::newRow("word and characters")
+            << QStringLiteral("空调清洗") << QStringLiteral("ktqx") << QStringLiteral("kdqx");
+        QTest::newRow("place") << QStringLiteral("重庆") << QStringLiteral("cq") << QStringLiteral("zq");
+        QTest::newRow("word, then a character")
+            << QStringLiteral("银行卡") << QStringLiteral("yhk") << QStringLiteral("yxk");
+        QTest::newRow("words apart") << QStringLiteral("重庆 长安") << QStringLiteral("cqca")
+                                     << QStringLiteral("zqza");
+        // 人行 reads rénháng; the longer 人行道 rénxíngdào wins.
+        QTest::newRow("longest word first")
+            << QStringLiteral("人行道") << QStringLiteral("rxd") << QStringLiteral("rxd");
+        QTest::newRow("shorter word alone")
+            << QStringLiteral("人行") << QStringLiteral("rh") << QStringLiteral("rx");
+        // 旅长 reads as its characters do, yet it must stay a word: without it 长调 would be read.
+        QTest::newRow("word stops a match across its end")
+            << QStringLiteral("旅长调度") << QStringLiteral("lzdd") << QStringLiteral("lzdd");
+        QTest::newRow("name") << QStringLiteral("张三") << QStringLiteral("zs") << QStringLiteral("zs");
+    }
+    void wordsReadAsWords() {
+        QFETCH(QString, text);
+        QFETCH(QString, initials);
+        QFETCH(QString, byCharacter);
+        QCOMPARE(PinyinInitials(text), initials);
+        QCOMPARE(PinyinInitialsByCharacter(text), byCharacter);
+    }
+
+    // The converter's error state must not leak from one text into the next.
+    void outsideGbkGivesNothingEveryTime() {
+        for (int run = 0; run < 3; ++run) {
+            QCOMPARE(PinyinInitials(QStringLiteral("张\U0002000B三")), QStringLiteral("zs"));
+            QCOMPARE(PinyinInitials(QStringLiteral("가?")), QStringLiteral("?"));  // Hangul lies outside GBK
+            QCOMPARE(PinyinInitialsByCharacter(QStringLiteral("洗\U0001F697车")), QStringLiteral("xc"));
+        }
+    }
+
     void initialsOfBytes_data() {
         QTest::addColumn<QByteArray>("gbk");
         QTest::addColumn<QString>("initials");
