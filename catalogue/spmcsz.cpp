@@ -33,8 +33,10 @@ void RequireYesNo(const QString &sfcykc) {
 SaveOutcome SaveProduct(Tdbhouse &db, const ProductEntry &e) {
     RequireProductFields(e);
     RequireYesNo(e.sfcykc);
+    // Sales may take stock below zero; such a product must still be editable, so the stock shown
+    // is saved back with its sign (the box itself takes no typed or pasted "-").
     const double spsl =
-        EntryNumber(e.spsl, QStringLiteral("库存数量"), QStringLiteral("spsl"), NumberSign::Unsigned, 1);
+        EntryNumber(e.spsl, QStringLiteral("库存数量"), QStringLiteral("spsl"), NumberSign::Signed, 1);
     const double xsdj =
         EntryNumber(e.xsdj, QStringLiteral("预售单价"), QStringLiteral("xsdj"), NumberSign::Unsigned);
     const double jhdj =

@@ -279,10 +279,11 @@ class TestCatalogue : public QObject {
                                << "xsdj"
                                << "-8"
                                << "预售单价不能为负数";
+        // Stock may be below zero after sales and is saved back signed, but takes no pasted "-".
         QTest::newRow("stock") << "product"
                                << "spsl"
-                               << "-3"
-                               << "库存数量不能为负数";
+                               << "-3x"
+                               << "库存数量必须是数字！";
         QTest::newRow("redemption points") << "redemption"
                                            << "dhjf"
                                            << "-100"
