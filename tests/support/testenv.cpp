@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -99,4 +100,17 @@ QString PdfText(const QString &file, const QStringList &options) {
     p.start(QStringLiteral("pdftotext"), options + QStringList{file, QStringLiteral("-")});
     p.waitForFinished();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString Exact(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QStringList VoucherBalances(const QString &text) {
+    QStringList values;
+    for (const QString &caption : {QStringLiteral("(?<!原)余额"), QStringLiteral("原余额")}) {
+        const auto m = QRegularExpression(caption + QStringLiteral("\\s+(\\S+)")).match(text);
+        values << (m.hasMatch() ? m.captured(1) : QString());
+    }
+    return values;
 }

@@ -61,6 +61,12 @@ void OnNextModalThenClose(std::function<void(QWidget *)> action);
 
 // Text of a PDF file as pdftotext extracts it (printed vouchers and reports).
 QString PdfText(const QString &file, const QStringList &options = {QStringLiteral("-layout")});
+// "余额" and "原余额" of a top-up voucher's PdfText.
+QStringList VoucherBalances(const QString &text);
 
 // Number of rows a statement returns.
 int CountRows(Tdbhouse &db, const QString &sql, const Params &params = {});
+
+// The shortest text that reads back as exactly this double: compares amounts without QCOMPARE's
+// relative tolerance, which hides a drift below a cent.
+QString Exact(double value);
