@@ -62,8 +62,8 @@ void InsertMember(Tdbhouse &db, const IssueInput &in) {
          {"fymm", HashMemberPassword(in.password)},
          {"fyzk", in.fyzk},
          {"yhfs", in.yhfs},
-         {"ckje", in.ckje},
-         {"kxhje", in.kxhje},
+         {"ckje", RoundTo(2, in.ckje)},
+         {"kxhje", RoundTo(2, in.kxhje)},
          {"fyjf", in.fyjf},
          {"yxrq", in.yxrq.isValid() ? QVariant(in.yxrq) : QVariant()},
          {"sfky", QStringLiteral("是")},
@@ -425,7 +425,7 @@ void TFormxzfyk::ProposeSpendable() {
     if (cbScheme->currentText().isEmpty() || !ParseAmount(edDeposit->text(), &deposit)) return;
     const QVariant factor = dbhouse->Scalar(QStringLiteral("select ckyhl from fy_yhfsszb where yhmc= :yhmc "),
                                             {{"yhmc", cbScheme->currentText()}});
-    if (!factor.isNull()) edSpendable->setText(FormatGeneral(deposit * factor.toDouble()));
+    if (!factor.isNull()) edSpendable->setText(FormatGeneral(RoundTo(2, deposit * factor.toDouble())));
 }
 
 void TFormxzfyk::BirthdayLeft() {
@@ -451,6 +451,10 @@ bool TFormxzfyk::ReadForm(IssueInput *in) {
         return refuse(QStringLiteral("储值金额必须是数字！"), edDeposit);
     if (!ParseAmount(edSpendable->text(), &in->kxhje))
         return refuse(QStringLiteral("可消费金额必须是数字！"), edSpendable);
+    if (const QString r = AmountLimitRefusal(QStringLiteral("储值金额"), in->ckje); !r.isEmpty())
+        return refuse(r, edDeposit);
+    if (const QString r = AmountLimitRefusal(QStringLiteral("可消费金额"), in->kxhje); !r.isEmpty())
+        return refuse(r, edSpendable);
     if (!ParseAmount(edPoints->text(), &in->fyjf))
         return refuse(QStringLiteral("会员积分必须是数字！"), edPoints);
     in->drq = DateFromText(edJoined->text());

@@ -42,7 +42,8 @@ enum class PayMethod { Cash, StoredValue, CreditCard, Voucher, Combined, Mobile 
 // Which operation opened the window.
 enum class SettlementKind { CardIssue, StoredValueTopUp, CountTopUp, Consumption, Reversal };
 
-// One row of fy_sffsb. Amount columns the method does not name stay empty (NULL).
+// One row of fy_sffsb, its amounts written in cents. Amount columns the method does not name stay
+// empty (NULL).
 struct Payment {
     QString jylsh;  // set inside the settlement's transaction
     QString fykh, fyxm;
@@ -65,7 +66,7 @@ struct SettlementEntry {
 };
 
 // The payment an entry makes in a window of `kind` (fykh, fyxm and jylsh left empty).
-// Returns false with `error` set when an amount is not a number.
+// Returns false with `error` set when an amount is not a number or reaches a billion.
 bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &entry, Payment *out, QString *error);
 
 // The caller's writes of one settlement.
