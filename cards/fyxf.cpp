@@ -141,7 +141,7 @@ void TFormfyxf::Save() {
     TFormjffs2 settlement(this);
     settlement.SetMember(member_.fykh, member_.fyxm);
     settlement.SetDueAll(edCharged->text());
-    settlement.SetReceiptSource({member_.kxhje, edCharged->text(), 0, 0});
+    settlement.SetReceiptSource({credited, edCharged->text(), 0, 0});
     settlement.SetOperation([input](Tdbhouse &db, const Payment &p) { TopUpStoredValue(db, input, p); });
     settlement.exec();
     accept();

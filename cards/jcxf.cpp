@@ -194,7 +194,7 @@ void TFormjcxf::Save() {
     TFormjffs1 settlement(this);
     settlement.SetMember(fykh_, fyxm_);
     settlement.SetDueAll(FormatGeneral(totals.fee));
-    settlement.SetReceiptSource({member.kxhje, QString(), totals.counts, member.ycs});
+    settlement.SetReceiptSource({0, QString(), totals.counts, member.ycs});
     settlement.SetOperation([this](Tdbhouse &db, const Payment &p) { TopUpCounts(db, {fykh_}, p); });
     settlement.exec();
     accept();

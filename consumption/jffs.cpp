@@ -42,6 +42,12 @@ bool PartValue(const QString &text, const char *name, double *value, QString *er
     *error = AmountLimitRefusal(QString::fromUtf8(name), *value);
     return error->isEmpty();
 }
+
+// The spendable balance the card holds now.
+double CardBalance(Tdbhouse &db, const QString &fykh) {
+    return db.Scalar(QStringLiteral("select kxhje from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}})
+        .toDouble();
+}
 }  // namespace
 
 void WritePaymentRow(Tdbhouse &db, const Payment &p) {
@@ -401,8 +407,10 @@ void TFormjffs::OnReceipt() {
     v.czrq = Today().toString(QStringLiteral("yyyy-MM-dd"));
     if (method_ == PayMethod::Cash)
         v.bccz = receipt_.topUpAmount.isEmpty() ? cash.received->text() : receipt_.topUpAmount;
-    v.yye = FormatGeneral(receipt_.balance);
-    v.xye = FormatGeneral(received + receipt_.balance);
+    // Printed before the confirmation: the balance the card will hold once it goes through.
+    const double balance = CardBalance(*dbhouse, fykh_);
+    v.yye = FormatGeneral(RoundTo(2, balance));
+    v.xye = FormatGeneral(RoundTo(2, balance + receipt_.credited));
     v.dx = AmountInWords(v.xye);
     if (receipt_.countsBought != 0) {
         v.qcs = QStringLiteral("本次充可用次数：") + FormatGeneral(receipt_.countsBought);

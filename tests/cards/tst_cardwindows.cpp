@@ -201,6 +201,24 @@ class TestCardWindows : public QObject {
         QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 50.0);
     }
 
+    // The voucher is printed before the confirmation and says what the card then holds.
+    void topUpReceiptShowsTheBalanceAfterTheTopUp() {
+        CardHome home;
+        TFormfyxf w(ReadMember(home.db(), "1001", "test"));
+        w.edCharged->setText("100");
+        emit w.edCharged->editingFinished();
+        OnSettlement([](TFormjffs *s) {
+            s->Fields(PayMethod::Cash).received->setText("200");
+            QTest::mouseClick(s->btnReceipt, Qt::LeftButton);
+            QTest::mouseClick(s->btnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        const QString text = home.Printed();
+        QCOMPARE(VoucherBalances(text), QStringList({"160", "50"}));
+        QVERIFY(text.contains("壹佰陆拾元整"));
+        QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 160.0);
+    }
+
     void topUpRefusesABillionAndShowsABalanceInCents() {
         CardHome home;
         home.db().Exec("update fy_khkhb set kxhje=:b where fykh='1001'", {{"b", 100.3 - 50.1 - 50.2}});
@@ -253,6 +271,7 @@ class TestCardWindows : public QObject {
         const QString text = home.Printed();
         QVERIFY2(text.contains("本次充可用次数：10"), qPrintable(home.messages.texts.join('|')));
         QVERIFY(text.contains("现总可用次数：13"));
+        QCOMPARE(VoucherBalances(text), QStringList({"50", "50"}));  // counts leave the stored value
         QCOMPARE(home.messages.Last(), QString("您确定要采用：微信收费：200元吗？"));
         QCOMPARE(home.db().Scalar("select ycs from fy_khkhb where fykh='1001'").toDouble(), 13.0);
         QCOMPARE(home.db().Scalar("select jylsh from fy_czb").toString(),
