@@ -21,9 +21,9 @@
 TopUpResult TopUpStoredValue(Tdbhouse &db, const TopUpInput &in, const Payment &payment) {
     Transaction t(db, QStringLiteral("会员续费"));
     const MemberRow member = ReadMember(db, in.fykh, QStringLiteral("会员续费"));
-    const TopUpResult result{member.kxhje, member.kxhje + in.credited};
-    db.Exec(QStringLiteral("update fy_khkhb set kxhje=kxhje+ :kxhje  where fykh= :fykh "),
-            {{"kxhje", in.credited}, {"fykh", in.fykh}});
+    const TopUpResult result{member.kxhje, RoundTo(2, member.kxhje + in.credited)};
+    db.Exec(QStringLiteral("update fy_khkhb set kxhje= :kxhje  where fykh= :fykh "),
+            {{"kxhje", result.balanceAfter}, {"fykh", in.fykh}});
     WriteMoneyIn(db,
                  {member, in.credited, in.remark, QStringLiteral("储值卡充值"), result.balanceBefore,
                   result.balanceAfter},
@@ -39,19 +39,19 @@ QString ProposeCredited(Tdbhouse &db, const QString &yhfs, const QString &charge
         db.Scalar(QStringLiteral("select ckyhl from fy_yhfsszb where yhmc= :yhmc "), {{"yhmc", yhfs}})
             .toDouble();
     const double credited = amount * factor;
-    return credited == 0 ? charged : FormatGeneral(credited);
+    return credited == 0 ? charged : FormatGeneral(RoundTo(2, credited));
 }
 
 TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited) {
     TopUpVoucher v;
-    const double after = member.kxhje + credited;
+    const double after = RoundTo(2, member.kxhje + credited);
     v.khkh = member.fykh;
     v.khmc = member.fyxm;
     v.czrq = Today().toString(QStringLiteral("yyyy-MM-dd"));
     v.bcczje = QStringLiteral("充值金额");
     v.bccz = FormatGeneral(credited);
     v.xye = FormatGeneral(after);
-    v.yye = FormatGeneral(member.kxhje);
+    v.yye = FormatGeneral(RoundTo(2, member.kxhje));
     v.dx = AmountInWords(FormatGeneral(after));
     return v;
 }
@@ -70,7 +70,7 @@ TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent)
     edName = field(QStringLiteral("会员姓名"), member.fyxm, false);
     edLevel = field(QStringLiteral("会员等级"), member.fydj, false);
     edScheme = field(QStringLiteral("优惠方式"), member.yhfssm, false);
-    edBalance = field(QStringLiteral("卡内余额"), FormatGeneral(member.kxhje), false);
+    edBalance = field(QStringLiteral("卡内余额"), FormatGeneral(RoundTo(2, member.kxhje)), false);
     edCharged = field(QStringLiteral("收费金额"), QString(), true);
     edCredited = field(QStringLiteral("实际续费"), QString(), true);
     edRemark = field(QStringLiteral("备注说明"), QString(), true);
@@ -112,8 +112,8 @@ bool TFormfyxf::Checked(double *credited) {
     if (IsBlank(edCharged->text())) return Refuse(edCharged, QStringLiteral("续费金额不能为空！"));
     if (IsBlank(edCredited->text())) return Refuse(edCredited, QStringLiteral("实际续费金额不能为空！"));
     double charged = 0;
-    return ReadNumber(edCharged, QStringLiteral("续费金额"), NumberSign::Signed, &charged) &&
-           ReadNumber(edCredited, QStringLiteral("实际续费金额"), NumberSign::Signed, credited);
+    return ReadAmount(edCharged, QStringLiteral("续费金额"), NumberSign::Signed, &charged) &&
+           ReadAmount(edCredited, QStringLiteral("实际续费金额"), NumberSign::Signed, credited);
 }
 
 void TFormfyxf::Print() {
@@ -130,7 +130,7 @@ void TFormfyxf::Save() {
     TFormjffs2 settlement(this);
     settlement.SetMember(member_.fykh, member_.fyxm);
     settlement.SetDueAll(edCharged->text());
-    settlement.SetReceiptSource({member_.kxhje, edCharged->text(), 0, 0});
+    settlement.SetReceiptSource({credited, edCharged->text(), 0, 0});
     settlement.SetOperation([input](Tdbhouse &db, const Payment &p) { TopUpStoredValue(db, input, p); });
     settlement.exec();
     accept();

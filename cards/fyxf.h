@@ -20,11 +20,11 @@ struct TopUpResult {
     double balanceBefore = 0, balanceAfter = 0;
 };
 // The writes of a paid stored-value top-up, inside the settlement's transaction: the balance
-// grows by the amount credited and the money-in record is written. Throws DbError.
+// grows by the amount credited (in cents) and the money-in record is written. Throws DbError.
 TopUpResult TopUpStoredValue(Tdbhouse &db, const TopUpInput &in, const Payment &payment);
 
-// "实际续费" proposed for an amount charged: charged × the scheme's deposit factor, or the
-// charged text itself when the scheme is gone or its factor is 0.
+// "实际续费" proposed for an amount charged: charged × the scheme's deposit factor in cents, or
+// the charged text itself when the scheme is gone or its factor is 0.
 QString ProposeCredited(Tdbhouse &db, const QString &yhfs, const QString &charged);
 
 // The voucher printed before saving: no serial yet, balance after = before + credited.

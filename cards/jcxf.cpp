@@ -28,20 +28,20 @@ const QList<GridColumn> kCountColumns = {
 
 void AddToBalance(Tdbhouse &db, const QString &fykh, const QString &fyxm, const TQuery &basket, int row) {
     const QString fwmc = basket.Value(row, QStringLiteral("fwmc")).toString();
+    // No row gives an invalid value; a row whose fee is empty a null one.
+    const QVariant heldFee =
+        db.Scalar(QStringLiteral("select bcjf from fy_csxhxmb_bak where fykh= :fykh and fwmc= :fwmc "),
+                  {{"fykh", fykh}, {"fwmc", fwmc}});
+    const double fee = basket.Value(row, QStringLiteral("bcjf")).toDouble();
     const Params values{{"pyzjh", PinyinInitials(fwmc)},
                         {"kycs", basket.Value(row, QStringLiteral("kycs")).toDouble()},
-                        {"bcjf", basket.Value(row, QStringLiteral("bcjf")).toDouble()},
+                        {"bcjf", RoundTo(2, heldFee.toDouble() + fee)},
                         {"jfrq", basket.Value(row, QStringLiteral("jfrq"))},
                         {"fykh", fykh},
                         {"fwmc", fwmc}};
-    const bool exists =
-        db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_csxhxmb_bak where fykh= :fykh "
-                                 "and fwmc= :fwmc "),
-                  {{"fykh", fykh}, {"fwmc", fwmc}})
-            .toInt() > 0;
-    if (exists) {
+    if (heldFee.isValid()) {
         db.Exec(QStringLiteral(
-                    "update  fy_csxhxmb_bak set pyzjh= :pyzjh,kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,jfrq= :jfrq "
+                    "update  fy_csxhxmb_bak set pyzjh= :pyzjh,kycs=kycs+ :kycs,bcjf= :bcjf,jfrq= :jfrq "
                     "where fykh= :fykh and fwmc= :fwmc "),
                 values);
         return;
@@ -194,7 +194,7 @@ void TFormjcxf::Save() {
     TFormjffs1 settlement(this);
     settlement.SetMember(fykh_, fyxm_);
     settlement.SetDueAll(FormatGeneral(totals.fee));
-    settlement.SetReceiptSource({member.kxhje, QString(), totals.counts, member.ycs});
+    settlement.SetReceiptSource({0, QString(), totals.counts, member.ycs});
     settlement.SetOperation([this](Tdbhouse &db, const Payment &p) { TopUpCounts(db, {fykh_}, p); });
     settlement.exec();
     accept();

@@ -3,6 +3,7 @@
 #include "consumption/jffs.h"
 #include "core/Global.h"
 #include "core/clock.h"
+#include "core/convert.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
 
@@ -42,15 +43,15 @@ void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment) {
              {"yhfssm", in.member.yhfssm},
              {"fydj", in.member.fydj},
              {"jfrq", Today()},
-             {"ckje", payment.sfje},
-             {"kxhje", in.kxhje},
+             {"ckje", RoundTo(2, payment.sfje)},
+             {"kxhje", RoundTo(2, in.kxhje)},
              {"czy", CurrentOperator},
              {"bzsm", in.bzsm},
              {"jfsj", Now()},
              {"ckbz", in.ckbz},
              {"fkfs", payment.sffs},
-             {"yye", in.yye},
-             {"xye", in.xye},
+             {"yye", RoundTo(2, in.yye)},
+             {"xye", RoundTo(2, in.xye)},
              {"cphm", in.member.cphm},
              {"ppxh", in.member.ppxh}});
 }

@@ -21,7 +21,7 @@ MemberRow MemberOfRow(const TQuery &q, int row);
 MemberRow ReadMember(Tdbhouse &db, const QString &fykh, const QString &operation);
 
 // One row of fy_czb. jylsh, fkfs and ckje come from the payment; jfrq/jfsj/czy are today, now
-// and the current operator.
+// and the current operator. Amounts are written in cents.
 struct MoneyIn {
     MemberRow member;
     double kxhje = 0;  // credited to the spendable balance

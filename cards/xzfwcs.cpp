@@ -28,10 +28,10 @@ struct BasketRow {
     QString sslb;
 };
 
-bool InBasket(Tdbhouse &db, const QString &fwmc) {
-    return db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_csxhxmb where fwmc= :fwmc "),
-                     {{"fwmc", fwmc}})
-               .toInt() > 0;
+// The fee of the service in the basket: an invalid value when it is not there, a null one
+// when its fee is empty.
+QVariant BasketFee(Tdbhouse &db, const QString &fwmc) {
+    return db.Scalar(QStringLiteral("select bcjf from fy_csxhxmb where fwmc= :fwmc "), {{"fwmc", fwmc}});
 }
 
 void InsertBasketRow(Tdbhouse &db, BasketKind kind, const QString &fykh, const QString &fyxm,
@@ -63,17 +63,18 @@ QString CheckServiceEntry(const ServiceEntry &e) {
     if (IsBlank(e.bcjf)) return QStringLiteral("本次交费不能为空！");
     const QString counts = NumberRefusal(e.kycs, QStringLiteral("可用次数"), NumberSign::Unsigned);
     if (!counts.isEmpty()) return counts;
-    return NumberRefusal(e.bcjf, QStringLiteral("本次交费"), NumberSign::Unsigned);
+    return AmountRefusal(e.bcjf, QStringLiteral("本次交费"), NumberSign::Unsigned);
 }
 
 BasketChange AddServiceToBasket(Tdbhouse &db, BasketKind kind, const ServiceEntry &e) {
     BasketRow row{e.fwmc, 0, 0, e.sslb};
     ParseAmount(e.kycs, &row.kycs);
     ParseAmount(e.bcjf, &row.bcjf);
+    row.bcjf = RoundTo(2, row.bcjf);
     Transaction t(db, QStringLiteral("次数续费"));
     ClaimBasket(db, e.fykh, e.fyxm);
     BasketChange change = BasketChange::Added;
-    if (InBasket(db, e.fwmc)) {
+    if (BasketFee(db, e.fwmc).isValid()) {
         db.Exec(kind == BasketKind::Issue
                     ? QStringLiteral(
                           "update fy_csxhxmb set kycs= :kycs,bcjf= :bcjf,sslb= :sslb where fwmc= :fwmc ")
@@ -98,23 +99,25 @@ bool AddPackageToBasket(Tdbhouse &db, BasketKind kind, const QString &fykh, cons
     for (int i = 0; i < q.RecordCount(); ++i)
         rows << BasketRow{q.Value(i, QStringLiteral("fwxm")).toString(),
                           q.Value(i, QStringLiteral("kycs")).toDouble(),
-                          q.Value(i, QStringLiteral("jfje")).toDouble(), QString()};
+                          RoundTo(2, q.Value(i, QStringLiteral("jfje")).toDouble()), QString()};
     q.Close();
     Transaction t(db, QStringLiteral("次数续费"));
     ClaimBasket(db, fykh, fyxm);
     for (const BasketRow &r : rows) {
-        if (!InBasket(db, r.fwmc)) {
+        const QVariant heldFee = BasketFee(db, r.fwmc);
+        if (!heldFee.isValid()) {
             InsertBasketRow(db, kind, fykh, fyxm, r);
             continue;
         }
+        const double fee = RoundTo(2, heldFee.toDouble() + r.bcjf);
         db.Exec(kind == BasketKind::Issue
-                    ? QStringLiteral("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf,"
+                    ? QStringLiteral("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf= :bcjf,"
                                      "sslb= :sslb where fwmc= :fwmc ")
-                    : QStringLiteral("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf=bcjf+ :bcjf "
+                    : QStringLiteral("update fy_csxhxmb set kycs=kycs+ :kycs,bcjf= :bcjf "
                                      "where fwmc= :fwmc "),
                 kind == BasketKind::Issue
-                    ? Params{{"kycs", r.kycs}, {"bcjf", r.bcjf}, {"sslb", QString("")}, {"fwmc", r.fwmc}}
-                    : Params{{"kycs", r.kycs}, {"bcjf", r.bcjf}, {"fwmc", r.fwmc}});
+                    ? Params{{"kycs", r.kycs}, {"bcjf", fee}, {"sslb", QString("")}, {"fwmc", r.fwmc}}
+                    : Params{{"kycs", r.kycs}, {"bcjf", fee}, {"fwmc", r.fwmc}});
     }
     t.commit();
     return true;
@@ -128,7 +131,8 @@ BasketTotals SumBasket(Tdbhouse &db, const QString &fykh) {
         q.Open(QStringLiteral(
                    "select sum(bcjf) as expr1001,sum(kycs) as expr1002 from fy_csxhxmb where fykh= :fykh "),
                {{"fykh", fykh}});
-    BasketTotals totals{q.AsFloat(QStringLiteral("expr1001")), q.AsFloat(QStringLiteral("expr1002"))};
+    BasketTotals totals{RoundTo(2, q.AsFloat(QStringLiteral("expr1001"))),
+                        q.AsFloat(QStringLiteral("expr1002"))};
     q.Close();
     return totals;
 }

@@ -31,7 +31,7 @@ bool AddPackageToBasket(Tdbhouse &db, BasketKind kind, const QString &fykh, cons
 struct BasketTotals {
     double fee = 0, counts = 0;
 };
-// Totals of the card's basket rows, or of the whole basket when `fykh` is empty.
+// Totals of the card's basket rows, or of the whole basket when `fykh` is empty (the fee in cents).
 BasketTotals SumBasket(Tdbhouse &db, const QString &fykh = QString());
 void EmptyBasket(Tdbhouse &db);
 

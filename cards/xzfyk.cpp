@@ -70,8 +70,8 @@ void InsertMember(Tdbhouse &db, const IssueInput &in, const QString &yhfssm) {
          {"fymm", HashMemberPassword(in.password)},
          {"fyzk", in.fyzk},
          {"yhfs", in.yhfs},
-         {"ckje", in.ckje},
-         {"kxhje", in.kxhje},
+         {"ckje", RoundTo(2, in.ckje)},
+         {"kxhje", RoundTo(2, in.kxhje)},
          {"fyjf", in.fyjf},
          {"yxrq", in.yxrq.isValid() ? QVariant(in.yxrq) : QVariant()},
          {"sfky", QStringLiteral("是")},
@@ -429,7 +429,7 @@ void TFormxzfyk::ProposeSpendable() {
     if (cbScheme->currentText().isEmpty() || !ParseAmount(edDeposit->text(), &deposit)) return;
     const QVariant factor = dbhouse->Scalar(QStringLiteral("select ckyhl from fy_yhfsszb where yhmc= :yhmc "),
                                             {{"yhmc", cbScheme->currentText()}});
-    if (!factor.isNull()) edSpendable->setText(FormatGeneral(deposit * factor.toDouble()));
+    if (!factor.isNull()) edSpendable->setText(FormatGeneral(RoundTo(2, deposit * factor.toDouble())));
 }
 
 void TFormxzfyk::BirthdayLeft() {
@@ -446,8 +446,8 @@ bool TFormxzfyk::ReadForm(IssueInput *in) {
     if (IsBlank(edDeposit->text())) return Refuse(edDeposit, QStringLiteral("储值金额不能为空！"));
     if (IsBlank(edSpendable->text())) return Refuse(edSpendable, QStringLiteral("可消费金额不能为空！"));
     if (IsBlank(edPoints->text())) edPoints->setText(QStringLiteral("0"));
-    if (!ReadNumber(edDeposit, QStringLiteral("储值金额"), NumberSign::Unsigned, &in->ckje) ||
-        !ReadNumber(edSpendable, QStringLiteral("可消费金额"), NumberSign::Unsigned, &in->kxhje) ||
+    if (!ReadAmount(edDeposit, QStringLiteral("储值金额"), NumberSign::Unsigned, &in->ckje) ||
+        !ReadAmount(edSpendable, QStringLiteral("可消费金额"), NumberSign::Unsigned, &in->kxhje) ||
         !ReadNumber(edPoints, QStringLiteral("会员积分"), NumberSign::Unsigned, &in->fyjf))
         return false;
     in->drq = DateFromText(edJoined->text());

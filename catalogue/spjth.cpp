@@ -10,6 +10,7 @@
 
 #include "core/Global.h"
 #include "core/clock.h"
+#include "core/convert.h"
 #include "core/pinyin.h"
 #include "ui/entry.h"
 #include "ui/keyfilters.h"
@@ -28,7 +29,7 @@ StockBooking BookStock(Tdbhouse &db, const StockBookingInput &in) {
     const StockProduct &p = in.product;
     StockBooking booked;
     booked.jhsl = purchase ? quantity : -quantity;
-    booked.jhje = booked.jhsl * p.jhdj;
+    booked.jhje = RoundTo(2, booked.jhsl * p.jhdj);
 
     Transaction t(db, purchase ? QStringLiteral("商品进货") : QStringLiteral("商品退货"));
     db.Exec(purchase ? QStringLiteral("update fy_spmcszb set spsl=spsl+ :t0,bzsm= :bzsm where spmc= :spmc ")

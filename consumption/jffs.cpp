@@ -35,14 +35,23 @@ bool PartValue(const QString &text, const char *name, double *value, QString *er
         *value = 0;
         return true;
     }
-    if (ParseAmount(text, value)) return true;
-    *error = QString::fromUtf8(name) + QStringLiteral("不是有效的金额：") + text;
-    return false;
+    if (!ParseAmount(text, value)) {
+        *error = QString::fromUtf8(name) + QStringLiteral("不是有效的金额：") + text;
+        return false;
+    }
+    *error = AmountLimitRefusal(QString::fromUtf8(name), *value);
+    return error->isEmpty();
+}
+
+// The spendable balance the card holds now.
+double CardBalance(Tdbhouse &db, const QString &fykh) {
+    return db.Scalar(QStringLiteral("select kxhje from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}})
+        .toDouble();
 }
 }  // namespace
 
 void WritePaymentRow(Tdbhouse &db, const Payment &p) {
-    auto amount = [](const std::optional<double> &v) { return v ? QVariant(*v) : QVariant(); };
+    auto amount = [](const std::optional<double> &v) { return v ? QVariant(RoundTo(2, *v)) : QVariant(); };
     db.qins.ExecSQL(
         QStringLiteral("insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,xsje,czkxhje,xykxhje,djjxhje,"
                        "czy,drq,sj,bz) values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:xsje,:czkxhje,"
@@ -51,7 +60,7 @@ void WritePaymentRow(Tdbhouse &db, const Payment &p) {
          {"fykh", p.fykh},
          {"fyxm", p.fyxm},
          {"sffs", p.sffs},
-         {"sfje", p.sfje},
+         {"sfje", RoundTo(2, p.sfje)},
          {"xsje", amount(p.xsje)},
          {"czkxhje", amount(p.czkxhje)},
          {"xykxhje", amount(p.xykxhje)},
@@ -68,6 +77,8 @@ bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *ou
         *error = QStringLiteral("应收金额不是有效的金额：") + e.due;
         return false;
     }
+    *error = AmountLimitRefusal(QStringLiteral("应收金额"), due);
+    if (!error->isEmpty()) return false;
     Payment p;
     p.method = e.method;
     p.sffs = e.method == PayMethod::Mobile ? e.mobileMethod : QString::fromUtf8(kMethodTexts[int(e.method)]);
@@ -396,8 +407,10 @@ void TFormjffs::OnReceipt() {
     v.czrq = Today().toString(QStringLiteral("yyyy-MM-dd"));
     if (method_ == PayMethod::Cash)
         v.bccz = receipt_.topUpAmount.isEmpty() ? cash.received->text() : receipt_.topUpAmount;
-    v.yye = FormatGeneral(receipt_.balance);
-    v.xye = FormatGeneral(received + receipt_.balance);
+    // Printed before the confirmation: the balance the card will hold once it goes through.
+    const double balance = CardBalance(*dbhouse, fykh_);
+    v.yye = FormatGeneral(RoundTo(2, balance));
+    v.xye = FormatGeneral(RoundTo(2, balance + receipt_.credited));
     v.dx = AmountInWords(v.xye);
     if (receipt_.countsBought != 0) {
         v.qcs = QStringLiteral("本次充可用次数：") + FormatGeneral(receipt_.countsBought);

@@ -7,7 +7,7 @@
 //   w.SetMember(fykh, fyxm);                  // who pays (fy_sffsb.fykh/fyxm)
 //   w.SetDueAll(charged);                     // top-ups: the due field of every tab
 //   // or w.SetAmountToSettle(text);          // issue/consumption/reversal: refilled on every tab change
-//   w.SetReceiptSource({balance, amount, countsBought, countsBefore});  // top-ups: "打印小票"
+//   w.SetReceiptSource({credited, amount, countsBought, countsBefore});  // top-ups: "打印小票"
 //   w.SetOperation([&](Tdbhouse &db, const Payment &p) {
 //       // the caller's own writes; p.jylsh is this settlement's serial, p.sffs the method text,
 //       // p.sfje the amount due. They run in the same transaction as the payment row: a throw
@@ -42,7 +42,8 @@ enum class PayMethod { Cash, StoredValue, CreditCard, Voucher, Combined, Mobile 
 // Which operation opened the window.
 enum class SettlementKind { CardIssue, StoredValueTopUp, CountTopUp, Consumption, Reversal };
 
-// One row of fy_sffsb. Amount columns the method does not name stay empty (NULL).
+// One row of fy_sffsb, its amounts written in cents. Amount columns the method does not name stay
+// empty (NULL).
 struct Payment {
     QString jylsh;  // set inside the settlement's transaction
     QString fykh, fyxm;
@@ -65,7 +66,7 @@ struct SettlementEntry {
 };
 
 // The payment an entry makes in a window of `kind` (fykh, fyxm and jylsh left empty).
-// Returns false with `error` set when an amount is not a number.
+// Returns false with `error` set when an amount is not a number or reaches a billion.
 bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &entry, Payment *out, QString *error);
 
 // The caller's writes of one settlement.
@@ -79,8 +80,9 @@ SerialKind SerialOf(SettlementKind kind);
 void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment, const SettlementOperation &operation);
 
 // What the top-up windows' "打印小票" needs besides the window's own fields.
+// The voucher's balances are the card's balance when it is printed and that balance plus `credited`.
 struct TopUpReceiptSource {
-    double balance = 0;       // the member's spendable balance before the top-up
+    double credited = 0;      // what the top-up adds to the spendable balance (0 for counts)
     QString topUpAmount;      // stored-value top-up: the amount charged; empty: the cash received
     double countsBought = 0;  // count-card top-up: counts sold (0: no count lines)
     double countsBefore = 0;  // count-card top-up: the card's counts before the sale

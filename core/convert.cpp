@@ -74,7 +74,21 @@ QString FractionWords(const QString &digits, bool *pendingZero) {
 
 QString FormatGeneral(double value) {
     if (value == 0) return QStringLiteral("0");  // also turns -0 into 0
-    return QString::number(value, 'g', 15);
+    if (!std::isfinite(value)) return QString::number(value);
+    // The 15 significant digits of the scientific form, written out positionally.
+    const QString scientific = QString::number(std::fabs(value), 'e', 14);  // "d.ddddddddddddddde±x"
+    const int e = int(scientific.indexOf(u'e'));
+    QString digits = scientific.left(e).remove(u'.');
+    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
+    const int integerDigits = scientific.mid(e + 1).toInt() + 1;
+    QString text;
+    if (integerDigits <= 0)
+        text = QStringLiteral("0.") + QString(-integerDigits, u'0') + digits;
+    else if (integerDigits >= digits.size())
+        text = digits + QString(integerDigits - digits.size(), u'0');
+    else
+        text = digits.left(integerDigits) + u'.' + digits.mid(integerDigits);
+    return value < 0 ? u'-' + text : text;
 }
 
 QString AmountInWords(const QString &decimalText) {
@@ -95,6 +109,15 @@ double RoundTo(int count, double value) {
     const double scale = std::pow(10.0, count);
     // nearbyint under the default rounding mode takes halves to the even neighbour.
     return std::nearbyint(value * scale) / scale;
+}
+
+bool ExceedsBalance(double amount, double balance) {
+    return amount - balance >= 0.005;
+}
+
+QString AmountLimitRefusal(const QString &caption, double value) {
+    if (std::fabs(value) < 1e9) return {};
+    return caption + QStringLiteral("不能达到十亿元！");
 }
 
 bool ParseAmount(const QString &text, double *value) {

@@ -3,7 +3,9 @@
 
 #include <QString>
 
-// The general decimal form every screen shows numbers in: no thousands separator, no trailing zeros.
+// The general decimal form every screen shows numbers in: at most 15 significant digits, no
+// thousands separator, no trailing zeros, and never an exponent (1e-05 is "0.00001"), so that
+// ParseAmount reads back what is shown.
 QString FormatGeneral(double value);
 
 // Amount in Chinese capital-number words for vouchers ("123.50" → "壹佰贰拾叁元伍角整",
@@ -16,3 +18,11 @@ double RoundTo(int count, double value);
 // least one digit ("12", "-3.5", ".5", "5."); spaces around it are ignored. False, and
 // `*value` untouched, for anything else (empty, letters, exponents, "1.2.3", "--1", inf, nan).
 bool ParseAmount(const QString &text, double *value);
+
+// Money is kept in cents: every amount written is RoundTo(2, …) first. Doubles drift below a
+// cent (100.3 - 50.1 = 50.199999999999996), so an amount is compared with a balance at half a
+// cent: true when `amount` is more than `balance` by half a cent or more.
+bool ExceedsBalance(double amount, double balance);
+// No car-care sale reaches a billion yuan, and amounts in words go wrong from ten integer digits:
+// entries refuse such an amount with "<caption>不能达到十亿元！", otherwise this is empty.
+QString AmountLimitRefusal(const QString &caption, double value);

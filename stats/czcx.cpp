@@ -17,8 +17,9 @@
 namespace {
 const QString kPeriod = QStringLiteral(" and jfrq>= :jfrq0  and jfrq<= :jfrq1 ");
 
+// Sums of many amounts drift below a cent; totals are shown in cents.
 double Sum(Tdbhouse &db, const QString &sql, const Params &params) {
-    return db.Scalar(sql, params).toDouble();
+    return RoundTo(2, db.Scalar(sql, params).toDouble());
 }
 }  // namespace
 
@@ -34,8 +35,8 @@ TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, cons
                "select sum(ckje) as expr1001,sum(kxhje) as expr1002 from fy_czb where fykh like :fykh ") +
                kPeriod,
            params);
-    totals.charged = q.AsFloat(QStringLiteral("expr1001"));
-    totals.credited = q.AsFloat(QStringLiteral("expr1002"));
+    totals.charged = RoundTo(2, q.AsFloat(QStringLiteral("expr1001")));
+    totals.credited = RoundTo(2, q.AsFloat(QStringLiteral("expr1002")));
     q.Close();
     Params issue = params;
     issue << std::pair<QString, QVariant>{"ckbz", QStringLiteral("办卡充值")};

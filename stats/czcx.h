@@ -15,7 +15,8 @@ class TQuery;
 struct TopUpTotals {
     double charged = 0, credited = 0, cardIssue = 0, direct = 0;
 };
-// Opens the money-in records of the period (card number by prefix) sorted by kind, and sums them.
+// Opens the money-in records of the period (card number by prefix) sorted by kind, and sums them
+// (in cents).
 TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, const QDate &from,
                            const QDate &to);
 

@@ -60,6 +60,19 @@ bool ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign, double
     return true;
 }
 
+QString AmountRefusal(const QString &text, const QString &caption, NumberSign sign) {
+    const QString refusal = NumberRefusal(text, caption, sign);
+    double value = 0;
+    if (!refusal.isEmpty() || !ParseAmount(text, &value)) return refusal;
+    return AmountLimitRefusal(caption, value);
+}
+
+bool ReadAmount(QLineEdit *edit, const QString &caption, NumberSign sign, double *value) {
+    if (!ReadNumber(edit, caption, sign, value)) return false;
+    const QString limit = AmountLimitRefusal(caption, *value);
+    return limit.isEmpty() || Refuse(edit, limit);
+}
+
 bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes) {
     try {
         operation();

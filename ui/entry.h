@@ -45,6 +45,9 @@ bool Refuse(QWidget *box, const QString &text);
 // Reads the number in `edit` at save; a refused text (NumberRefusal) goes to Refuse. A blank
 // box reads as 0.
 bool ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign, double *value);
+// The same for amounts of money, which are also refused from a billion yuan up.
+QString AmountRefusal(const QString &text, const QString &caption, NumberSign sign);
+bool ReadAmount(QLineEdit *edit, const QString &caption, NumberSign sign, double *value);
 
 // Runs a dialog's operation: a refusal is shown as a plain message and focuses the box of its
 // field, a database failure is shown as an error. True when the operation went through.

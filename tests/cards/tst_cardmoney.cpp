@@ -43,10 +43,9 @@ IssueInput NewCard(const QString &fykh, double ckje, double kxhje) {
     return in;
 }
 
-// An amount column: null when the method does not name it.
-QVariant Amount(const TQuery &q, const QString &field) {
-    const QVariant v = q.Field(field);
-    return v.isNull() ? QVariant() : QVariant(v.toDouble());
+// An amount column exactly, or "null" when the method does not name it.
+QString Amount(const QVariant &v) {
+    return v.isNull() ? QStringLiteral("null") : Exact(v.toDouble());
 }
 
 QVariant Field(Tdbhouse &db, const QString &sql, const Params &params = {}) {
@@ -54,6 +53,37 @@ QVariant Field(Tdbhouse &db, const QString &sql, const Params &params = {}) {
 }
 
 enum class Operation { Issue, TopUp, CountTopUp };
+
+// What is on file before the settlement and what its caller passes besides the payment.
+struct Fixture {
+    double balance = 50;                // card 1001's spendable balance
+    double credited = 110;              // stored-value top-up
+    double deposit = 0, spendable = 0;  // card issue: the new card's amounts
+    double heldFee = 60;                // count top-up: fee already on the card's 洗车 balance
+    const char *fee = "200";            // count top-up: fee of the 洗车 counts sold
+};
+
+Fixture TopUpOf(double balance, double credited) {
+    Fixture f;
+    f.balance = balance;
+    f.credited = credited;
+    return f;
+}
+
+Fixture IssueOf(double deposit, double spendable) {
+    Fixture f;
+    f.deposit = deposit;
+    f.spendable = spendable;
+    return f;
+}
+
+Fixture CountsOf(double balance, double heldFee, const char *fee) {
+    Fixture f;
+    f.balance = balance;
+    f.heldFee = heldFee;
+    f.fee = fee;
+    return f;
+}
 
 // One settlement: what is paid, how, and what must be stored.
 struct SettlementCase {
@@ -68,7 +98,10 @@ struct SettlementCase {
     double ckje, kxhje, yye, xye;
     const char *bzsm;
     // member afterwards
-    double balance, counts;
+    double balance, counts, deposit;
+    // the card's 洗车 count balance afterwards (0, 0: none)
+    double washCounts, washFee;
+    Fixture fixture = {};
 };
 
 const QVariant none;
@@ -84,33 +117,58 @@ SettlementEntry Entry(PayMethod m, const char *due, const char *cash = "", const
             QString::fromUtf8(mobile)};
 }
 
+// clang-format off
 const SettlementCase kCases[] = {
     // A count-only card: two staged services (100/10, 50/5), nothing deposited.
     {"issue count-only, cash", Operation::Issue, Entry(PayMethod::Cash, "150"), "现金", 150, 150.0, none,
-     none, none, 150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15},
+     none, none, 150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15, 0, 10, 100},
     {"issue count-only, credit card", Operation::Issue, Entry(PayMethod::CreditCard, "150"), "信用卡", 150,
-     none, none, 150.0, none, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15},
+     none, none, 150.0, none, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15, 0, 10, 100},
     {"issue count-only, 支付宝", Operation::Issue, Entry(PayMethod::Mobile, "150", "", "", "", "", "支付宝"),
-     "支付宝", 150, 150.0, none, none, none, 150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15},
+     "支付宝", 150, 150.0, none, none, none, 150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15, 0, 10,
+     100},
     // Combined: the stored-value part of a new card is recorded as 0 whatever was typed.
     {"issue count-only, combined", Operation::Issue, Entry(PayMethod::Combined, "150", "100", "30", "20", ""),
-     "联合结帐", 150, 100.0, 0.0, 20.0, 0.0, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15},
+     "联合结帐", 150, 100.0, 0.0, 20.0, 0.0, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15, 0, 10, 100},
     // Stored-value top-up of 100 at factor 1.1 onto a balance of 50: 110 credited.
     {"top-up, cash", Operation::TopUp, Entry(PayMethod::Cash, "100"), "现金", 100, 100.0, none, none, none,
-     100, 110, 50, 160, "老客户", 160, 3},
+     100, 110, 50, 160, "老客户", 160, 3, 0, 0, 0},
     {"top-up, voucher", Operation::TopUp, Entry(PayMethod::Voucher, "100"), "代金卷", 100, none, none, none,
-     100.0, 100, 110, 50, 160, "老客户", 160, 3},
+     100.0, 100, 110, 50, 160, "老客户", 160, 3, 0, 0, 0},
     {"top-up, combined parts as typed", Operation::TopUp,
      Entry(PayMethod::Combined, "100", "50", "20", "30", ""), "联合结帐", 100, 50.0, 20.0, 30.0, 0.0, 100,
-     110, 50, 160, "老客户", 160, 3},
+     110, 50, 160, "老客户", 160, 3, 0, 0, 0},
     {"top-up, 微信", Operation::TopUp, Entry(PayMethod::Mobile, "100"), "微信", 100, 100.0, none, none, none,
-     100, 110, 50, 160, "老客户", 160, 3},
+     100, 110, 50, 160, "老客户", 160, 3, 0, 0, 0},
     // Count top-up: 10 washes for 200 onto a card holding 3; the balance stays 50.
     {"count top-up, 微信", Operation::CountTopUp, Entry(PayMethod::Mobile, "200"), "微信", 200, 200.0, none,
-     none, none, 200, 200, 50, 50, "", 50, 13},
+     none, none, 200, 200, 50, 50, "", 50, 13, 0, 13, 260},
     {"count top-up, cash", Operation::CountTopUp, Entry(PayMethod::Cash, "200"), "现金", 200, 200.0, none,
-     none, none, 200, 200, 50, 50, "", 50, 13},
+     none, none, 200, 200, 50, 50, "", 50, 13, 0, 13, 260},
+    // Sums that drift in binary are written in cents.
+    {"top-up 0.1 + 0.2", Operation::TopUp, Entry(PayMethod::Cash, "0.2"), "现金", 0.2, 0.2, none, none, none,
+     0.2, 0.2, 0.1, 0.3, "老客户", 0.3, 3, 0, 0, 0, TopUpOf(0.1, 0.2)},
+    {"top-up 100.3 - 50.1, a correction", Operation::TopUp, Entry(PayMethod::Cash, "-50.1"), "现金", -50.1,
+     -50.1, none, none, none, -50.1, -50.1, 100.3, 50.2, "老客户", 50.2, 3, 0, 0, 0, TopUpOf(100.3, -50.1)},
+    {"top-up 100 x 1.1", Operation::TopUp, Entry(PayMethod::Cash, "100"), "现金", 100, 100.0, none, none, none,
+     100, 110, 0, 110, "老客户", 110, 3, 0, 0, 0, TopUpOf(0, 100 * 1.1)},
+    // A balance written by an older program, drifted below a cent.
+    {"top-up 9 x 0.95 x 10 onto 100.3 - 50.1", Operation::TopUp, Entry(PayMethod::Cash, "90"), "现金", 90,
+     90.0, none, none, none, 90, 85.5, 50.2, 135.7, "老客户", 135.7, 3, 0, 0, 0,
+     TopUpOf(100.3 - 50.1, 9 * 0.95 * 10)},
+    {"issue 100 x 1.1", Operation::Issue, Entry(PayMethod::Cash, "250"), "现金", 250, 250.0, none, none, none,
+     250, 110, 0, 250, "办卡充值250元包括次数充值150元", 110, 15, 100, 10, 100, IssueOf(100, 100 * 1.1)},
+    {"issue 0.1 + 0.2", Operation::Issue, Entry(PayMethod::Cash, "150.3"), "现金", 150.3, 150.3, none, none,
+     none, 150.3, 0.3, 0, 150.3, "办卡充值150.3元包括次数充值150元", 0.3, 15, 0.3, 10, 100,
+     IssueOf(0.1 + 0.2, 0.1 + 0.2)},
+    {"count top-up 0.1 + 0.2", Operation::CountTopUp, Entry(PayMethod::Cash, "0.2"), "现金", 0.2, 0.2, none,
+     none, none, 0.2, 0.2, 50, 50, "", 50, 13, 0, 13, 0.3, CountsOf(50, 0.1, "0.2")},
+    // The count sale copies the drifted balance into the record in cents and leaves the card's own.
+    {"count top-up 9 x 0.95 x 10 onto 100.3 - 50.1", Operation::CountTopUp, Entry(PayMethod::Cash, "200"),
+     "现金", 200, 200.0, none, none, none, 200, 200, 50.2, 50.2, "", 100.3 - 50.1, 13, 0, 13, 285.5,
+     CountsOf(100.3 - 50.1, 9 * 0.95 * 10, "200")},
 };
+// clang-format on
 
 SettlementKind KindOf(Operation op) {
     switch (op) {
@@ -125,23 +183,28 @@ SettlementKind KindOf(Operation op) {
 }
 
 // Builds the fixture of an operation and returns the settlement's own writes.
-SettlementOperation Prepare(Tdbhouse &db, Operation op) {
+SettlementOperation Prepare(Tdbhouse &db, Operation op, const Fixture &f = {}) {
     MakeScheme(db, "存款1.1", 1.1);
     MakeScheme(db, "存款1.2", 1.2);
-    MakeMember(db, "1001", 50, 3, "存款1.1");
+    MakeMember(db, "1001", f.balance, 3, "存款1.1");
     switch (op) {
         case Operation::Issue:
             // Staged under the number first typed; the card is saved as "2002".
             Stage(db, BasketKind::Issue, "200", "洗车", "10", "100");
             Stage(db, BasketKind::Issue, "200", "打蜡", "5", "50");
-            return [](Tdbhouse &d, const Payment &p) { IssueCard(d, NewCard("2002", 0, 0), p); };
+            return [f](Tdbhouse &d, const Payment &p) {
+                IssueCard(d, NewCard("2002", f.deposit, f.spendable), p);
+            };
         case Operation::TopUp:
-            return [](Tdbhouse &d, const Payment &p) { TopUpStoredValue(d, {"1001", 110, "老客户"}, p); };
+            return [f](Tdbhouse &d, const Payment &p) {
+                TopUpStoredValue(d, {"1001", f.credited, "老客户"}, p);
+            };
         case Operation::CountTopUp:
             db.Exec(
                 "insert into fy_csxhxmb_bak(fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq) "
-                "values('1001','张三','洗车','xc',3,60,'2026-01-01')");
-            Stage(db, BasketKind::TopUp, "1001", "洗车", "10", "200");
+                "values('1001','张三','洗车','xc',3,:f,'2026-01-01')",
+                {{"f", f.heldFee}});
+            Stage(db, BasketKind::TopUp, "1001", "洗车", "10", QString::fromUtf8(f.fee));
             return [](Tdbhouse &d, const Payment &p) { TopUpCounts(d, {"1001"}, p); };
     }
     return {};
@@ -165,7 +228,7 @@ class TestCardMoney : public QObject {
         const SettlementCase &c = kCases[index];
         TestHome home;
         Tdbhouse &db = home.db();
-        const SettlementOperation operation = Prepare(db, c.operation);
+        const SettlementOperation operation = Prepare(db, c.operation, c.fixture);
         const QString fykh = CardOf(c.operation);
 
         Payment payment;
@@ -185,11 +248,11 @@ class TestCardMoney : public QObject {
         QCOMPARE(pay.RecordCount(), 1);
         QCOMPARE(pay.AsString("jylsh"), payment.jylsh);
         QCOMPARE(pay.AsString("sffs"), QString::fromUtf8(c.sffs));
-        QCOMPARE(pay.AsFloat("sfje"), c.sfje);
-        QCOMPARE(Amount(pay, "xsje"), c.xsje);
-        QCOMPARE(Amount(pay, "czkxhje"), c.czkxhje);
-        QCOMPARE(Amount(pay, "xykxhje"), c.xykxhje);
-        QCOMPARE(Amount(pay, "djjxhje"), c.djjxhje);
+        QCOMPARE(Exact(pay.AsFloat("sfje")), Exact(c.sfje));
+        QCOMPARE(Amount(pay.Field("xsje")), Amount(c.xsje));
+        QCOMPARE(Amount(pay.Field("czkxhje")), Amount(c.czkxhje));
+        QCOMPARE(Amount(pay.Field("xykxhje")), Amount(c.xykxhje));
+        QCOMPARE(Amount(pay.Field("djjxhje")), Amount(c.djjxhje));
         QCOMPARE(pay.AsString("bz"), QString("充值"));
 
         TQuery &in = db.qczcx;
@@ -197,10 +260,10 @@ class TestCardMoney : public QObject {
         QCOMPARE(in.RecordCount(), 1);
         QCOMPARE(in.AsString("jylsh"), payment.jylsh);
         QCOMPARE(in.AsString("fykh"), fykh);
-        QCOMPARE(in.AsFloat("ckje"), c.ckje);
-        QCOMPARE(in.AsFloat("kxhje"), c.kxhje);
-        QCOMPARE(in.AsFloat("yye"), c.yye);
-        QCOMPARE(in.AsFloat("xye"), c.xye);
+        QCOMPARE(Exact(in.AsFloat("ckje")), Exact(c.ckje));
+        QCOMPARE(Exact(in.AsFloat("kxhje")), Exact(c.kxhje));
+        QCOMPARE(Exact(in.AsFloat("yye")), Exact(c.yye));
+        QCOMPARE(Exact(in.AsFloat("xye")), Exact(c.xye));
         QCOMPARE(in.AsString("fkfs"), QString::fromUtf8(c.sffs));
         QCOMPARE(in.AsString("bzsm"), QString::fromUtf8(c.bzsm));
         QCOMPARE(in.AsString("jfrq"), QString("2026-03-15"));
@@ -210,8 +273,17 @@ class TestCardMoney : public QObject {
                                                              : "计次充值";
         QCOMPARE(in.AsString("ckbz"), QString::fromUtf8(ckbz));
 
-        QCOMPARE(Field(db, "select kxhje from fy_khkhb where fykh= :k", {{"k", fykh}}).toDouble(), c.balance);
-        QCOMPARE(Field(db, "select ycs from fy_khkhb where fykh= :k", {{"k", fykh}}).toDouble(), c.counts);
+        TQuery &member = db.qcx;
+        member.Open("select * from fy_khkhb where fykh= :k", {{"k", fykh}});
+        QCOMPARE(Exact(member.AsFloat("kxhje")), Exact(c.balance));
+        QCOMPARE(Exact(member.AsFloat("ckje")), Exact(c.deposit));
+        QCOMPARE(member.AsFloat("ycs"), c.counts);
+        TQuery &wash = db.qsum;
+        wash.Open(
+            "select sum(kycs) as kycs,sum(bcjf) as bcjf from fy_csxhxmb_bak where fykh= :k and fwmc='洗车'",
+            {{"k", fykh}});
+        QCOMPARE(wash.AsFloat("kycs"), c.washCounts);
+        QCOMPARE(Exact(wash.AsFloat("bcjf")), Exact(c.washFee));
         QCOMPARE(Field(db, "select count(*) from fy_csxhxmb").toInt(), 0);
     }
 
@@ -296,6 +368,8 @@ class TestCardMoney : public QObject {
         QCOMPARE(ProposeCredited(db, "存款1.1", "100"), QString("110"));
         QCOMPARE(ProposeCredited(db, "已删除", "100"), QString("100"));
         QCOMPARE(ProposeCredited(db, "存款1.1", "-20"), QString("-22"));
+        MakeScheme(db, "存款1.15", 1.15);
+        QCOMPARE(ProposeCredited(db, "存款1.15", "33.33"), QString("38.33"));  // 38.3295 in cents
     }
 };
 

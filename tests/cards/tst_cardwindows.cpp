@@ -106,6 +106,11 @@ class TestCardWindows : public QObject {
         QCOMPARE(w.edDiscount->text(), QString("1"));
         QCOMPARE(w.lbScheme->text(), QString("所付X1.2"));
         QCOMPARE(w.edSpendable->text(), QString("1200"));
+        w.edDeposit->setText("33.33");
+        emit w.edDeposit->editingFinished();
+        QCOMPARE(w.edSpendable->text(), QString("40"));  // 39.996 in cents
+        w.edDeposit->setText("1000");
+        emit w.edDeposit->editingFinished();
 
         // A service staged under the number typed first.
         OnNextModal([](QWidget *d) {
@@ -166,6 +171,10 @@ class TestCardWindows : public QObject {
                                         << ""
                                         << "10"
                                         << "会员卡号不能为空！";
+        QTest::newRow("deposit of a billion") << "A1"
+                                              << ""
+                                              << "1000000000"
+                                              << "储值金额不能达到十亿元！";
     }
 
     void issueWindowRefusals() {
@@ -331,6 +340,39 @@ class TestCardWindows : public QObject {
         QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 50.0);
     }
 
+    // The voucher is printed before the confirmation and says what the card then holds.
+    void topUpReceiptShowsTheBalanceAfterTheTopUp() {
+        CardHome home;
+        TFormfyxf w(ReadMember(home.db(), "1001", "test"));
+        w.edCharged->setText("100");
+        emit w.edCharged->editingFinished();
+        OnSettlement([](TFormjffs *s) {
+            s->Fields(PayMethod::Cash).received->setText("200");
+            QTest::mouseClick(s->btnReceipt, Qt::LeftButton);
+            QTest::mouseClick(s->btnOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        const QString text = home.Printed();
+        QCOMPARE(VoucherBalances(text), QStringList({"160", "50"}));
+        QVERIFY(text.contains("壹佰陆拾元整"));
+        QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 160.0);
+    }
+
+    void topUpRefusesABillionAndShowsABalanceInCents() {
+        CardHome home;
+        home.db().Exec("update fy_khkhb set kxhje=:b where fykh='1001'", {{"b", 100.3 - 50.1 - 50.2}});
+        TFormfyxf w(ReadMember(home.db(), "1001", "test"));
+        QCOMPARE(w.edBalance->text(), QString("0"));
+        w.edCharged->setText("1000000000");
+        w.edCredited->setText("1100000000");
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);  // a settlement window would hang the test
+        QCOMPARE(home.messages.texts, QStringList{"续费金额不能达到十亿元！"});
+        w.edCharged->setText("100");
+        QTest::mouseClick(w.btnSave, Qt::LeftButton);
+        QCOMPARE(home.messages.Last(), QString("实际续费金额不能达到十亿元！"));
+        QCOMPARE(CountRows(home.db(), "select * from fy_czb"), 0);
+    }
+
     void failedTopUpKeepsTheSettlementOpen() {
         CardHome home;
         home.db().Exec(
@@ -368,6 +410,7 @@ class TestCardWindows : public QObject {
         const QString text = home.Printed();
         QVERIFY2(text.contains("本次充可用次数：10"), qPrintable(home.messages.texts.join('|')));
         QVERIFY(text.contains("现总可用次数：13"));
+        QCOMPARE(VoucherBalances(text), QStringList({"50", "50"}));  // counts leave the stored value
         QCOMPARE(home.messages.Last(), QString("您确定要采用：微信收费：200元吗？"));
         QCOMPARE(home.db().Scalar("select ycs from fy_khkhb where fykh='1001'").toDouble(), 13.0);
         QCOMPARE(home.db().Scalar("select jylsh from fy_czb").toString(),
@@ -410,10 +453,18 @@ class TestCardWindows : public QObject {
         const BasketTotals totals = SumBasket(db, "1001");
         QCOMPARE(totals.counts, 11.0);
         QCOMPARE(totals.fee, 310.0);
+        // Fees that drift in binary stay in cents: 0.1 + 0.2.
+        db.Exec("insert into fy_tcb(tcmc,fwxm,kycs,jfje) values('抛光套餐','抛光',1,0.2)");
+        AddServiceToBasket(db, BasketKind::TopUp, {"1001", "张三", "抛光", "1", "0.1", ""});
+        QVERIFY(AddPackageToBasket(db, BasketKind::TopUp, "1001", "张三", "抛光套餐"));
+        QCOMPARE(Exact(db.Scalar("select bcjf from fy_csxhxmb where fwmc='抛光'").toDouble()), Exact(0.3));
+        QCOMPARE(Exact(SumBasket(db, "1001").fee), Exact(310.3));
         QCOMPARE(CheckServiceEntry({"1001", "张三", "洗车", "", "1", ""}), QString("可用次数不能为空！"));
         QCOMPARE(CheckServiceEntry({"1001", "张三", "洗车", "1", "abc", ""}),
                  QString("本次交费必须是数字！"));
         QCOMPARE(CheckServiceEntry({"", "张三", "洗车", "1", "1", ""}), QString("会员卡号不能为空！"));
+        QCOMPARE(CheckServiceEntry({"1001", "张三", "洗车", "1", "1000000000", ""}),
+                 QString("本次交费不能达到十亿元！"));
     }
 };
 

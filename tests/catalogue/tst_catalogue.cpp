@@ -512,6 +512,12 @@ class TestCatalogue : public QObject {
         QCOMPARE(db.Scalar("select spsl from fy_spmcszb").toDouble(), -3.0);
         QCOMPARE(db.Scalar("select bzsm from fy_spmcszb").toString(), QStringLiteral("盘点"));
         QCOMPARE(Column(db, "select jhje from fy_jhb"), (QStringList{"25", "-25", "-10", "0"}));
+
+        // A line amount that drifts in binary is written in cents: 3 × 0.1.
+        const StockProduct cloth = {QStringLiteral("毛巾"), QStringLiteral("条"), QStringLiteral("用品"), 0.1,
+                                    1};
+        QCOMPARE(Exact(BookStock(db, {cloth, StockMove::Purchase, "3", QString()}).jhje), Exact(0.3));
+        QCOMPARE(Exact(db.Scalar("select jhje from fy_jhb where spmc='毛巾'").toDouble()), Exact(0.3));
     }
 
     void stockRefusals_data() {

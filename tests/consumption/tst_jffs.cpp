@@ -119,6 +119,36 @@ class TestSettlement : public QObject {
                                   &error));
         QCOMPARE(error, QStringLiteral("现金付款不是有效的金额：1.2.3"));
         QVERIFY(!PaymentFromEntry(SettlementKind::Consumption, entry(PayMethod::Cash, ""), &p, &error));
+        // A billion is no sale: amounts in words go wrong from ten digits.
+        QVERIFY(
+            !PaymentFromEntry(SettlementKind::Consumption, entry(PayMethod::Cash, "1000000000"), &p, &error));
+        QCOMPARE(error, QStringLiteral("应收金额不能达到十亿元！"));
+        QVERIFY(!PaymentFromEntry(SettlementKind::Consumption,
+                                  entry(PayMethod::Combined, "10", "-1000000000"), &p, &error));
+        QCOMPARE(error, QStringLiteral("现金付款不能达到十亿元！"));
+        QVERIFY(PaymentFromEntry(SettlementKind::Consumption, entry(PayMethod::Cash, "999999999.99"), &p,
+                                 &error));
+    }
+
+    void paymentAmountsAreWrittenInCents() {
+        TestHome home;
+        Payment p;
+        p.method = PayMethod::Combined;
+        p.sffs = QStringLiteral("联合结帐");
+        p.sfje = 9 * 0.95 * 10;
+        p.xsje = 100.3 - 50.1;
+        p.czkxhje = 0.1 + 0.2;
+        p.xykxhje = 100 * 1.1 - 110;
+        p.djjxhje = 100 * 1.1;
+        p.bz = QStringLiteral("消费");
+        RunSettlement(home.db(), SettlementKind::Consumption, p, {});
+        TQuery q(home.db(), "row");
+        q.Open("select * from fy_sffsb");
+        QCOMPARE(Exact(q.AsFloat("sfje")), Exact(85.5));
+        QCOMPARE(Exact(q.AsFloat("xsje")), Exact(50.2));
+        QCOMPARE(Exact(q.AsFloat("czkxhje")), Exact(0.3));
+        QCOMPARE(Exact(q.AsFloat("xykxhje")), Exact(0));
+        QCOMPARE(Exact(q.AsFloat("djjxhje")), Exact(110));
     }
 
     void questions_data() {

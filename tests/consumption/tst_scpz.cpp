@@ -133,17 +133,20 @@ class TestVouchers : public QObject {
 
     void settlementReceiptPreviewsTheTopUp() {
         PrintedHome home;
+        home.db().Exec("insert into fy_khkhb(fykh,fyxm,kxhje,ycs) values('1001','张三',0,3)");
         TFormjffs1 w;
         w.SetMember("1001", "张三");
-        w.SetDueAll("200");
-        w.SetReceiptSource({50, "", 10, 3});
+        w.SetDueAll("160");
+        w.SetReceiptSource({0, "", 10, 3});
         w.SelectMethod(PayMethod::Cash);
         QTest::mouseClick(w.btnReceipt, Qt::LeftButton);
-        QCOMPARE(w.Fields(PayMethod::Cash).received->text(), QStringLiteral("200"));
+        QCOMPARE(w.Fields(PayMethod::Cash).received->text(), QStringLiteral("160"));
         const QString text = home.Text();
-        for (const char *s : {"CS2603150010001", "本次充值", "250", "贰佰伍拾元整", "本次充可用次数：10",
-                              "现总可用次数：13", "2026-03-15"})
+        for (const char *s :
+             {"CS2603150010001", "本次充值", "160", "本次充可用次数：10", "现总可用次数：13", "2026-03-15"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        // A count sale leaves the stored value as it is: the cash received is no balance.
+        QCOMPARE(VoucherBalances(text), QStringList({"0", "0"}));
         QCOMPARE(home.db().Scalar("select count(*) from fy_sffsb").toInt(), 0);  // nothing saved
     }
 

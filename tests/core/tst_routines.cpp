@@ -139,13 +139,73 @@ class TestRoutines : public QObject {
         QTest::newRow("0.125 to 2") << 2 << 0.125 << 0.12;
         QTest::newRow("0.375 to 2") << 2 << 0.375 << 0.38;
         QTest::newRow("1.2346 to 3") << 3 << 1.2346 << 1.235;
+        // Sums that drift in binary come back to the cent they stand for.
+        QTest::newRow("0.1 + 0.2") << 2 << 0.1 + 0.2 << 0.3;
+        QTest::newRow("100.3 - 50.1") << 2 << 100.3 - 50.1 << 50.2;
+        QTest::newRow("100 x 1.1") << 2 << 100 * 1.1 << 110.0;
+        QTest::newRow("9 x 0.95 x 10") << 2 << 9 * 0.95 * 10 << 85.5;
+        QTest::newRow("-7.1e-15") << 2 << -7.105427357601e-15 << 0.0;
     }
 
     void roundToTakesHalvesToEven() {
         QFETCH(int, count);
         QFETCH(double, value);
         QFETCH(double, rounded);
-        QCOMPARE(RoundTo(count, value), rounded);
+        QCOMPARE(Exact(RoundTo(count, value)), Exact(rounded));
+    }
+
+    void formatGeneralIsPlainDecimalThatReadsBack_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 110.0 << "110";
+        QTest::newRow("decimal") << 88.5 << "88.5";
+        QTest::newRow("negative") << -22.75 << "-22.75";
+        QTest::newRow("minus zero") << -0.0 << "0";
+        QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("100 x 1.1") << 100 * 1.1 << "110";
+        QTest::newRow("15 digits") << 123456789.012345 << "123456789.012345";
+        QTest::newRow("beyond 15 digits") << 1234567890123456789.0 << "1234567890123460000";
+        QTest::newRow("1e-05") << 1e-05 << "0.00001";
+        QTest::newRow("1e+16") << 1e16 << "10000000000000000";
+        QTest::newRow("drifted zero") << -7.105427357601e-15 << "-0.000000000000007105427357601";
+        QTest::newRow("1.5e-300") << 1.5e-300 << "0." + QString(299, '0') + "15";
+        QTest::newRow("1e300") << 1e300 << "1" + QString(300, '0');
+    }
+
+    void formatGeneralIsPlainDecimalThatReadsBack() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FormatGeneral(value), text);
+        double parsed = 0;
+        QVERIFY(ParseAmount(text, &parsed));
+        QCOMPARE(FormatGeneral(parsed), text);
+    }
+
+    void amountIsComparedWithABalanceAtHalfACent_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<bool>("exceeds");
+        QTest::newRow("the 50.2 shown after 100.3 - 50.1") << 50.2 << 100.3 - 50.1 << false;
+        QTest::newRow("equal") << 50.2 << 50.2 << false;
+        QTest::newRow("one cent more") << 50.21 << 50.2 << true;
+        QTest::newRow("one cent less") << 50.19 << 50.2 << false;
+        QTest::newRow("nothing from a drifted zero") << 0.0 << -7.105427357601e-15 << false;
+        QTest::newRow("a cent from nothing") << 0.01 << 0.0 << true;
+        QTest::newRow("0.3 from 0.1 + 0.2") << 0.3 << 0.1 + 0.2 << false;
+    }
+
+    void amountIsComparedWithABalanceAtHalfACent() {
+        QFETCH(double, amount);
+        QFETCH(double, balance);
+        QFETCH(bool, exceeds);
+        QCOMPARE(ExceedsBalance(amount, balance), exceeds);
+    }
+
+    void amountsOfABillionAreRefused() {
+        QCOMPARE(AmountLimitRefusal("续费金额", 999999999.99), QString());
+        QCOMPARE(AmountLimitRefusal("续费金额", -999999999.99), QString());
+        QCOMPARE(AmountLimitRefusal("续费金额", 1e9), QString("续费金额不能达到十亿元！"));
+        QCOMPARE(AmountLimitRefusal("应收金额", -1e9), QString("应收金额不能达到十亿元！"));
     }
 
     void parseAmount_data() {

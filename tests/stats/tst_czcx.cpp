@@ -46,6 +46,21 @@ class TestTopUpQuery : public QObject {
         QCOMPARE(none.charged, 0.0);
         QVERIFY(db.qczcx.IsEmpty());
     }
+
+    void totalsAreShownInCents() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        Transaction t(db, "fixture");
+        for (int i = 0; i < 100; ++i) MoneyIn(db, "1001", "2026-03-15", "储值卡充值", 0.1, 0.7);
+        t.commit();
+        TFormczcx dialog;
+        QTest::mouseClick(dialog.btnQuery, Qt::LeftButton);
+        // Summed in binary they come to 9.99999999999998 and 70.0000000000001.
+        QCOMPARE(dialog.panels[1]->text(), QString("10"));
+        QCOMPARE(dialog.panels[3]->text(), QString("70"));
+        QCOMPARE(dialog.panels[5]->text(), QString("0"));
+        QCOMPARE(dialog.panels[7]->text(), QString("10"));
+    }
 };
 
 QTEST_MAIN(TestTopUpQuery)

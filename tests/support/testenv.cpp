@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
@@ -132,4 +133,17 @@ ScopedUmask::ScopedUmask(int mask) : previous_(int(::umask(mode_t(mask)))) {}
 
 ScopedUmask::~ScopedUmask() {
     ::umask(mode_t(previous_));
+}
+
+QString Exact(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QStringList VoucherBalances(const QString &text) {
+    QStringList values;
+    for (const QString &caption : {QStringLiteral("(?<!原)余额"), QStringLiteral("原余额")}) {
+        const auto m = QRegularExpression(caption + QStringLiteral("\\s+(\\S+)")).match(text);
+        values << (m.hasMatch() ? m.captured(1) : QString());
+    }
+    return values;
 }

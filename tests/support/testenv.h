@@ -62,6 +62,8 @@ void OnNextModalThenClose(std::function<void(QWidget *)> action);
 
 // Text of a PDF file as pdftotext extracts it (printed vouchers and reports).
 QString PdfText(const QString &file, const QStringList &options = {QStringLiteral("-layout")});
+// "余额" and "原余额" of a top-up voucher's PdfText.
+QStringList VoucherBalances(const QString &text);
 
 // Number of rows a statement returns.
 int CountRows(Tdbhouse &db, const QString &sql, const Params &params = {});
@@ -86,3 +88,7 @@ QString TableText(Tdbhouse &db, const QString &table);
 
 // Pastes `text` into a box through the clipboard, as the operator's Ctrl+V does.
 void Paste(QLineEdit *box, const QString &text);
+
+// The shortest text that reads back as exactly this double: compares amounts without QCOMPARE's
+// relative tolerance, which hides a drift below a cent.
+QString Exact(double value);
