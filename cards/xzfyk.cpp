@@ -59,7 +59,7 @@ void InsertMember(Tdbhouse &db, const IssueInput &in) {
         {{"fykh", in.fykh},
          {"fyxm", in.fyxm},
          {"fydj", in.fydj},
-         {"fymm", HashMemberPassword(in.password)},
+         {"fymm", in.fymm},
          {"fyzk", in.fyzk},
          {"yhfs", in.yhfs},
          {"ckje", in.ckje},
@@ -463,7 +463,7 @@ bool TFormxzfyk::ReadForm(IssueInput *in) {
     in->fykh = edCard->text();
     in->fyxm = edName->text();
     in->fydj = cbLevel->currentText();
-    in->password = edConfirm->text();
+    in->fymm = HashMemberPassword(edConfirm->text());
     in->yhfs = cbScheme->currentText();
     in->yhfssm = lbScheme->text();
     in->bzsm = edRemark->text();
