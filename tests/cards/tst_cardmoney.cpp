@@ -292,6 +292,14 @@ class TestCardMoney : public QObject {
         QCOMPARE(IssueRefusal(db, in), QString("会员等级不能为空！"));
     }
 
+    void cardNumbersIgnoreLetterCase() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeMember(db, "A001", 50, 0, "无优惠");
+        QCOMPARE(ReadMember(db, "a001", "查询").fykh, QString("A001"));  // the number as stored
+        QCOMPARE(IssueRefusal(db, NewCard("a001", 0, 0)), QString("存在相同会员卡号不能保存！"));
+    }
+
     void creditedProposalFollowsTheScheme() {
         TestHome home;
         Tdbhouse &db = home.db();
