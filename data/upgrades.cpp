@@ -12,8 +12,9 @@ int StoredVersion(Tdbhouse &db) {
     return db.Scalar(QStringLiteral("PRAGMA user_version")).toInt();
 }
 
-// A table as the file holds it: its column names, and each column spelled as the schema spells it
-// with the letter case rule of today's definition.
+// A table as the file holds it: its column names, and each column spelled as the schema spells it,
+// comparing with or without letter case as the definitions now say. Names, types and defaults stay
+// the file's own, so a later step that adds a column finds the table as this step left it.
 struct TableShape {
     QStringList names, columns;
 };

@@ -221,7 +221,7 @@ class TestSchema : public QObject {
                 .toInt(),
             1);
         QCOMPARE(db.Scalar("select count(*) from fy_khkhb where fykh like 'a0%'").toInt(), 1);
-        // Numbering goes on after the deleted member 3.
+        // Numbering goes on after the deleted member (iid 3), as before the rebuild.
         db.Exec("insert into fy_khkhb(fykh,fyxm) values('A003','王五')");
         QCOMPARE(db.Scalar("select iid from fy_khkhb where fykh='A003'").toInt(), 4);
         db.Close();
@@ -257,7 +257,7 @@ class TestSchema : public QObject {
         QCOMPARE(StoredVersion(DatabasePath()), 1);
         QCOMPARE(Contents(DatabasePath()), before);
         QCOMPARE(RawRows(DatabasePath(), {"select count(*) from sqlite_master where sql like '%nocase%' "
-                                          "and name not like 'lx_%'"}),
+                                          "and name not glob 'lx_*'"}),
                  QStringList{"qlonglong:0"});
     }
 
