@@ -69,7 +69,9 @@ void MatchKeyColumns(Tdbhouse &db) {
                 .toString();
         if (live.isEmpty()) continue;
         const TableShape shape = LiveShape(db, def);
-        if (CreateTableSql(table, shape.columns) != live) RebuildTable(db, table, shape);
+        // The engine keeps "CREATE TABLE" in capitals and the rest as written.
+        if (CreateTableSql(table, shape.columns).compare(live, Qt::CaseInsensitive) != 0)
+            RebuildTable(db, table, shape);
     }
 }
 

@@ -205,6 +205,10 @@ class TestSchema : public QObject {
         QCOMPARE(StoredVersion(DatabasePath()), 1);
         const QStringList before = Contents(DatabasePath());
         QVERIFY(before.contains("fy_khkhb"));
+        const QString untouched =
+            "select name,rootpage from sqlite_master where name in "
+            "('fcd','scd','fy_qtcsb','jx_xxcxb','jx_clb')";
+        const QStringList placesOfUntouched = RawRows(DatabasePath(), {untouched});
 
         Tdbhouse db(QStringLiteral("upgraded"));
         QString why;
@@ -213,6 +217,7 @@ class TestSchema : public QObject {
         QCOMPARE(db.Scalar("PRAGMA application_id").toInt(), kApplicationId);
         QCOMPARE(db.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         QCOMPARE(Contents(DatabasePath()), before);
+        QCOMPARE(RawRows(DatabasePath(), {untouched}), placesOfUntouched);  // no key column: not rebuilt
 
         // Keys now compare without letter case, through the indexes as well.
         QCOMPARE(db.Scalar("select iid from fy_khkhb where fykh='a001'").toInt(), 2);
