@@ -254,7 +254,7 @@ void ReadShopParams(Tdbhouse &db) {
 bool TFormmain::StartUp() {
     QString why;
     if (!dbhouse->Open(DatabasePath(), &why)) {
-        ShowMessage(QStringLiteral("data error"));
+        ShowMessage(QStringLiteral("data error\n") + why);
         return false;
     }
     RestrictDatabaseFilesToOwner(DatabasePath());

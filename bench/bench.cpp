@@ -116,18 +116,29 @@ void MemberSearches(RawSqlite &raw) {
         21);
 }
 
+// The statements NextSerial runs: the stem and exactly four digits.
+const char *const kLastVoucherSql =
+    "select max(pzhm) as expr1000 from fy_xhhzb where pzhm between :first and :last "
+    "and substr(pzhm, :tail) glob '[0-9][0-9][0-9][0-9]'";
+const char *const kLastSerialSql =
+    "select max(jylsh) as expr1000 from fy_czb where jylsh between :first and :last "
+    "and substr(jylsh, :tail) glob '[0-9][0-9][0-9][0-9]'";
+
 void NextSerialFigure(RawSqlite &raw) {
     // The busiest serial table, on yesterday's afternoon operator: the stem has a full day of
     // serials behind it. Both sides read the same stem.
     const QDate day = QDate::currentDate().addDays(-1);
     PinClock(QDateTime(day, QTime(20, 0)));
     CurrentUserId = QStringLiteral("003");
-    const std::string stem = Utf8(QStringLiteral("XH") + day.toString("yyMMdd") + "003%");
+    const std::string stem = Utf8(QStringLiteral("XH") + day.toString("yyMMdd") + "003");
     const QString next = NextSerial(*dbhouse, SerialKind::Consumption);
     std::fprintf(stderr, "  next serial after a day's work: %s\n", qPrintable(next));
     Compare(
         "next serial (XH)", [] { NextSerial(*dbhouse, SerialKind::Consumption); },
-        [&] { raw.Query("select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :pzhm", {stem}); }, 201);
+        [&] {
+            raw.Query(kLastVoucherSql, {stem + "0000", stem + "9999", std::to_string(stem.size() + 1)});
+        },
+        201);
     PinClock(QDateTime());
 }
 
@@ -155,7 +166,7 @@ void RawPaymentAndMoneyIn(RawSqlite &raw, const std::string &prefix, const std::
     const std::string day = Utf8(now.toString("yyMMdd")), drq = Utf8(now.toString("yyyy-MM-dd")),
                       sj = Utf8(now.toString("yyyy-MM-dd HH:mm:ss"));
     const std::string stem = prefix + day + "009";
-    raw.Query("select max(jylsh) as expr1000 from fy_czb where jylsh like :jylsh", {stem + "%"});
+    raw.Query(kLastSerialSql, {stem + "0000", stem + "9999", std::to_string(stem.size() + 1)});
     static int sequence = 0;
     const std::string jylsh = stem + Utf8(QString::number(++sequence).rightJustified(4, '0'));
     raw.Query(

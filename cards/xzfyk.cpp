@@ -67,7 +67,7 @@ void InsertMember(Tdbhouse &db, const IssueInput &in, const QString &yhfssm) {
         {{"fykh", in.fykh},
          {"fyxm", in.fyxm},
          {"fydj", in.fydj},
-         {"fymm", HashMemberPassword(in.password)},
+         {"fymm", in.fymm},
          {"fyzk", in.fyzk},
          {"yhfs", in.yhfs},
          {"ckje", RoundTo(2, in.ckje)},
@@ -460,7 +460,7 @@ bool TFormxzfyk::ReadForm(IssueInput *in) {
     in->fykh = edCard->text();
     in->fyxm = edName->text();
     in->fydj = cbLevel->currentText();
-    in->password = edConfirm->text();
+    in->fymm = HashMemberPassword(edConfirm->text());
     in->yhfs = cbScheme->currentText();
     in->bzsm = edRemark->text();
     in->cphm = edPlate->text();

@@ -19,7 +19,10 @@ struct Payment;
 
 // A new card as the issue window read it.
 struct IssueInput {
-    QString fykh, fyxm, fydj, password, yhfs, bzsm;
+    QString fykh, fyxm, fydj, yhfs, bzsm;
+    // The member password as stored (HashMemberPassword). Hashing is slow on purpose, so it is
+    // done before the settlement takes the write lock.
+    QString fymm;
     double fyzk = 0, ckje = 0, kxhje = 0, fyjf = 0;
     QDate yxrq;  // null: the card never expires
     QString cphm, csrq, dwzy, lxdh, xslc, email, ppxh, clys, lxdz, qtxx;

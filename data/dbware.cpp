@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "data/schema.h"
+#include "data/upgrades.h"
 
 Tdbhouse *dbhouse = nullptr;
 
@@ -332,7 +333,7 @@ bool Tdbhouse::Open(const QString &path, QString *why) {
         Close();
         return false;
     };
-    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("missing file %1").arg(path));
+    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("找不到数据库文件 %1").arg(path));
     db_ = QSqlDatabase::contains(connectionName_)
               ? QSqlDatabase::database(connectionName_, false)
               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
@@ -347,6 +348,7 @@ bool Tdbhouse::Open(const QString &path, QString *why) {
     } catch (const DbError &e) {
         return fail(e.engineMessage);
     }
+    if (!UpgradeDatabase(*this, &reason)) return fail(reason);
     return true;
 }
 

@@ -158,7 +158,8 @@ class Tdbhouse {
     Tdbhouse(const Tdbhouse &) = delete;
     Tdbhouse &operator=(const Tdbhouse &) = delete;
 
-    // Opens an existing Tessaly database; false (with a reason) for a missing or foreign file.
+    // Opens an existing Tessaly database and upgrades its schema; false (with a reason for the
+    // user) for a missing or foreign file, one from a newer program, or a failed upgrade.
     bool Open(const QString &path, QString *why = nullptr);
     void Close();
     bool IsOpen() const;

@@ -9,6 +9,7 @@
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "data/upgrades.h"
 
 namespace {
 using T = ColumnType;
@@ -18,6 +19,9 @@ ColumnDef Auto(const char *n) {
 }
 ColumnDef Text(const char *n, int width = 0) {
     return {n, T::Text, width};
+}
+ColumnDef Key(const char *n, int width = 0) {
+    return {n, T::Key, width};
 }
 ColumnDef Num(const char *n, const char *def = nullptr) {
     return {n, T::Number, 0, def};
@@ -30,88 +34,88 @@ ColumnDef Moment(const char *n) {
 }
 
 std::vector<ColumnDef> PurchaseLineColumns() {
-    return {Auto("iid"),   Text("pzhm"), Text("fykh"),   Text("fyxm"), Text("spmc"),   Text("pyzjh"),
-            Text("sslb"),  Num("dj"),    Num("zzl"),     Num("sl"),    Num("zhdj"),    Num("hjje"),
-            Num("cbje"),   Num("xhcs"),  Text("fkfs"),   Text("ygxm"), Text("ygtcfs"), Num("ygtcbl"),
+    return {Auto("iid"),   Text("pzhm"), Key("fykh"),    Text("fyxm"), Key("spmc"),    Text("pyzjh"),
+            Key("sslb"),   Num("dj"),    Num("zzl"),     Num("sl"),    Num("zhdj"),    Num("hjje"),
+            Num("cbje"),   Num("xhcs"),  Text("fkfs"),   Key("ygxm"),  Text("ygtcfs"), Num("ygtcbl"),
             Num("ygtcje"), Date("tsrq"), Text("sftsjl"), Text("sfcl"), Date("drq"),    Moment("sj"),
-            Text("czy"),   Text("cphm"), Text("ppxh"),   Text("yhfs"), Text("fydj")};
+            Key("czy"),    Text("cphm"), Text("ppxh"),   Key("yhfs"),  Key("fydj")};
 }
 
 std::vector<ColumnDef> CountBasketColumns() {
-    return {Auto("iid"),   Text("jylsh"), Text("fykh"), Text("fyxm"), Text("fwmc"),
-            Text("pyzjh"), Num("kycs"),   Num("bcjf"),  Date("jfrq"), Text("sslb")};
+    return {Auto("iid"),   Text("jylsh"), Key("fykh"), Text("fyxm"), Key("fwmc"),
+            Text("pyzjh"), Num("kycs"),   Num("bcjf"), Date("jfrq"), Key("sslb")};
 }
 
 std::vector<ColumnDef> RedemptionColumns() {
-    return {Auto("iid"), Text("fykh"), Text("fyxm"), Text("spmc"), Num("dhsl"),
-            Num("dhjf"), Num("xjf"),   Date("drq"),  Moment("sj"), Text("czy")};
+    return {Auto("iid"), Key("fykh"), Text("fyxm"), Key("spmc"),  Num("dhsl"),
+            Num("dhjf"), Num("xjf"),  Date("drq"),  Moment("sj"), Key("czy")};
 }
 
 std::vector<TableDef> BuildTables() {
     return {
         {"fy_khkhb",
-         {Auto("iid"),       Text("fykh", 50),  Text("fyxm", 100),   Text("fydj", 50),    Text("fymm", 200),
-          Num("fyzk"),       Text("yhfs", 100), Text("yhfssm", 200), Num("ckje"),         Num("kxhje"),
+         {Auto("iid"),       Key("fykh", 50),   Text("fyxm", 100),   Key("fydj", 50),     Text("fymm", 200),
+          Num("fyzk"),       Key("yhfs", 100),  Text("yhfssm", 200), Num("ckje"),         Num("kxhje"),
           Num("fyjf"),       Num("fyzjf", "0"), Num("ljxhje", "0"),  Num("bcyjedh", "0"), Num("ycs", "0"),
           Date("yxrq"),      Text("sfky", 4),   Text("sfzzsj", 4),   Text("bzsm", 200),   Text("cphm", 50),
           Text("ppxh", 100), Text("clys", 50),  Text("xslc", 50),    Text("csrq", 10),    Text("lxdh", 50),
           Text("lxdz", 200), Text("dwzy", 100), Text("email", 100),  Text("qtxx", 200),   Date("drq"),
           Moment("sj"),      Text("pyzjh", 50)}},
-        {"fy_zzszb", {Auto("iid"), Text("jbmc", 50), Num("fwzk"), Num("cpzk"), Num("jfstart"), Num("jfend")}},
+        {"fy_zzszb", {Auto("iid"), Key("jbmc", 50), Num("fwzk"), Num("cpzk"), Num("jfstart"), Num("jfend")}},
         {"fy_yhfsszb",
-         {Auto("iid"), Text("yhmc", 100), Text("yhzl", 50), Num("ckyhl"), Num("ljxhje"), Num("zhje"),
+         {Auto("iid"), Key("yhmc", 100), Text("yhzl", 50), Num("ckyhl"), Num("ljxhje"), Num("zhje"),
           Text("yhsm", 200)}},
         {"fy_czb",
-         {Auto("iid"),       Text("jylsh", 50),   Text("fykh", 50),  Text("fyxm", 100), Text("pyzjh", 40),
-          Text("yhfs", 100), Text("yhfssm", 100), Text("fydj", 50),  Date("jfrq"),      Num("ckje"),
-          Num("kxhje"),      Text("czy", 50),     Text("bzsm", 200), Moment("jfsj"),    Text("ckbz", 50),
-          Text("fkfs", 50),  Num("yye"),          Num("xye"),        Text("cphm", 50),  Text("ppxh", 100)}},
+         {Auto("iid"),      Text("jylsh", 50),   Key("fykh", 50),   Text("fyxm", 100), Text("pyzjh", 40),
+          Key("yhfs", 100), Text("yhfssm", 100), Key("fydj", 50),   Date("jfrq"),      Num("ckje"),
+          Num("kxhje"),     Key("czy", 50),      Text("bzsm", 200), Moment("jfsj"),    Text("ckbz", 50),
+          Text("fkfs", 50), Num("yye"),          Num("xye"),        Text("cphm", 50),  Text("ppxh", 100)}},
         {"fy_sffsb",
-         {Text("jylsh", 50), Text("fykh", 50), Text("fyxm", 100), Text("sffs", 20), Num("sfje"), Num("xsje"),
-          Num("czkxhje"), Num("xykxhje"), Num("djjxhje"), Text("czy", 50), Date("drq"), Moment("sj"),
+         {Text("jylsh", 50), Key("fykh", 50), Text("fyxm", 100), Text("sffs", 20), Num("sfje"), Num("xsje"),
+          Num("czkxhje"), Num("xykxhje"), Num("djjxhje"), Key("czy", 50), Date("drq"), Moment("sj"),
           Text("bz", 20)}},
         {"fy_csxhxmb", CountBasketColumns()},
         {"fy_csxhxmb_bak", CountBasketColumns()},
-        {"fy_gsb", {Text("fykh", 50), Text("fyxm", 100), Text("gsbz", 4), Text("gsrq", 20)}},
+        {"fy_gsb", {Key("fykh", 50), Text("fyxm", 100), Text("gsbz", 4), Text("gsrq", 20)}},
         {"fy_hkb",
-         {Text("fykh", 50), Text("fyxm", 100), Text("xfykh", 50), Num("yckje"), Num("ykxhje"), Num("yljxhje"),
+         {Key("fykh", 50), Text("fyxm", 100), Key("xfykh", 50), Num("yckje"), Num("ykxhje"), Num("yljxhje"),
           Num("yfyjf"), Date("hkrq")}},
-        {"fy_tkb", {Text("fykh", 50), Text("fyxm", 100), Num("tkje"), Date("tkrq"), Text("czy", 50)}},
+        {"fy_tkb", {Key("fykh", 50), Text("fyxm", 100), Num("tkje"), Date("tkrq"), Key("czy", 50)}},
         {"fy_zdzjeb",
-         {Text("fykh", 50), Text("fyxm", 100), Num("ljxhje"), Num("zhje"), Num("yxje"), Date("drq"),
-          Text("yhfs", 100), Text("fydj", 50)}},
+         {Key("fykh", 50), Text("fyxm", 100), Num("ljxhje"), Num("zhje"), Num("yxje"), Date("drq"),
+          Key("yhfs", 100), Key("fydj", 50)}},
 
         {"fy_spmcszb",
-         {Auto("iid"), Text("sslb", 50), Text("spmc", 100), Text("pyzjh", 50), Text("spdw", 6), Num("xsdj"),
+         {Auto("iid"), Key("sslb", 50), Key("spmc", 100), Text("pyzjh", 50), Text("spdw", 6), Num("xsdj"),
           Num("jhdj"), Num("spsl"), Num("zzdz"), Text("tcfs", 60), Num("tcl"), Num("tcje"), Text("sfcyjf", 4),
           Text("sfcykc", 10), Text("bzsm", 200)}},
-        {"fy_splbszb", {Auto("iid"), Text("lbmc", 50)}},
+        {"fy_splbszb", {Auto("iid"), Key("lbmc", 50)}},
         {"fy_jhb",
-         {Text("spmc", 100), Text("dw", 6), Text("sslb", 50), Num("jhdj"), Num("xsdj"), Num("jhsl"),
-          Num("jhje"), Text("czy", 50), Text("bz", 200), Date("jhrq"), Text("pyzjh", 50)}},
-        {"fy_tcb", {Text("tcmc", 100), Text("fwxm", 100), Num("kycs"), Num("jfje")}},
+         {Key("spmc", 100), Text("dw", 6), Key("sslb", 50), Num("jhdj"), Num("xsdj"), Num("jhsl"),
+          Num("jhje"), Key("czy", 50), Text("bz", 200), Date("jhrq"), Text("pyzjh", 50)}},
+        {"fy_tcb", {Text("tcmc", 100), Key("fwxm", 100), Num("kycs"), Num("jfje")}},
         {"fy_ygb",
-         {Auto("iid"), Text("ygxm", 50), Text("pyzjh", 50), Text("lxdh", 50), Text("lxdz", 200),
+         {Auto("iid"), Key("ygxm", 50), Text("pyzjh", 50), Text("lxdh", 50), Text("lxdz", 200),
           Text("bzsm", 200)}},
-        {"fy_spxhhtsb", {Auto("iid"), Text("spmc", 100), Num("tsjg")}},
+        {"fy_spxhhtsb", {Auto("iid"), Key("spmc", 100), Num("tsjg")}},
         {"fy_xhmxlsb", PurchaseLineColumns()},
         {"fy_xhmxb", PurchaseLineColumns()},
         {"fy_xhhzb",
-         {Auto("iid"),       Text("pzhm", 50),  Text("fykh", 50), Text("fyxm", 100), Num("ysje"),
-          Num("ssje"),       Text("fkfs", 20),  Num("xsje"),      Num("ckje"),       Num("xykje"),
-          Num("djjfkje"),    Num("sdjf"),       Num("xhcs"),      Date("drq"),       Moment("sj"),
-          Text("bzsm", 200), Text("czy", 50),   Num("yye"),       Num("xye"),        Text("cphm", 50),
-          Text("ppxh", 100), Text("yhfs", 100), Text("fydj", 50)}},
-        {"fy_dhspszb", {Auto("iid"), Text("spmc", 100), Num("kcsl"), Num("dhjf"), Text("pyzjh", 50)}},
+         {Auto("iid"),       Text("pzhm", 50), Key("fykh", 50), Text("fyxm", 100), Num("ysje"),
+          Num("ssje"),       Text("fkfs", 20), Num("xsje"),     Num("ckje"),       Num("xykje"),
+          Num("djjfkje"),    Num("sdjf"),      Num("xhcs"),     Date("drq"),       Moment("sj"),
+          Text("bzsm", 200), Key("czy", 50),   Num("yye"),      Num("xye"),        Text("cphm", 50),
+          Text("ppxh", 100), Key("yhfs", 100), Key("fydj", 50)}},
+        {"fy_dhspszb", {Auto("iid"), Key("spmc", 100), Num("kcsl"), Num("dhjf"), Text("pyzjh", 50)}},
         {"fy_jfdhlsb", RedemptionColumns()},
         {"fy_jfdhb", RedemptionColumns()},
         {"fy_phb",
-         {Text("fykh", 50), Text("fyxm", 100), Text("cphm", 50), Text("yhfs", 100), Text("fydj", 50),
-          Num("zsl"), Num("zxhcs"), Num("zhjje")}},
+         {Key("fykh", 50), Text("fyxm", 100), Text("cphm", 50), Key("yhfs", 100), Key("fydj", 50), Num("zsl"),
+          Num("zxhcs"), Num("zhjje")}},
 
         // The password column holds a salted hash, hence its width.
         {"userk",
-         {Text("dm", 7),
+         {Key("dm", 7),
           Text("loginuser", 10),
           Text("pd", 200),
           Text("grant1", 50),
@@ -119,17 +123,17 @@ std::vector<TableDef> BuildTables() {
           {"yfjejx", T::Decimal}}},
         {"fcd", {Text("ownerename", 50), Text("ownercname", 50)}},
         {"scd", {Text("ownerename", 50), Text("funcename", 50), Text("funccname", 50)}},
-        {"yhqxb", {Text("loginuser", 50), Text("funcename", 50), Text("funccname", 50)}},
-        {"yhczrz", {Auto("yhid"), Text("yhmc", 50), Text("sbsj", 50), Text("xbsj", 50), Date("drq")}},
+        {"yhqxb", {Key("loginuser", 50), Text("funcename", 50), Text("funccname", 50)}},
+        {"yhczrz", {Auto("yhid"), Key("yhmc", 50), Text("sbsj", 50), Text("xbsj", 50), Date("drq")}},
         {"fy_qtcsb",
          {Text("strgsmc", 100), Text("strgsdz", 200), Text("strgsdh", 50), Text("strqtxx", 200), Num("dyfs"),
           Num("dleft"), Num("dyetx"), Num("dxhjezjf"), Text("strkz", 4)}},
-        {"fy_tsb", {Auto("iid"), Text("sjmc", 100)}},
+        {"fy_tsb", {Auto("iid"), Key("sjmc", 100)}},
         {"fy_fydqtsxmb",
          {Auto("iid"),
-          Text("fykh", 50),
+          Key("fykh", 50),
           Text("fyxm", 100),
-          Text("sjmc", 100),
+          Key("sjmc", 100),
           Text("pyzjh", 50),
           Date("dqrq"),
           Text("bzsm", 200),
@@ -155,38 +159,40 @@ const char *const kIndexes[][2] = {
     {"yhqxb", "loginuser"}, {"yhczrz", "drq"},       {"fy_fydqtsxmb", "fykh"}, {"fy_fydqtsxmb", "dqrq"},
 };
 
-// Prefix searches ("like :text%") use an index only when it compares without case, as LIKE does.
-const char *const kLikeIndexes[][2] = {
-    {"fy_czb", "jylsh"},    {"fy_xhhzb", "pzhm"},    {"fy_khkhb", "fykh"},   {"fy_khkhb", "lxdh"},
-    {"fy_spmcszb", "spmc"}, {"fy_spmcszb", "pyzjh"}, {"fy_dhspszb", "spmc"}, {"fy_ygb", "ygxm"},
-};
+// Prefix searches ("like :text%") use an index only when it compares without case, as LIKE does;
+// key columns do so already, and their own index serves.
+const char *const kLikeIndexes[][2] = {{"fy_khkhb", "lxdh"}, {"fy_spmcszb", "pyzjh"}};
 
-QString ColumnSql(const ColumnDef &c) {
-    QString sql = QLatin1String(c.name) + ' ';
+QString TypeSql(const ColumnDef &c) {
     switch (c.type) {
         case T::Auto:
-            sql += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-            break;
+            return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
         case T::Text:
-            sql += c.width ? QStringLiteral("VARCHAR(%1)").arg(c.width) : QStringLiteral("TEXT");
-            break;
+        case T::Key:
+            return c.width ? QStringLiteral("VARCHAR(%1)").arg(c.width) : QStringLiteral("TEXT");
         case T::Number:
-            sql += QStringLiteral("DOUBLE PRECISION");
-            break;
+            return QStringLiteral("DOUBLE PRECISION");
         case T::Date:
-            sql += QStringLiteral("DATE");
-            break;
+            return QStringLiteral("DATE");
         case T::DateTime:
-            sql += QStringLiteral("DATETIME");
-            break;
+            return QStringLiteral("DATETIME");
         case T::Decimal:
-            sql += QStringLiteral("DECIMAL(19,4)");
-            break;
+            return QStringLiteral("DECIMAL(19,4)");
     }
-    if (c.defaultSql) sql += QStringLiteral(" DEFAULT ") + QString::fromUtf8(c.defaultSql);
-    return sql;
+    return {};
 }
 }  // namespace
+
+QString ColumnSql(const QString &name, const QString &type, bool withoutCase, const QString &defaultSql) {
+    QString sql = name + ' ' + type;
+    if (withoutCase) sql += QStringLiteral(" COLLATE NOCASE");
+    if (!defaultSql.isEmpty()) sql += QStringLiteral(" DEFAULT ") + defaultSql;
+    return sql;
+}
+
+QString CreateTableSql(const QString &table, const QStringList &columns) {
+    return QStringLiteral("create table %1 (%2)").arg(table, columns.join(QStringLiteral(", ")));
+}
 
 const std::vector<TableDef> &Tables() {
     static const std::vector<TableDef> tables = BuildTables();
@@ -197,6 +203,12 @@ const TableDef &Table(const QString &name) {
     for (const TableDef &t : Tables())
         if (name == QLatin1String(t.name)) return t;
     throw DbError(QString(), name, QStringLiteral("unknown table"));
+}
+
+bool IsKeyColumn(const TableDef &table, const QString &column) {
+    for (const ColumnDef &c : table.columns)
+        if (column == QLatin1String(c.name)) return c.type == T::Key;
+    return false;
 }
 
 QStringList ColumnNames(const QString &table, bool withIid) {
@@ -246,9 +258,10 @@ QString FactoryPassword() {
 void BuildSchema(Tdbhouse &db) {
     for (const TableDef &t : Tables()) {
         QStringList cols;
-        for (const ColumnDef &c : t.columns) cols << ColumnSql(c);
-        db.Exec(QStringLiteral("create table %1 (%2)")
-                    .arg(QLatin1String(t.name), cols.join(QStringLiteral(", "))));
+        for (const ColumnDef &c : t.columns)
+            cols << ColumnSql(QLatin1String(c.name), TypeSql(c), c.type == T::Key,
+                              c.defaultSql ? QString::fromUtf8(c.defaultSql) : QString());
+        db.Exec(CreateTableSql(QLatin1String(t.name), cols));
     }
     for (const auto &ix : kIndexes)
         db.Exec(QStringLiteral("create index ix_%1_%2 on %1(%2)")
@@ -318,13 +331,15 @@ QString CreateDatabase(const QString &path) {
         return QStringLiteral("cannot create %1").arg(path);
     empty.close();
 
-    // Stamp the file first so the data module accepts it, then fill it in one transaction.
+    // Stamp the file first so the data module accepts it (with nothing to upgrade), then fill it in
+    // one transaction.
     {
         QSqlDatabase stamp =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tessaly_stamp"));
         stamp.setDatabaseName(path);
         stamp.open();
         QSqlQuery(stamp).exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+        QSqlQuery(stamp).exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion()));
         stamp.close();
         stamp = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("tessaly_stamp"));
@@ -336,7 +351,6 @@ QString CreateDatabase(const QString &path) {
         Transaction tx(db, QStringLiteral("创建数据库"));
         BuildSchema(db);
         InsertBuiltInRows(db);
-        db.Exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
         tx.commit();
     } catch (const DbError &e) {
         db.Close();
@@ -350,12 +364,12 @@ bool IsTessalyDatabase(Tdbhouse &db, QString *why) {
     try {
         const int appId = db.Scalar(QStringLiteral("PRAGMA application_id")).toInt();
         if (appId != kApplicationId) {
-            *why = QStringLiteral("not a Tessaly database");
+            *why = QStringLiteral("不是本程序的数据库文件");
             return false;
         }
         const int version = db.Scalar(QStringLiteral("PRAGMA user_version")).toInt();
-        if (version > kSchemaVersion) {
-            *why = QStringLiteral("database from a newer version (%1)").arg(version);
+        if (version > SchemaVersion()) {
+            *why = NewerDatabaseText(version);
             return false;
         }
     } catch (const DbError &e) {

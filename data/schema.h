@@ -7,16 +7,17 @@
 
 class Tdbhouse;
 
-// "TSLY": marks a file as a Tessaly database.
+// "TSLY": marks a file as a Tessaly database. Its schema version is in PRAGMA user_version
+// (SchemaVersion() in data/upgrades.h).
 constexpr int kApplicationId = 0x54534C59;
-constexpr int kSchemaVersion = 1;
 
-enum class ColumnType { Auto, Text, Number, Date, DateTime, Decimal };
+// Key: text that compares without letter case (codes, card numbers, the names the shop types).
+enum class ColumnType { Auto, Text, Key, Number, Date, DateTime, Decimal };
 
 struct ColumnDef {
     const char *name;
     ColumnType type;
-    int width = 0;                   // text width where one is declared
+    int width = 0;                     // text width where one is declared
     const char *defaultSql = nullptr;  // SQL literal of the default, if any
 };
 
@@ -29,6 +30,12 @@ const std::vector<TableDef> &Tables();
 const TableDef &Table(const QString &name);
 // Column names of a table in their order, optionally without "iid".
 QStringList ColumnNames(const QString &table, bool withIid = true);
+bool IsKeyColumn(const TableDef &table, const QString &column);
+
+// How the create statements spell a column ("name TYPE[ COLLATE NOCASE][ DEFAULT value]") and a
+// table; upgrades rebuild tables with the same words, so old and new files read alike.
+QString ColumnSql(const QString &name, const QString &type, bool withoutCase, const QString &defaultSql);
+QString CreateTableSql(const QString &table, const QStringList &columns);
 
 // Writes a new database with every table, index and built-in row; fails if `path` exists.
 // Returns an empty text on success, otherwise the reason.
@@ -37,6 +44,7 @@ QString CreateDatabase(const QString &path);
 void BuildSchema(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
 
+// False (with a reason for the user) for a file that is not ours or comes from a newer program.
 bool IsTessalyDatabase(Tdbhouse &db, QString *why);
 void ConfigureConnection(Tdbhouse &db);
 

@@ -5,8 +5,15 @@
 #include "data/dbware.h"
 
 namespace {
-const char *const kLastSerialInCzb = "select max(jylsh) as expr1000 from fy_czb where jylsh like :jylsh";
-const char *const kLastVoucherInXhhzb = "select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :pzhm";
+// The stem and exactly four digits: a range over the column's index (the stem is no pattern, so an
+// operator number holding "%" or "_" matches only itself) and a test of the tail, which leaves out
+// the serials of a longer operator number that starts with this one ("77" and "777").
+const char *const kLastSerialInCzb =
+    "select max(jylsh) as expr1000 from fy_czb where jylsh between :first and :last "
+    "and substr(jylsh, :tail) glob '[0-9][0-9][0-9][0-9]'";
+const char *const kLastVoucherInXhhzb =
+    "select max(pzhm) as expr1000 from fy_xhhzb where pzhm between :first and :last "
+    "and substr(pzhm, :tail) glob '[0-9][0-9][0-9][0-9]'";
 constexpr int kMaxDailySequence = 9999;
 
 QString Prefix(SerialKind kind) {
@@ -23,11 +30,15 @@ QString Prefix(SerialKind kind) {
     return {};
 }
 
+QString LastSerialSql(SerialKind kind) {
+    return QString::fromLatin1(kind == SerialKind::Consumption ? kLastVoucherInXhhzb : kLastSerialInCzb);
+}
+
 QString LastSerial(Tdbhouse &db, SerialKind kind, const QString &stem) {
-    const QString pattern = stem + QLatin1Char('%');
-    if (kind == SerialKind::Consumption)
-        return db.Scalar(QString::fromLatin1(kLastVoucherInXhhzb), {{"pzhm", pattern}}).toString();
-    return db.Scalar(QString::fromLatin1(kLastSerialInCzb), {{"jylsh", pattern}}).toString();
+    const Params range = {{"first", stem + QStringLiteral("0000")},
+                          {"last", stem + QStringLiteral("9999")},
+                          {"tail", int(stem.size()) + 1}};
+    return db.Scalar(LastSerialSql(kind), range).toString();
 }
 }  // namespace
 
@@ -38,14 +49,11 @@ QString NextSerial(Tdbhouse &db, SerialKind kind) {
 
     // The sequence is whatever follows the stem: with the usual three-character operator number
     // that is characters 12-15, and a shorter or longer number does not shift it.
-    bool ok = false;
-    const int next = last.mid(stem.size()).toInt(&ok) + 1;
-    if (!ok || next > kMaxDailySequence)
-        throw DbError(
-            db.CurrentOperation(),
-            QString::fromLatin1(kind == SerialKind::Consumption ? kLastVoucherInXhhzb : kLastSerialInCzb),
-            QStringLiteral("流水号 %1 之后无法再编号（每人每天最多 %2 笔）")
-                .arg(last)
-                .arg(kMaxDailySequence));
+    const int next = last.mid(stem.size()).toInt() + 1;
+    if (next > kMaxDailySequence)
+        throw DbError(db.CurrentOperation(), LastSerialSql(kind),
+                      QStringLiteral("流水号 %1 之后无法再编号（每人每天最多 %2 笔）")
+                          .arg(last)
+                          .arg(kMaxDailySequence));
     return stem + QStringLiteral("%1").arg(next, 4, 10, QLatin1Char('0'));
 }

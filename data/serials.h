@@ -15,8 +15,8 @@ enum class SerialKind {
 };
 
 // The next serial of `kind` for the logged-in operator (CurrentUserId) and today (Today()):
-// one more than the highest serial of the same stem already written ("BK", "CS", "CZ" are read
-// from fy_czb.jylsh, "XH" from fy_xhhzb.pzhm), "0001" when there is none.
+// one more than the highest serial of the same stem and four digits already written ("BK", "CS",
+// "CZ" are read from fy_czb.jylsh, "XH" from fy_xhhzb.pzhm), "0001" when there is none.
 //
 // Nothing is reserved: call it inside the Transaction that writes the row carrying the serial.
 // The guard begins with the write lock taken, so a second window or a second counter waits

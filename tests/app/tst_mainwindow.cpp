@@ -21,6 +21,7 @@
 #include "core/passwordhash.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "data/upgrades.h"
 #include "maintenance/xtbf.h"
 #include "support/testenv.h"
 
@@ -66,7 +67,7 @@ class TestMainWindow : public QObject {
         {
             TFormmain main;
             QVERIFY(!main.StartUp());
-            QCOMPARE(home.messages.texts, QStringList{"data error"});
+            QCOMPARE(home.messages.texts, QStringList{"data error\n找不到数据库文件 " + DatabasePath()});
         }
         QFile f(DatabasePath());
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -74,7 +75,16 @@ class TestMainWindow : public QObject {
         f.close();
         TFormmain main;
         QVERIFY(!main.StartUp());
-        QCOMPARE(home.messages.Last(), QStringLiteral("data error"));
+        QVERIFY(home.messages.Last().startsWith(QStringLiteral("data error\n")));
+    }
+
+    void startUpRefusesADatabaseFromANewerProgram() {
+        TestHome home;
+        home.db().Exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion() + 1));
+        home.db().Close();
+        TFormmain main;
+        QVERIFY(!main.StartUp());
+        QCOMPARE(home.messages.texts, QStringList{"data error\n" + NewerDatabaseText(SchemaVersion() + 1)});
     }
 
     void startUpMirrorsParametersAndDefaultsBackupFolder() {
@@ -219,6 +229,22 @@ class TestMainWindow : public QObject {
         QCOMPARE(reread.strjczy, QStringLiteral("admin"));
         TryLogin(dlg, "admin", FactoryPassword());  // the refusal leaves the box usable
         QVERIFY(dlg.LoginAccepted);
+    }
+
+    void loginCodeIgnoresLetterCase() {
+        TestHome home;
+        StartedMain s;
+        {
+            Tloginfm dlg(&s.main);
+            dlg.show();
+            TryLogin(dlg, "ADMIN", FactoryPassword());
+            QVERIFY(dlg.LoginAccepted);
+            QCOMPARE(dlg.FailedLogins, 0);
+            QVERIFY(home.messages.texts.isEmpty());
+        }
+        QCOMPARE(CurrentOperator, QStringLiteral("admin"));  // as stored, not as typed
+        QCOMPARE(home.db().Scalar("select yhmc from yhczrz").toString(), QStringLiteral("admin"));
+        QVERIFY(EnabledEntries(s.main).contains("s_csh"));
     }
 
     void factoryHintDisappearsAfterPasswordChange() {

@@ -33,7 +33,7 @@ IssueInput NewCard(const QString &fykh, double ckje, double kxhje) {
     in.fykh = fykh;
     in.fyxm = "李四";
     in.fydj = "无卡客户";
-    in.password = "abc";
+    in.fymm = HashMemberPassword("abc");
     in.yhfs = "存款1.2";
     in.ckje = ckje;
     in.kxhje = kxhje;
@@ -295,8 +295,9 @@ class TestCardMoney : public QObject {
         QString error;
         QVERIFY(
             PaymentFromEntry(SettlementKind::CardIssue, Entry(PayMethod::Cash, "1000"), &payment, &error));
+        const IssueInput card = NewCard("2002", 1000, 1200);
         RunSettlement(db, SettlementKind::CardIssue, payment,
-                      [](Tdbhouse &d, const Payment &p) { IssueCard(d, NewCard("2002", 1000, 1200), p); });
+                      [&card](Tdbhouse &d, const Payment &p) { IssueCard(d, card, p); });
 
         TQuery &m = db.qcx;
         m.Open("select * from fy_khkhb where fykh='2002'");
@@ -305,8 +306,9 @@ class TestCardMoney : public QObject {
         QCOMPARE(m.AsString("sfky"), QString("是"));
         QCOMPARE(m.AsString("pyzjh"), QString("ls"));
         QVERIFY(m.Field("yxrq").isNull());
-        // The password is a salted hash that matches regardless of letter case.
-        QVERIFY(m.AsString("fymm") != "abc");
+        // The password is a salted hash that matches regardless of letter case, made before the
+        // settlement took the write lock and stored as given.
+        QCOMPARE(m.AsString("fymm"), card.fymm);
         QVERIFY(VerifyMemberPassword("ABC", m.AsString("fymm")));
         QVERIFY(!VerifyMemberPassword("abd", m.AsString("fymm")));
         // Staged items follow the saved card number and number their own rows.
@@ -359,6 +361,14 @@ class TestCardMoney : public QObject {
         QCOMPARE(IssueRefusal(db, in), QString());
         in.fydj = "不存在";
         QCOMPARE(IssueRefusal(db, in), QString("会员等级不能为空！"));
+    }
+
+    void cardNumbersIgnoreLetterCase() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeMember(db, "A001", 50, 0, "无优惠");
+        QCOMPARE(ReadMember(db, "a001", "查询").fykh, QString("A001"));  // the number as stored
+        QCOMPARE(IssueRefusal(db, NewCard("a001", 0, 0)), QString("存在相同会员卡号不能保存！"));
     }
 
     void creditedProposalFollowsTheScheme() {

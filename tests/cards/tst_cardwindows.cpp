@@ -15,6 +15,7 @@
 #include "cards/zdjf.h"
 #include "catalogue/xztc.h"
 #include "consumption/jffs.h"
+#include "core/passwordhash.h"
 #include "support/testenv.h"
 #include "ui/fonts.h"
 #include "ui/printout.h"
@@ -132,6 +133,8 @@ class TestCardWindows : public QObject {
         QCOMPARE(CountRows(home.db(), "select * from fy_csxhxmb"), 1);
         QCOMPARE(w.edCard->text(), QString("A2"));
 
+        w.edPassword->setText("Ab1");
+        w.edConfirm->setText("Ab1");
         QString due;
         OnSettlement([&due](TFormjffs *s) {
             due = s->Fields(PayMethod::Cash).due->text();
@@ -142,6 +145,8 @@ class TestCardWindows : public QObject {
         QCOMPARE(home.messages.Last(), QString("您确定要采用现金收费方式收费：1200元吗？"));
         QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='A2'").toDouble(), 1200.0);
         QCOMPARE(home.db().Scalar("select ycs from fy_khkhb where fykh='A2'").toDouble(), 10.0);
+        QVERIFY(VerifyMemberPassword(
+            "ab1", home.db().Scalar("select fymm from fy_khkhb where fykh='A2'").toString()));
         QCOMPARE(CountRows(home.db(), "select * from fy_csxhxmb_bak where fykh='A2' and fwmc='洗车'"), 1);
         QCOMPARE(home.db().Scalar("select bzsm from fy_czb").toString(),
                  QString("办卡充值1200元包括次数充值200元"));

@@ -1,11 +1,78 @@
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "data/upgrades.h"
 #include "support/testenv.h"
+
+namespace {
+// A database as the program wrote it before schema upgrades existed (see fixtures/README.md).
+void CopyVersionOneFile(const QString &path) {
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/tests/data/fixtures/schema-v1.db"), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+}
+
+// Runs `statements` on the file through a plain connection, without the data module (which would
+// upgrade it), and returns the rows of the last one, each as "value|value|...".
+QStringList RawRows(const QString &path, const QStringList &statements) {
+    QStringList rows;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(path);
+        if (!raw.open()) return {QStringLiteral("cannot open")};
+        QSqlQuery q(raw);
+        for (const QString &sql : statements)
+            if (!q.exec(sql)) return {sql + QStringLiteral(" failed")};
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << QStringLiteral("%1:%2").arg(q.value(i).typeName(), q.value(i).toString());
+            rows << cells.join('|');
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return rows;
+}
+
+int StoredVersion(const QString &path) {
+    return RawRows(path, {QStringLiteral("PRAGMA user_version")}).value(0).section(':', 1).toInt();
+}
+
+// Every row of every table in its order, and the row numbering of each table.
+QStringList Contents(const QString &path) {
+    QStringList contents;
+    const QStringList tables =
+        RawRows(path, {QStringLiteral("select name from sqlite_master where type='table' order by name")});
+    for (QString table : tables) {
+        table = table.section(':', 1);
+        const QString order =
+            table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("rowid");
+        contents << table
+                 << RawRows(path, {QStringLiteral("select * from %1 order by %2").arg(table, order)});
+    }
+    return contents;
+}
+
+// The schema as sqlite_master and table_info describe it. ALTER TABLE quotes the names it
+// rewrites, and letter case and spacing do not matter to the engine, so the text is normalised.
+QStringList SchemaOf(const QString &path) {
+    QStringList schema;
+    for (const QString &row :
+         RawRows(path, {QStringLiteral("select type,name,tbl_name,sql from sqlite_master "
+                                       "order by type,name")}))
+        schema << row.toLower().remove('"').simplified();
+    for (const QString &table :
+         RawRows(path, {QStringLiteral("select name from sqlite_master where type='table' order by name")}))
+        schema << RawRows(
+            path, {QStringLiteral("select * from pragma_table_info('%1')").arg(table.section(':', 1))});
+    return schema;
+}
+}  // namespace
 
 class TestSchema : public QObject {
     Q_OBJECT
@@ -65,21 +132,152 @@ class TestSchema : public QObject {
     }
 
     void prefixSearchesUseAnIndex() {
-        // Serial numbers read the highest number of a stem; without an index that compares without
-        // case (as LIKE does) every call scans the whole history.
+        // Serial numbers read the highest number of a stem; without an index every call scans the
+        // whole history. A LIKE uses an index only when it compares without case, as LIKE does.
         TestHome home;
         const auto plan = [&](const char *sql) {
             TQuery q(home.db(), "plan");
-            q.Open(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {{"p", "XH2603150010%"}});
+            q.Open(QStringLiteral("explain query plan ") + QString::fromUtf8(sql),
+                   {{"p", "XH2603150010%"}, {"first", "XH2603150010000"}, {"last", "XH2603150019999"}});
             QStringList details;
             for (q.First(); !q.Eof(); q.Next()) details << q.AsString("detail");
             return details.join('\n');
         };
-        QVERIFY(plan("select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :p")
-                    .contains("INDEX lx_fy_xhhzb_pzhm"));
-        QVERIFY(plan("select max(jylsh) as expr1000 from fy_czb where jylsh like :p")
-                    .contains("INDEX lx_fy_czb_jylsh"));
-        QVERIFY(plan("select * from fy_khkhb where fykh like :p").contains("INDEX lx_fy_khkhb_fykh"));
+        QVERIFY(plan("select max(pzhm) as expr1000 from fy_xhhzb where pzhm between :first and :last "
+                     "and substr(pzhm, 12) glob '[0-9][0-9][0-9][0-9]'")
+                    .contains("INDEX ix_fy_xhhzb_pzhm"));
+        QVERIFY(plan("select max(jylsh) as expr1000 from fy_czb where jylsh between :first and :last "
+                     "and substr(jylsh, 12) glob '[0-9][0-9][0-9][0-9]'")
+                    .contains("INDEX ix_fy_czb_jylsh"));
+        QVERIFY(plan("select * from fy_khkhb where fykh like :p").contains("INDEX ix_fy_khkhb_fykh"));
+        QVERIFY(plan("select * from fy_spmcszb where pyzjh like :p").contains("INDEX lx_fy_spmcszb_pyzjh"));
+    }
+
+    void keyColumnsCompareWithoutLetterCase_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("operator code") << "userk"
+                                       << "dm";
+        QTest::newRow("card number") << "fy_khkhb"
+                                     << "fykh";
+        QTest::newRow("card number of a payment") << "fy_sffsb"
+                                                  << "fykh";
+        QTest::newRow("product") << "fy_spmcszb"
+                                 << "spmc";
+        QTest::newRow("category") << "fy_splbszb"
+                                  << "lbmc";
+        QTest::newRow("employee") << "fy_ygb"
+                                  << "ygxm";
+        QTest::newRow("level") << "fy_zzszb"
+                               << "jbmc";
+        QTest::newRow("scheme") << "fy_yhfsszb"
+                                << "yhmc";
+        QTest::newRow("event") << "fy_tsb"
+                               << "sjmc";
+    }
+
+    void keyColumnsCompareWithoutLetterCase() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        db.Exec(QStringLiteral("delete from %1").arg(table));
+        db.Exec(QStringLiteral("insert into %1(%2) values('Wax A1')").arg(table, column));
+        const auto count = [&](const char *condition, const char *text) {
+            return db
+                .Scalar(
+                    QStringLiteral("select count(*) from %1 where %2 %3 :v").arg(table, column, condition),
+                    {{"v", text}})
+                .toInt();
+        };
+        QCOMPARE(count("=", "WAX a1"), 1);
+        QCOMPARE(count("like", "wax%"), 1);
+        QCOMPARE(db.Scalar(QStringLiteral("select count(distinct %1) from (select %1 from %2 union all "
+                                          "select 'WAX A1')")
+                               .arg(column, table))
+                     .toInt(),
+                 1);
+    }
+
+    void versionOneFileIsUpgradedKeepingEveryRow() {
+        TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
+        CopyVersionOneFile(DatabasePath());
+        QCOMPARE(StoredVersion(DatabasePath()), 1);
+        const QStringList before = Contents(DatabasePath());
+        QVERIFY(before.contains("fy_khkhb"));
+        const QString untouched =
+            "select name,rootpage from sqlite_master where name in "
+            "('fcd','scd','fy_qtcsb','jx_xxcxb','jx_clb')";
+        const QStringList placesOfUntouched = RawRows(DatabasePath(), {untouched});
+
+        Tdbhouse db(QStringLiteral("upgraded"));
+        QString why;
+        QVERIFY2(db.Open(DatabasePath(), &why), qPrintable(why));
+        QCOMPARE(db.Scalar("PRAGMA user_version").toInt(), SchemaVersion());
+        QCOMPARE(db.Scalar("PRAGMA application_id").toInt(), kApplicationId);
+        QCOMPARE(db.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(Contents(DatabasePath()), before);
+        QCOMPARE(RawRows(DatabasePath(), {untouched}), placesOfUntouched);  // no key column: not rebuilt
+
+        // Keys now compare without letter case, through the indexes as well.
+        QCOMPARE(db.Scalar("select iid from fy_khkhb where fykh='a001'").toInt(), 2);
+        QCOMPARE(
+            db.Scalar("select count(*) from fy_xhmxb where spmc='WAX' and ygxm='li ming' and sslb='care'")
+                .toInt(),
+            1);
+        QCOMPARE(db.Scalar("select count(*) from fy_khkhb where fykh like 'a0%'").toInt(), 1);
+        // Numbering goes on after the deleted member (iid 3), as before the rebuild.
+        db.Exec("insert into fy_khkhb(fykh,fyxm) values('A003','王五')");
+        QCOMPARE(db.Scalar("select iid from fy_khkhb where fykh='A003'").toInt(), 4);
+        db.Close();
+
+        Tdbhouse again(QStringLiteral("again"));  // an upgraded file opens as it is
+        QVERIFY(again.Open(DatabasePath(), &why));
+        QCOMPARE(again.Scalar("select count(*) from fy_khkhb").toInt(), 3);
+    }
+
+    void upgradedSchemaEqualsAFreshOne() {
+        TestHome home;
+        const QString old = home.File("old.db");
+        CopyVersionOneFile(old);
+        {
+            Tdbhouse db(QStringLiteral("upgraded"));
+            QVERIFY(db.Open(old));
+        }
+        const QStringList fresh = SchemaOf(DatabasePath()), upgraded = SchemaOf(old);
+        QVERIFY(fresh.size() > 100);
+        QVERIFY(fresh.join('\n').contains("fykh varchar(50) collate nocase"));
+        QCOMPARE(upgraded, fresh);
+    }
+
+    void failedUpgradeLeavesTheFileAsItWas() {
+        TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
+        CopyVersionOneFile(DatabasePath());
+        RawRows(DatabasePath(), {"create table fy_khkhb_old(x)"});  // in the rebuild's way
+        const QStringList before = Contents(DatabasePath());
+        Tdbhouse db(QStringLiteral("upgraded"));
+        QString why;
+        QVERIFY(!db.Open(DatabasePath(), &why));
+        QVERIFY2(why.startsWith(QStringLiteral("升级数据库失败")), qPrintable(why));
+        QCOMPARE(StoredVersion(DatabasePath()), 1);
+        QCOMPARE(Contents(DatabasePath()), before);
+        QCOMPARE(RawRows(DatabasePath(), {"select count(*) from sqlite_master where sql like '%nocase%' "
+                                          "and name not glob 'lx_*'"}),
+                 QStringList{"qlonglong:0"});
+    }
+
+    void newerDatabaseIsRefused() {
+        TestHome home;
+        home.db().Close();
+        const int newer = SchemaVersion() + 1;
+        RawRows(DatabasePath(), {QStringLiteral("PRAGMA user_version=%1").arg(newer)});
+        Tdbhouse db(QStringLiteral("probe"));
+        QString why;
+        QVERIFY(!db.Open(DatabasePath(), &why));
+        QCOMPARE(why, NewerDatabaseText(newer));
+        QVERIFY(why.contains(QStringLiteral("更新版本")));
+        QVERIFY(why.contains(QString::number(newer)));
+        QCOMPARE(StoredVersion(DatabasePath()), newer);
     }
 
     void defaultsOfColumnsLaterStatementsAddTo() {
@@ -112,7 +310,7 @@ class TestSchema : public QObject {
         }
         QSqlDatabase::removeDatabase("other");
         QVERIFY(!db.Open(DatabasePath(), &why));  // SQLite, but not ours
-        QVERIFY(why.contains("not a Tessaly database"));
+        QCOMPARE(why, QStringLiteral("不是本程序的数据库文件"));
         QVERIFY(!CreateDatabase(DatabasePath()).isEmpty());  // never overwrites a file
     }
 

@@ -1,0 +1,139 @@
+#include "data/upgrades.h"
+
+#include <iterator>
+
+#include "data/dbware.h"
+#include "data/schema.h"
+
+namespace {
+const QString kOperation = QStringLiteral("升级数据库");
+
+int StoredVersion(Tdbhouse &db) {
+    return db.Scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+// A table as the file holds it: its column names, and each column spelled as the schema spells it,
+// comparing with or without letter case as the definitions now say. Names, types and defaults stay
+// the file's own, so a later step that adds a column finds the table as this step left it.
+struct TableShape {
+    QStringList names, columns;
+};
+
+TableShape LiveShape(Tdbhouse &db, const TableDef &def) {
+    TQuery q(db, QStringLiteral("table_info"));
+    q.Open(QStringLiteral("select name,type,dflt_value,pk from pragma_table_info(:t) order by cid"),
+           {{"t", QLatin1String(def.name)}});
+    TableShape shape;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString name = q.AsString(QStringLiteral("name"));
+        QString type = q.AsString(QStringLiteral("type"));
+        if (q.AsInteger(QStringLiteral("pk"))) type += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+        shape.names << name;
+        shape.columns << ColumnSql(name, type, IsKeyColumn(def, name),
+                                   q.AsString(QStringLiteral("dflt_value")));
+    }
+    return shape;
+}
+
+// SQLite cannot change a column's collation in place, so the table is made again under its own
+// name: rows are copied in their order with their iid, the row numbering goes on where it stood,
+// and the indexes are created again as they were.
+void RebuildTable(Tdbhouse &db, const QString &table, const TableShape &shape) {
+    TQuery indexes(db, QStringLiteral("indexes"));
+    indexes.Open(QStringLiteral("select sql from sqlite_master where type='index' and tbl_name=:t and sql "
+                                "is not null"),
+                 {{"t", table}});
+    const QVariant sequence =
+        db.Scalar(QStringLiteral("select seq from sqlite_sequence where name=:t"), {{"t", table}});
+    const QString old = table + QStringLiteral("_old");
+    const QString names = shape.names.join(',');
+    db.Exec(QStringLiteral("alter table %1 rename to %2").arg(table, old));
+    db.Exec(CreateTableSql(table, shape.columns));
+    db.Exec(QStringLiteral("insert into %1(%3) select %3 from %2 order by rowid").arg(table, old, names));
+    db.Exec(QStringLiteral("drop table %1").arg(old));
+    // The copy sets the numbering to the highest iid copied, and to 0 for a table never written.
+    db.Exec(QStringLiteral("delete from sqlite_sequence where name=:t"), {{"t", table}});
+    if (!sequence.isNull())
+        db.Exec(QStringLiteral("insert into sqlite_sequence(name,seq) values(:t,:seq)"),
+                {{"t", table}, {"seq", sequence}});
+    for (indexes.First(); !indexes.Eof(); indexes.Next()) db.Exec(indexes.AsString(QStringLiteral("sql")));
+}
+
+// Rebuilds every table whose key columns do not yet compare as the definitions say.
+void MatchKeyColumns(Tdbhouse &db) {
+    for (const TableDef &def : Tables()) {
+        const QString table = QLatin1String(def.name);
+        const QString live =
+            db.Scalar(QStringLiteral("select sql from sqlite_master where type='table' and name=:t"),
+                      {{"t", table}})
+                .toString();
+        if (live.isEmpty()) continue;
+        const TableShape shape = LiveShape(db, def);
+        // The engine keeps "CREATE TABLE" in capitals and the rest as written.
+        if (CreateTableSql(table, shape.columns).compare(live, Qt::CaseInsensitive) != 0)
+            RebuildTable(db, table, shape);
+    }
+}
+
+// Version 2: codes, card numbers and the names the shop types compare without letter case, so
+// "ADMIN" logs in as admin and "a001" finds card A001, and =, LIKE, indexes and the duplicate
+// checks agree. The case-blind prefix indexes on those columns duplicate the columns' own indexes
+// now, and serials are read by range, so those indexes go.
+void KeysWithoutCase(Tdbhouse &db) {
+    for (const char *index : {"lx_fy_khkhb_fykh", "lx_fy_spmcszb_spmc", "lx_fy_dhspszb_spmc",
+                              "lx_fy_ygb_ygxm", "lx_fy_czb_jylsh", "lx_fy_xhhzb_pzhm"})
+        db.Exec(QStringLiteral("drop index if exists %1").arg(QLatin1String(index)));
+    MatchKeyColumns(db);
+}
+
+struct UpgradeStep {
+    int version;  // the version the step brings a file to
+    void (*run)(Tdbhouse &db);
+};
+
+// Files without upgrades carry version 1. Append new steps at the end.
+constexpr UpgradeStep kSteps[] = {
+    {2, KeysWithoutCase},
+};
+
+constexpr bool NumberedInOrder() {
+    for (std::size_t i = 0; i < std::size(kSteps); ++i)
+        if (kSteps[i].version != int(i) + 2) return false;
+    return true;
+}
+static_assert(NumberedInOrder(), "upgrade steps are numbered 2, 3, 4, ... in order");
+}  // namespace
+
+int SchemaVersion() {
+    return kSteps[std::size(kSteps) - 1].version;
+}
+
+QString NewerDatabaseText(int version) {
+    return QStringLiteral(
+               "此数据库由更新版本的程序建立（数据库版本 %1，本程序只能打开版本 %2 及以前的数据库），"
+               "请安装新版程序后再打开。")
+        .arg(version)
+        .arg(SchemaVersion());
+}
+
+bool UpgradeDatabase(Tdbhouse &db, QString *why) {
+    try {
+        const int version = StoredVersion(db);
+        if (version > SchemaVersion()) {
+            *why = NewerDatabaseText(version);
+            return false;
+        }
+        for (const UpgradeStep &step : kSteps) {
+            if (StoredVersion(db) >= step.version) continue;
+            Transaction t(db, kOperation);
+            if (StoredVersion(db) >= step.version) continue;  // another program upgraded it meanwhile
+            step.run(db);
+            db.Exec(QStringLiteral("PRAGMA user_version=%1").arg(step.version));
+            t.commit();
+        }
+    } catch (const DbError &e) {
+        *why = e.UserText();
+        return false;
+    }
+    return true;
+}
