@@ -1,4 +1,7 @@
-// Member list: searches, refusals, exports and SMS.
+// Member list: opening speed, searches, refusals, exports and SMS.
+#include <algorithm>
+#include <ctime>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -10,9 +13,11 @@
 #include <QtTest>
 
 #include "app/main.h"
+#include "bench/rawsqlite.h"
 #include "cards/fykgl.h"
 #include "cards/zdjf.h"
 #include "data/dbware.h"
+#include "maintenance/demodata.h"
 #include "reminders/dxts.h"
 #include "support/testenv.h"
 #include "support/workbooks.h"
@@ -46,6 +51,20 @@ void SelectCard(TFormfykgl &list, const QString &fykh) {
     QVERIFY(dbhouse->qfykgl.Locate("fykh", fykh));
     list.DBGrid1->selectRow(dbhouse->qfykgl.RecNo());
 }
+
+// Processor time of this thread in ms: unlike the wall clock, it does not count the time other
+// programs on the machine take.
+template <class Run>
+double CpuMs(const Run &run) {
+    const auto now = [] {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    const double start = now();
+    run();
+    return now() - start;
+}
 }  // namespace
 
 class TestMemberList : public QObject {
@@ -61,6 +80,31 @@ class TestMemberList : public QObject {
         const QList<QMdiSubWindow *> windows = main.MdiArea()->subWindowList();
         QCOMPARE(windows.size(), 1);
         QVERIFY(qobject_cast<TFormfykgl *>(windows.first()->widget()));
+    }
+
+    // The window opens the whole list when it opens and again after every card operation; with
+    // many members that must cost little more than the engine itself reading the same rows.
+    void wholeListOpensNearTheEngine() {
+        TestHome home;
+        DemoPlan plan;
+        plan.members = 20000;
+        plan.days = 10;
+        GenerateDemoData(home.db(), plan, 1);
+        TFormfykgl list;
+        RawSqlite raw(home.db().Path().toStdString());
+        const char *all = "select * from fy_khkhb order by iid ";
+        int rows = raw.Query(all);
+        std::vector<double> ours, engine;
+        for (int i = 0; i < 7; ++i) {
+            ours.push_back(CpuMs([&] { list.ReloadToLast(); }));
+            engine.push_back(CpuMs([&] { rows = raw.Query(all); }));
+        }
+        QCOMPARE(home.db().qfykgl.RecordCount(), rows);
+        QCOMPARE(list.lbCount->text(), QString("总记录数：%1").arg(rows));
+        const double fastest = *std::min_element(ours.begin(), ours.end());
+        const double engineFastest = *std::min_element(engine.begin(), engine.end());
+        QVERIFY2(fastest <= 1.5 * engineFastest,
+                 qPrintable(QString("%1 ms against %2 ms").arg(fastest).arg(engineFastest)));
     }
 
     void searches_data() {
