@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,31 +27,51 @@
 #include "ui/grid.h"
 
 namespace {
+// The spread of repeated measurements.
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
 struct Figure {
     std::string name;
-    double tessaly;
-    double raw;  // < 0: no engine-only counterpart
+    int reps;
+    Spread tessaly;
+    std::optional<Spread> raw;  // none: no engine-only counterpart
     const char *unit;
 };
 std::vector<Figure> figures;
 
-double MedianMs(const std::function<void()> &run, int reps) {
-    std::vector<double> times;
-    for (int i = 0; i < reps; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double Ms(const std::function<void()> &run) {
+    QElapsedTimer t;
+    t.start();
+    run();
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
+Spread Measure(const std::function<void()> &run, int reps) {
+    std::vector<double> times;
+    for (int i = 0; i < reps; ++i) times.push_back(Ms(run));
+    return SpreadOf(times);
+}
+
+// Both sides run once first (page cache, prepared statements), then take turns, the first of each
+// pair alternating, so that neither gets a quieter machine or a warmer cache than the other.
 void Compare(const std::string &name, const std::function<void()> &tessaly, const std::function<void()> &raw,
              int reps) {
-    tessaly();  // warm the page cache and the prepared statements
+    tessaly();
     raw();
-    figures.push_back({name, MedianMs(tessaly, reps), MedianMs(raw, reps), "ms"});
+    std::vector<double> ours, engine;
+    for (int i = 0; i < reps; ++i) {
+        if (i % 2 == 0) ours.push_back(Ms(tessaly));
+        engine.push_back(Ms(raw));
+        if (i % 2 == 1) ours.push_back(Ms(tessaly));
+    }
+    figures.push_back({name, reps, SpreadOf(ours), SpreadOf(engine), "ms"});
     std::fprintf(stderr, "  %s done\n", name.c_str());
 }
 
@@ -259,9 +280,16 @@ void MoneyFigures(RawSqlite &raw) {
         101);
 }
 
+void WholeListFigure(RawSqlite &raw) {
+    // The member window opens the whole list when it opens, and again after every card operation.
+    TFormfykgl window;
+    Compare(
+        QString("member list, all %1 members opened").arg(dbhouse->qfykgl.RecordCount()).toStdString(),
+        [&] { window.ReloadToLast(); }, [&] { raw.Query("select * from fy_khkhb order by iid "); }, 11);
+}
+
 void StartUpFigure(const QString &home) {
-    std::vector<double> times;
-    long rss = 0;
+    std::vector<double> times, rss;
     for (int i = 0; i < 5; ++i) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -276,21 +304,21 @@ void StartUpFigure(const QString &home) {
         const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
         if (parts.size() == 3 && parts[0] == "login") {
             times.push_back(wall - 1000);  // the login dialog is shown one second after start by design
-            rss = parts[2].toLong();
+            rss.push_back(parts[2].toLong() / 1024.0);
         }
     }
     if (times.empty()) return;
-    std::sort(times.begin(), times.end());
+    const int reps = int(times.size());
     figures.push_back(
-        {"start to login dialog (without the 1 s login timer)", times[times.size() / 2], -1, "ms"});
-    figures.push_back({"resident memory at the login dialog", rss / 1024.0, -1, "MB"});
+        {"start to login dialog (without the 1 s login timer)", reps, SpreadOf(times), std::nullopt, "ms"});
+    figures.push_back({"resident memory at the login dialog", reps, SpreadOf(rss), std::nullopt, "MB"});
 }
 
 void MemoryFigure() {
     dbhouse->qfykgl.Open(QStringLiteral("select * from fy_khkhb order by iid "));
     figures.push_back(
         {QString("resident memory, all %1 members listed").arg(dbhouse->qfykgl.RecordCount()).toStdString(),
-         ResidentKb() / 1024.0, -1, "MB"});
+         1, SpreadOf({ResidentKb() / 1024.0}), std::nullopt, "MB"});
     dbhouse->qfykgl.Close();
 }
 
@@ -311,22 +339,28 @@ void ExportFigures(const QString &folder) {
     }
     for (const char *suffix : {"xls", "xlsx"}) {
         const QString path = QDir(folder).filePath(QStringLiteral("export.") + QLatin1String(suffix));
-        const double ms = MedianMs([&] { WriteGridWorkbook(model, layout, path); }, 3);
-        figures.push_back(
-            {QString("export %1 × 20 to .%2").arg(q.RecordCount()).arg(suffix).toStdString(), ms, -1, "ms"});
+        figures.push_back({QString("export %1 × 20 to .%2").arg(q.RecordCount()).arg(suffix).toStdString(), 3,
+                           Measure([&] { WriteGridWorkbook(model, layout, path); }, 3), std::nullopt, "ms"});
         std::fprintf(stderr, "  export .%s done\n", suffix);
     }
     q.Close();
 }
 
+std::string SpreadText(const Spread &s, const char *unit) {
+    return QString::asprintf("%.4g / %.4g / %.4g %s", s.min, s.median, s.max, unit).toStdString();
+}
+
 void PrintTable() {
-    std::printf("\n| figure | Tessaly | raw sqlite3 | ratio |\n|---|---|---|---|\n");
+    std::printf(
+        "\n| figure | runs | Tessaly min / median / max | raw sqlite3 min / median / max | ratio of medians "
+        "|\n|---|---|---|---|---|\n");
     for (const Figure &f : figures) {
-        if (f.raw < 0)
-            std::printf("| %s | %.2f %s | – | – |\n", f.name.c_str(), f.tessaly, f.unit);
+        const std::string ours = SpreadText(f.tessaly, f.unit);
+        if (f.raw)
+            std::printf("| %s | %d | %s | %s | %.2f× |\n", f.name.c_str(), f.reps, ours.c_str(),
+                        SpreadText(*f.raw, f.unit).c_str(), f.tessaly.median / f.raw->median);
         else
-            std::printf("| %s | %.3f %s | %.3f %s | %.2f× |\n", f.name.c_str(), f.tessaly, f.unit, f.raw,
-                        f.unit, f.tessaly / f.raw);
+            std::printf("| %s | %d | %s | – | – |\n", f.name.c_str(), f.reps, ours.c_str());
     }
 }
 }  // namespace
@@ -353,6 +387,7 @@ int main(int argc, char **argv) {
                  db.Scalar("select count(*) from fy_sffsb").toInt(),
                  db.Scalar("select count(*) from fy_xhhzb").toInt(),
                  db.Scalar("select count(*) from fy_xhmxb").toInt());
+    WholeListFigure(raw);
     MemberSearches(raw);
     NextSerialFigure(raw);
     MoneyFigures(raw);

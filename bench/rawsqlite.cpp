@@ -12,13 +12,19 @@ RawSqlite::RawSqlite(const std::string &path) {
 }
 
 RawSqlite::~RawSqlite() {
+    for (const auto &[sql, st] : statements_) sqlite3_finalize(st);
     sqlite3_close(db_);
 }
 
-int RawSqlite::Query(const char *sql, const std::vector<std::string> &params) {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+sqlite3_stmt *RawSqlite::Prepared(const char *sql) {
+    sqlite3_stmt *&st = statements_[sql];
+    if (!st && sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db_));
+    return st;
+}
+
+int RawSqlite::Query(const char *sql, const std::vector<std::string> &params) {
+    sqlite3_stmt *st = Prepared(sql);
     for (std::size_t i = 0; i < params.size(); ++i)
         sqlite3_bind_text(st, int(i + 1), params[i].c_str(), int(params[i].size()), SQLITE_TRANSIENT);
     int rows = 0;

@@ -21,6 +21,7 @@ class RawSqlite {
     void Exec(const char *sql);
 
   private:
+    sqlite3_stmt *Prepared(const char *sql);
     sqlite3 *db_ = nullptr;
     std::map<std::string, sqlite3_stmt *> statements_;
 };

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 
 #include "data/schema.h"
+#include "data/sqliterows.h"
 #include "data/upgrades.h"
 
 Tdbhouse *dbhouse = nullptr;
@@ -63,7 +64,7 @@ namespace {
 enum CellTag : char { NullCell, IntCell, RealCell, TextCell, BlobCell };
 
 template <class T>
-void Put(QByteArray &buffer, const T &value) {
+void Put(std::string &buffer, const T &value) {
     buffer.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
@@ -79,48 +80,69 @@ void RowStore::Clear() {
     std::vector<QByteArray>().swap(rows_);
 }
 
-void RowStore::Append(const std::vector<QVariant> &cells) {
-    const qsizetype header = qsizetype(cells.size() * sizeof(quint32));
-    QByteArray row(header, Qt::Uninitialized);
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        const quint32 offset = quint32(row.size());
-        std::memcpy(row.data() + c * sizeof(quint32), &offset, sizeof offset);
-        const QVariant &v = cells[c];
-        if (v.isNull()) {
-            row.append(NullCell);
-            continue;
+void RowStore::BeginRow(int columns) {
+    building_.assign(std::size_t(columns) * sizeof(quint32), '\0');
+    cell_ = 0;
+}
+
+void RowStore::StartCell(char tag) {
+    const quint32 offset = quint32(building_.size());
+    std::memcpy(building_.data() + std::size_t(cell_++) * sizeof(quint32), &offset, sizeof offset);
+    building_.push_back(tag);
+}
+
+void RowStore::AddNull() {
+    StartCell(NullCell);
+}
+
+void RowStore::AddInteger(qint64 value) {
+    StartCell(IntCell);
+    Put(building_, value);
+}
+
+void RowStore::AddReal(double value) {
+    StartCell(RealCell);
+    Put(building_, value);
+}
+
+void RowStore::AddBytes(char tag, const char *bytes, qsizetype size) {
+    StartCell(tag);
+    Put(building_, quint32(size));
+    building_.append(bytes, std::size_t(size));
+}
+
+void RowStore::AddText(const char *utf8, qsizetype size) {
+    AddBytes(TextCell, utf8, size);
+}
+
+void RowStore::AddBlob(const char *bytes, qsizetype size) {
+    AddBytes(BlobCell, bytes, size);
+}
+
+void RowStore::AddVariant(const QVariant &v) {
+    if (v.isNull()) return AddNull();
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return AddInteger(v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return AddReal(v.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            return AddBlob(bytes.constData(), bytes.size());
         }
-        switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::ULongLong:
-                row.append(IntCell);
-                Put(row, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                row.append(RealCell);
-                Put(row, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                row.append(BlobCell);
-                Put(row, quint32(bytes.size()));
-                row.append(bytes);
-                break;
-            }
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                row.append(TextCell);
-                Put(row, quint32(text.size()));
-                row.append(text);
-                break;
-            }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            return AddText(text.constData(), text.size());
         }
     }
-    row.squeeze();
-    rows_.push_back(std::move(row));
+}
+
+void RowStore::EndRow() {
+    rows_.emplace_back(building_.data(), qsizetype(building_.size()));
 }
 
 QVariant RowStore::Cell(int row, int column) const {
@@ -141,6 +163,21 @@ QVariant RowStore::Cell(int row, int column) const {
 }
 
 // ---------------------------------------------------------------- TQuery
+
+namespace {
+// Every row of an executed select, straight from SQLite where the driver allows it; the error
+// text, empty when all went well.
+QString FetchRows(QSqlQuery &q, int columns, RowStore &rows) {
+    QString error;
+    if (ReadSqliteRows(q, rows, &error)) return error;
+    while (q.next()) {
+        rows.BeginRow(columns);
+        for (int i = 0; i < columns; ++i) rows.AddVariant(q.value(i));
+        rows.EndRow();
+    }
+    return q.lastError().isValid() ? q.lastError().text() : QString();
+}
+}  // namespace
 
 TQuery::TQuery(Tdbhouse &db, const QString &name) : db_(db), name_(name) {}
 
@@ -206,17 +243,13 @@ void TQuery::Open() {
         QSqlQuery &q = Run();
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) fields_ << rec.fieldName(i);
-        const int n = int(fields_.size());
-        std::vector<QVariant> row(n);
-        while (q.next()) {
-            for (int i = 0; i < n; ++i) row[i] = q.value(i);
-            rows_.Append(row);
-        }
-        const QSqlError error = q.lastError();
+        const QString error = FetchRows(q, int(fields_.size()), rows_);
         q.finish();
-        if (error.isValid()) throw DbError(db_.CurrentOperation(), sql_, error.text());
+        if (!error.isEmpty()) throw DbError(db_.CurrentOperation(), sql_, error);
         active_ = true;
     } catch (...) {
+        fields_.clear();
+        rows_.Clear();
         if (model_) model_->endResetModel();
         throw;
     }

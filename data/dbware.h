@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,16 +42,28 @@ class TQueryModel;
 class QSqlQuery;
 
 // Fetched rows kept compactly: each row is one buffer of typed cells (text as UTF-8), so that a
-// list of a hundred thousand members stays small. Cells decode on access.
+// list of a hundred thousand members stays small. Cells decode on access. A row is written cell
+// by cell between BeginRow and EndRow.
 class RowStore {
   public:
     void Clear();
-    void Append(const std::vector<QVariant> &cells);
+    void BeginRow(int columns);
+    void AddNull();
+    void AddInteger(qint64 value);
+    void AddReal(double value);
+    void AddText(const char *utf8, qsizetype size);
+    void AddBlob(const char *bytes, qsizetype size);
+    void AddVariant(const QVariant &value);
+    void EndRow();
     int Count() const { return int(rows_.size()); }
     QVariant Cell(int row, int column) const;
 
   private:
+    void StartCell(char tag);
+    void AddBytes(char tag, const char *bytes, qsizetype size);
     std::vector<QByteArray> rows_;
+    std::string building_;  // the row being written, reused from row to row
+    int cell_ = 0;
 };
 
 // A query object: SQL text with named parameters; Open() fetches every row (exact record

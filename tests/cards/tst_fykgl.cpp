@@ -1,4 +1,4 @@
-// Member list: searches, refusals, exports and SMS.
+// Member list: the whole list, searches, refusals, exports and SMS.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -10,9 +10,11 @@
 #include <QtTest>
 
 #include "app/main.h"
+#include "bench/rawsqlite.h"
 #include "cards/fykgl.h"
 #include "cards/zdjf.h"
 #include "data/dbware.h"
+#include "maintenance/demodata.h"
 #include "reminders/dxts.h"
 #include "support/testenv.h"
 #include "support/workbooks.h"
@@ -61,6 +63,22 @@ class TestMemberList : public QObject {
         const QList<QMdiSubWindow *> windows = main.MdiArea()->subWindowList();
         QCOMPARE(windows.size(), 1);
         QVERIFY(qobject_cast<TFormfykgl *>(windows.first()->widget()));
+    }
+
+    // The window opens the whole list when it opens and after every card operation: every row the
+    // engine reads must reach the grid (its speed is measured in bench/).
+    void wholeListOpensEveryRow() {
+        TestHome home;
+        DemoPlan plan;
+        plan.members = 2000;
+        plan.days = 10;
+        GenerateDemoData(home.db(), plan, 1);
+        TFormfykgl list;
+        list.ReloadToLast();
+        RawSqlite raw(home.db().Path().toStdString());
+        const int rows = raw.Query("select * from fy_khkhb order by iid ");
+        QCOMPARE(home.db().qfykgl.RecordCount(), rows);
+        QCOMPARE(list.lbCount->text(), QString("总记录数：%1").arg(rows));
     }
 
     void searches_data() {
