@@ -1,5 +1,7 @@
 #include "data/upgrades.h"
 
+#include "data/pinyinupgrade.h"
+
 #include <iterator>
 
 #include "data/dbware.h"
@@ -91,9 +93,15 @@ struct UpgradeStep {
     void (*run)(Tdbhouse &db);
 };
 
+// Initials of names stored before the pinyin routine read whole words (长安 "za" → "ca").
+void InitialsReadByWords(Tdbhouse &db) {
+    RecomputePinyinInitials(db);
+}
+
 // Files without upgrades carry version 1. Append new steps at the end.
 constexpr UpgradeStep kSteps[] = {
     {2, KeysWithoutCase},
+    {3, InitialsReadByWords},
 };
 
 constexpr bool NumberedInOrder() {

@@ -698,7 +698,7 @@ void DemoShop::WriteMembers() {
                 {{"fykh", m.fykh},
                  {"fyxm", m.fyxm},
                  {"sjmc", event},
-                 {"pyzjh", m.pyzjh},
+                 {"pyzjh", PinyinInitials(event)},
                  {"dqrq", Today().addDays(Uniform(-30, 90))}});
         }
     }

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "core/convert.h"
+#include "support/testenv.h"
 #include "ui/keyfilters.h"
 
 Q_DECLARE_METATYPE(KeyFilter)

@@ -52,8 +52,15 @@ QStringList Contents(const QString &path) {
         table = table.section(':', 1);
         const QString order =
             table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("rowid");
+        // Stored initials are recomputed by an upgrade step of their own (tst_pinyinupgrade).
+        const QString columns = RawRows(path, {QStringLiteral("select group_concat(name) from "
+                                                              "pragma_table_info('%1') where name<>'pyzjh'")
+                                                   .arg(table)})
+                                    .value(0)
+                                    .section(':', 1);
         contents << table
-                 << RawRows(path, {QStringLiteral("select * from %1 order by %2").arg(table, order)});
+                 << RawRows(path,
+                            {QStringLiteral("select %1 from %2 order by %3").arg(columns, table, order)});
     }
     return contents;
 }
@@ -218,6 +225,8 @@ class TestSchema : public QObject {
         QCOMPARE(db.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
         QCOMPARE(Contents(DatabasePath()), before);
         QCOMPARE(RawRows(DatabasePath(), {untouched}), placesOfUntouched);  // no key column: not rebuilt
+        // The event's initials were the member's; they are now read from the event name.
+        QCOMPARE(db.Scalar("select pyzjh from fy_fydqtsxmb").toString(), QStringLiteral("Insurance"));
 
         // Keys now compare without letter case, through the indexes as well.
         QCOMPARE(db.Scalar("select iid from fy_khkhb where fykh='a001'").toInt(), 2);
