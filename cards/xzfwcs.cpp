@@ -17,6 +17,7 @@
 #include "core/pinyin.h"
 #include "data/dbware.h"
 #include "data/serials.h"
+#include "ui/entry.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -176,17 +177,14 @@ QWidget *TFormxzfwcs::BuildServiceGroup() {
     grid->addWidget(new QLabel(QStringLiteral("本次交费："), group), 2, 0);
     grid->addWidget(edFee, 2, 1);
     auto *buttons = new QHBoxLayout;
-    btnServiceOk = new QPushButton(QStringLiteral("确定"), group);
-    btnServiceBack = new QPushButton(QStringLiteral("返回"), group);
-    for (QPushButton *b : {btnServiceOk, btnServiceBack}) b->setAutoDefault(false);
+    btnServiceOk = DialogButton(QStringLiteral("确定"), group);
+    btnServiceBack = DialogButton(QStringLiteral("返回"), group);
     buttons->addStretch();
     buttons->addWidget(btnServiceOk);
     buttons->addWidget(btnServiceBack);
     grid->addLayout(buttons, 3, 0, 1, 3);
     connect(btnPickService, &QToolButton::clicked, this, &TFormxzfwcs::PickService);
-    connect(edService, &QLineEdit::returnPressed, edCounts, qOverload<>(&QWidget::setFocus));
-    connect(edCounts, &QLineEdit::returnPressed, edFee, qOverload<>(&QWidget::setFocus));
-    connect(edFee, &QLineEdit::returnPressed, this, &TFormxzfwcs::ConfirmService);
+    ChainEnter({edService, edCounts, edFee}, [this] { ConfirmService(); });
     connect(btnServiceOk, &QPushButton::clicked, this, &TFormxzfwcs::ConfirmService);
     connect(btnServiceBack, &QPushButton::clicked, this, &QDialog::reject);
     return group;
@@ -202,14 +200,14 @@ QWidget *TFormxzfwcs::BuildPackageGroup() {
     grid->addWidget(edPackage, 0, 1);
     grid->addWidget(btnPickPackage, 0, 2);
     auto *buttons = new QHBoxLayout;
-    btnPackageOk = new QPushButton(QStringLiteral("确定"), group);
-    btnPackageBack = new QPushButton(QStringLiteral("返回"), group);
-    for (QPushButton *b : {btnPackageOk, btnPackageBack}) b->setAutoDefault(false);
+    btnPackageOk = DialogButton(QStringLiteral("确定"), group);
+    btnPackageBack = DialogButton(QStringLiteral("返回"), group);
     buttons->addStretch();
     buttons->addWidget(btnPackageOk);
     buttons->addWidget(btnPackageBack);
     grid->addLayout(buttons, 1, 0, 1, 3);
     connect(btnPickPackage, &QToolButton::clicked, this, &TFormxzfwcs::PickPackage);
+    ChainEnter({edPackage}, [this] { ConfirmPackage(); });
     connect(btnPackageOk, &QPushButton::clicked, this, &TFormxzfwcs::ConfirmPackage);
     connect(btnPackageBack, &QPushButton::clicked, this, &QDialog::reject);
     return group;

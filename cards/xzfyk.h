@@ -63,9 +63,6 @@ class TFormxzfyk : public QDialog {
     // A card was issued and paid (the member list reloads).
     void cardIssued();
 
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
     QWidget *BuildMain();
     QWidget *BuildDetails();
@@ -89,6 +86,4 @@ class TFormxzfyk : public QDialog {
     void AddCount();
     void EditCount();
     void DeleteCount();
-
-    QList<QWidget *> enterOrder_;
 };
