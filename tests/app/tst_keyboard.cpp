@@ -353,6 +353,7 @@ struct SmallScreen {
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QTRY_VERIFY(main.Timer1->isActive());
         main.Timer1->stop();
+        QCOMPARE(main.size(), kScreen);
     }
     QMdiSubWindow *Open(const QString &entry) {
         main.OpenEntry(entry);
@@ -619,12 +620,12 @@ class TestKeyboard : public QObject {
         SmallScreen screen;
         QMdiSubWindow *sub = screen.Open(entry);
         QVERIFY(sub);
+        QVERIFY(!screen.main.grab().isNull());
+        const QStringList faults = LayoutFaults(sub->widget());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         QCOMPARE(sub->isMaximized(), maximized);
         QCOMPARE(sub->pos(), QPoint(0, 0));
         QVERIFY(screen.main.MdiArea()->viewport()->rect().contains(sub->geometry()));
-        const QStringList faults = LayoutFaults(sub->widget());
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        QVERIFY(!screen.main.grab().isNull());
     }
 
     void dialogsFitTheScreen_data() {
