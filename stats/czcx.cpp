@@ -98,6 +98,7 @@ TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent) {
     layout->addLayout(status);
     connect(btnQuery, &QPushButton::clicked, this, &TFormczcx::Query);
     ChainEnter({edFrom, edTo, edCard}, [this] { Query(); });
+    DownIntoGrid(edCard, DBGrid1);
     connect(btnExport, &QPushButton::clicked, this, &TFormczcx::Export);
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -28,7 +28,8 @@ FrozenColumnsView::FrozenColumnsView(int frozen, QWidget *parent)
             &QAbstractSlider::setValue);
     connect(frozenView_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
-    // A click on the frozen part selects like a click on the grid.
+    // A click on the frozen part acts as a click on the grid.
+    connect(frozenView_, &QTableView::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
     connect(frozenView_, &QTableView::clicked, this, &QTableView::clicked);
     connect(frozenView_, &QTableView::doubleClicked, this, &QTableView::doubleClicked);
     frozenView_->show();

@@ -596,6 +596,9 @@ class TestKeyboard : public QObject {
         QCOMPARE(screen.main.TopMenu("m_fykgl")->title(), QString("会员管理(&H)"));
         screen.main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&screen.main));
+        // Alt alone moves into the menu bar, Alt with a menu's letter opens it.
+        QTest::keyClick(&screen.main, Qt::Key_Alt, Qt::AltModifier);
+        QVERIFY(screen.main.menuBar()->activeAction());
         QTest::keyClick(&screen.main, Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(screen.main.TopMenu("m_fykgl")->isVisible());
         screen.main.TopMenu("m_fykgl")->close();
@@ -664,6 +667,15 @@ class TestKeyboard : public QObject {
         for (int x = grid->viewport()->mapTo(grid, QPoint(0, 0)).x() + 5; x < grid->width() / 2; x += 20)
             shown << ColumnShownAt(grid, QPoint(x, y));
         QVERIFY2(shown.contains("会员卡号") && shown.contains("会员姓名"), qPrintable(shown.join(',')));
+        // A click on a card number there makes that member current, for the buttons above.
+        int x = grid->viewport()->mapTo(grid, QPoint(0, 0)).x() + 5;
+        while (ColumnShownAt(grid, QPoint(x, y)) != "会员卡号") x += 5;
+        const QPoint second(x,
+                            grid->viewport()->mapTo(grid, QPoint(0, grid->rowViewportPosition(1) + 5)).y());
+        QWidget *under = grid->childAt(second);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(grid, second));
+        QCOMPARE(CurrentValue(grid, "fykh").toString(), QString("1001"));
+        QCOMPARE(Focused(), grid);
         for (const char *title : {"卡余额/可消费金额", "累计消费金额"}) {
             int column = -1;
             for (int c = 0; c < grid->model()->columnCount(); ++c)
