@@ -151,6 +151,9 @@ void Tloginfm::Login() {
         return;
     }
     q.Close();
+    // The next try starts from an empty password box instead of appending to the wrong one.
+    Edit2->clear();
+    Edit2->setFocus();
     if (++FailedLogins > 2) {
         LoginAccepted = false;
         reject();

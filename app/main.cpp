@@ -99,6 +99,19 @@ const NavigationDef kNavigation[] = {
     {"综合统计", "s_zhtj", QStyle::SP_DesktopIcon},
     {"提醒信息查询", "", QStyle::SP_MessageBoxInformation},
 };
+
+// The top menus' captions with an Alt key, the initial of the caption's pinyin where it is free.
+QString WithMnemonic(const TopMenuDef &def) {
+    static const QHash<QString, QChar> keys = {
+        {QStringLiteral("m_jcsjgl"), u'J'}, {QStringLiteral("m_fykgl"), u'H'},
+        {QStringLiteral("m_fycxtj"), u'C'}, {QStringLiteral("m_gsgl"), u'B'},
+        {QStringLiteral("m_czygl"), u'O'},  {QStringLiteral("m_xtwh"), u'X'},
+        {QStringLiteral("About"), u'Z'},
+    };
+    const QString caption = QString::fromUtf8(def.caption);
+    const QChar key = keys.value(QString::fromUtf8(def.name));
+    return key.isNull() ? caption : caption + QStringLiteral("(&") + key + QLatin1Char(')');
+}
 }  // namespace
 
 TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
@@ -133,7 +146,7 @@ void TFormmain::BuildMenu() {
     const QStringList onAtDesign = {QStringLiteral("s_tc"), QStringLiteral("s_dyzl"),
                                     QStringLiteral("s_ycstj"), QStringLiteral("N5")};
     for (const TopMenuDef &def : MainMenuDefs()) {
-        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(def.caption));
+        QMenu *menu = menuBar()->addMenu(WithMnemonic(def));
         menu->setObjectName(QString::fromUtf8(def.name));
         menu->menuAction()->setObjectName(QString::fromUtf8(def.name));
         topMenus_ << menu;
@@ -306,7 +319,8 @@ void TFormmain::AfterLogin() {
     emit loggedIn();
 }
 
-void TFormmain::ShowChild(QWidget *window) {
+void TFormmain::ShowChild(QWidget *window, Placement placement) {
+    const QSize wanted = window->size();
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -314,7 +328,14 @@ void TFormmain::ShowChild(QWidget *window) {
     // A window that closes itself ("返回") takes its frame with it.
     connect(window, &QObject::destroyed, sub, &QWidget::close);
     window->show();
-    sub->showMaximized();
+    if (placement == Placement::Maximized) {
+        sub->showMaximized();
+        return;
+    }
+    sub->show();
+    const QSize frame = sub->size() - window->size();
+    sub->resize((wanted + frame).boundedTo(mdi_->viewport()->size()).expandedTo(sub->minimumSizeHint()));
+    sub->move(0, 0);
 }
 
 void TFormmain::SetOpener(const QString &entry, std::function<void()> opener) {

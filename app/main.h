@@ -17,7 +17,7 @@ class QToolButton;
 // Tessaly — the main frame: menu, navigation panel, background, status bar.
 class TFormmain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormmain(QWidget *parent = nullptr);
     ~TFormmain() override;
 
@@ -37,22 +37,25 @@ public:
     QTimer *Timer1 = nullptr;
     QPushButton *bitxtts = nullptr;
 
-    // Puts a working window into the frame; it is freed when closed.
-    void ShowChild(QWidget *window);
+    // Where a working window opens in the frame.
+    enum class Placement { TopLeft, Maximized };
+    // Puts a working window into the frame, at the top left corner of the working area in its
+    // own size (cut to the area) unless it is meant to fill it; it is freed when closed.
+    void ShowChild(QWidget *window, Placement placement = Placement::TopLeft);
     // What a menu entry or navigation button opens (set by RegisterScreens).
     void SetOpener(const QString &entry, std::function<void()> opener);
     void OpenEntry(const QString &entry);
     // A navigation button: rights check, then the entry's window.
     void OpenFromNavigation(const QString &entry);
 
-signals:
+  signals:
     void loggedIn();
 
-protected:
+  protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
-private:
+  private:
     void BuildMenu();
     void BuildNavigation();
     void BuildStatusBar();
@@ -76,8 +79,7 @@ void ApplyMenuRights(TFormmain &main, const QString &op);
 // Opens the one instance of a window class, creating it when its reference is empty.
 // Returns the window and whether it was newly created.
 template <class W, class Make>
-std::pair<W *, bool> OpenSingle(QPointer<W> &ref, Make make)
-{
+std::pair<W *, bool> OpenSingle(QPointer<W> &ref, Make make) {
     CloseOtherWindows();
     const bool created = ref.isNull();
     if (created) ref = make();

@@ -12,9 +12,10 @@
 namespace {
 // Opens the one instance of a working window in the main window's frame.
 template <class W>
-void OpenChild(TFormmain &main, QPointer<W> &ref) {
+void OpenChild(TFormmain &main, QPointer<W> &ref,
+               TFormmain::Placement placement = TFormmain::Placement::TopLeft) {
     auto [window, created] = OpenSingle(ref, [] { return new W; });
-    if (created) main.ShowChild(window);
+    if (created) main.ShowChild(window, placement);
 }
 }  // namespace
 
@@ -30,5 +31,6 @@ void RegisterScreens(TFormmain &main) {
     static QPointer<TFormyggl> yggl;
     main.SetOpener(QStringLiteral("s_yggl"), [&main] { OpenChild(main, yggl); });
     static QPointer<TFormtcb> tcb;
-    main.SetOpener(QStringLiteral("s_tc"), [&main] { OpenChild(main, tcb); });
+    main.SetOpener(QStringLiteral("s_tc"),
+                   [&main] { OpenChild(main, tcb, TFormmain::Placement::Maximized); });
 }

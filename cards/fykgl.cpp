@@ -21,7 +21,9 @@
 #include "core/clock.h"
 #include "data/dbware.h"
 #include "reminders/dxts.h"
+#include "ui/entry.h"
 #include "ui/excelexport.h"
+#include "ui/frozencolumns.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
 
@@ -134,9 +136,11 @@ TFormfykgl::TFormfykgl(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     BuildTop();
     layout->addWidget(findChild<QWidget *>(QStringLiteral("top")));
-    DBGrid1 = new QTableView(this);
+    // 序号, card number, date joined and name stay in view when the grid scrolls right.
+    DBGrid1 = new FrozenColumnsView(4, this);
     BindGrid(DBGrid1, dbhouse->qfykgl, kColumns);
     layout->addWidget(DBGrid1, 1);
+    DownIntoGrid(edSearch, DBGrid1);
 
     pnFailures = new QWidget(this);
     auto *failures = new QVBoxLayout(pnFailures);
@@ -161,6 +165,7 @@ TFormfykgl::TFormfykgl(QWidget *parent) : QWidget(parent) {
 
     OpenAllMembers(dbhouse->qfykgl);
     ShowCount();
+    resize(1000, 600);
 }
 
 TFormfykgl::~TFormfykgl() {

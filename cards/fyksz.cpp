@@ -41,6 +41,7 @@ TFormfyksz::TFormfyksz(QWidget *parent) : QWidget(parent) {
     layout->addWidget(BuildSchemeGroup());
     OpenLevels();
     OpenSchemes();
+    resize(760, 560);
 }
 
 QWidget *TFormfyksz::BuildLevelGroup() {

@@ -63,6 +63,8 @@ TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent)
     const auto field = [&](const QString &caption, const QString &value, bool editable) {
         auto *e = new QLineEdit(value, this);
         e->setReadOnly(!editable);
+        // Tab walks only the boxes the operator types into.
+        if (!editable) e->setFocusPolicy(Qt::ClickFocus);
         form->addRow(caption, e);
         return e;
     };
@@ -79,19 +81,16 @@ TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent)
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    btnPrint = new QPushButton(QStringLiteral("打印小票"), this);
-    btnSave = new QPushButton(QStringLiteral("保存"), this);
-    btnHistory = new QPushButton(QStringLiteral("查看交费记录"), this);
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
-    for (QPushButton *b : {btnPrint, btnSave, btnHistory, btnBack}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    btnPrint = DialogButton(QStringLiteral("打印小票"), this);
+    btnSave = DialogButton(QStringLiteral("保存"), this);
+    btnHistory = DialogButton(QStringLiteral("查看交费记录"), this);
+    btnBack = DialogButton(QStringLiteral("返回"), this);
+    for (QPushButton *b : {btnPrint, btnSave, btnHistory, btnBack}) buttons->addWidget(b);
     layout->addLayout(buttons);
 
     connect(edCharged, &QLineEdit::editingFinished, this, &TFormfyxf::ProposeOnLeave);
-    connect(edCharged, &QLineEdit::returnPressed, edCredited, qOverload<>(&QWidget::setFocus));
-    connect(edCredited, &QLineEdit::returnPressed, edRemark, qOverload<>(&QWidget::setFocus));
+    ChainEnter({edCharged, edCredited, edRemark}, [this] { Save(); });
+    edCharged->setFocus();
     connect(btnPrint, &QPushButton::clicked, this, &TFormfyxf::Print);
     connect(btnSave, &QPushButton::clicked, this, &TFormfyxf::Save);
     connect(btnHistory, &QPushButton::clicked, this, &TFormfyxf::ShowHistory);

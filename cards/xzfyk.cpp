@@ -2,10 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,14 +170,11 @@ TFormxzfyk::TFormxzfyk(QWidget *parent) : QDialog(parent) {
     note->setStyleSheet(QStringLiteral("color: red"));
     layout->addWidget(note);
     auto *buttons = new QHBoxLayout;
-    btnPrint = new QPushButton(QStringLiteral("打印会员信息"), this);
-    btnSave = new QPushButton(QStringLiteral("保存"), this);
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
+    btnPrint = DialogButton(QStringLiteral("打印会员信息"), this);
+    btnSave = DialogButton(QStringLiteral("保存"), this);
+    btnBack = DialogButton(QStringLiteral("返回"), this);
     buttons->addStretch();
-    for (QPushButton *b : {btnPrint, btnSave, btnBack}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    for (QPushButton *b : {btnPrint, btnSave, btnBack}) buttons->addWidget(b);
     layout->addLayout(buttons);
 
     const auto guarded = [this](void (TFormxzfyk::*action)()) {
@@ -361,31 +356,10 @@ QWidget *TFormxzfyk::BuildCounts() {
 }
 
 void TFormxzfyk::ChainEnter() {
-    const QList<QWidget *> order = {edCard,     edName,     cbLevel,     edPassword, edConfirm, edDiscount,
-                                    cbScheme,   edDeposit,  edSpendable, edPoints,   edRemark,  edPlate,
-                                    edBirthday, edEmployer, edPhone,     edMileage,  edEmail,   edBrand,
-                                    cbColour,   edAddress,  edOther,     edJoined};
-    for (QWidget *w : order) w->installEventFilter(this);
-    for (QComboBox *c : {cbLevel, cbScheme, cbColour}) c->lineEdit()->installEventFilter(this);
-    enterOrder_ = order;
-}
-
-bool TFormxzfyk::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return QDialog::eventFilter(watched, event);
-    QWidget *w = qobject_cast<QWidget *>(watched);
-    if (auto *combo = qobject_cast<QComboBox *>(w ? w->parentWidget() : nullptr);
-        combo && combo->lineEdit() == w)
-        w = combo;
-    const int at = enterOrder_.indexOf(w);
-    if (at < 0) return QDialog::eventFilter(watched, event);
-    if (at + 1 < enterOrder_.size()) {
-        QWidget *next = enterOrder_[at + 1];
-        if (next == edPlate) PageControl1->setCurrentIndex(0);
-        next->setFocus();
-    }
-    return true;
+    ::ChainEnter({edCard,      edName,   cbLevel,  edPassword, edConfirm,  edDiscount, cbScheme, edDeposit,
+                  edSpendable, edPoints, edRemark, edPlate,    edBirthday, edEmployer, edPhone,  edMileage,
+                  edEmail,     edBrand,  cbColour, edAddress,  edOther,    edJoined},
+                 [this] { Save(); });
 }
 
 void TFormxzfyk::Reset() {

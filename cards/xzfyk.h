@@ -66,9 +66,6 @@ class TFormxzfyk : public QDialog {
     // A card was issued and paid (the member list reloads).
     void cardIssued();
 
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
     QWidget *BuildMain();
     QWidget *BuildDetails();
@@ -92,6 +89,4 @@ class TFormxzfyk : public QDialog {
     void AddCount();
     void EditCount();
     void DeleteCount();
-
-    QList<QWidget *> enterOrder_;
 };

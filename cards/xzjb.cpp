@@ -44,9 +44,8 @@ TFormxzjb::TFormxzjb(QWidget *parent) : QDialog(parent) {
     cpzk = edit("cpzk", true);
     jfstart = edit("jfstart", true);
     jfend = edit("jfend", true);
-    btnSave = new QPushButton(QStringLiteral("保存"), this);
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
-    for (QPushButton *b : {btnSave, btnBack}) b->setAutoDefault(false);
+    btnSave = DialogButton(QStringLiteral("保存"), this);
+    btnBack = DialogButton(QStringLiteral("返回"), this);
 
     auto *grid = new QGridLayout(this);
     auto label = [](const char *text) { return new QLabel(QString::fromUtf8(text)); };

@@ -66,9 +66,8 @@ TFormxzyfzl::TFormxzyfzl(QWidget *parent) : QDialog(parent) {
     ckyhl = number("ckyhl", "1");
     ljxhje = number("ljxhje", "0");
     zhje = number("zhje", "0");
-    btnSave = new QPushButton(QStringLiteral("保存"), this);
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
-    for (QPushButton *b : {btnSave, btnBack}) b->setAutoDefault(false);
+    btnSave = DialogButton(QStringLiteral("保存"), this);
+    btnBack = DialogButton(QStringLiteral("返回"), this);
 
     auto row = [](QWidget *parent, const QList<QWidget *> &widgets) {
         auto *h = new QHBoxLayout(parent);
@@ -103,11 +102,8 @@ TFormxzyfzl::TFormxzyfzl(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
 
     connect(yhzl, &QComboBox::currentTextChanged, this, &TFormxzyfzl::ShowPanel);
-    connect(yhmc, &QLineEdit::returnPressed, yhzl, [this] { yhzl->setFocus(); });
-    connect(yhzl->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { (IsDeposit() ? ckyhl : ljxhje)->setFocus(); });
-    ChainEnter({ljxhje, zhje}, [this] { OnSave(); });
-    ChainEnter({ckyhl}, [this] { OnSave(); });
+    // The panel not in view is hidden, so Enter passes its boxes over.
+    ChainEnter({yhmc, yhzl, ckyhl, ljxhje, zhje}, [this] { OnSave(); });
     connect(btnSave, &QPushButton::clicked, this, &TFormxzyfzl::OnSave);
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
     ShowPanel();

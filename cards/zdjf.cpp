@@ -21,7 +21,7 @@ TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent) {
     layout->addLayout(row);
     AddOkBackRow(layout, this, &btnOk, &btnBack);
     connect(btnOk, &QPushButton::clicked, this, &TFormzdjf::Confirm);
-    connect(edPoints, &QLineEdit::returnPressed, this, &TFormzdjf::Confirm);
+    ChainEnter({edPoints}, [this] { Confirm(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -132,7 +132,7 @@ QWidget *TFormspsz::BuildProducts() {
     cbCategory->setMinimumWidth(110);
     edSearch = new QLineEdit(this);
     edSearch->setObjectName(QStringLiteral("edSearch"));
-    edSearch->setMaximumWidth(140);
+    edSearch->setMinimumWidth(120);
     btnAddProduct = Button("添加", this);
     btnModifyProduct = Button("修改", this);
     btnDeleteProduct = Button("删除", this);
@@ -145,11 +145,13 @@ QWidget *TFormspsz::BuildProducts() {
     OnClick(btnDeleteProduct, [this] { DeleteProduct(); });
     OnClick(btnStock, [this] { BookStock(); });
     OnClick(btnRefresh, [this] { RefreshAll(); });
-    return GridGroup(QStringLiteral("商品名称设置"),
-                     {new QLabel(QStringLiteral("所属类别"), this), cbCategory,
-                      new QLabel(QStringLiteral("商品拼音/名称"), this), edSearch, btnAddProduct,
-                      btnModifyProduct, btnDeleteProduct, btnStock, btnRefresh},
-                     gridProducts, this);
+    DownIntoGrid(edSearch, gridProducts);
+    // Filter and buttons on rows of their own: in one row they need more than a 1024-pixel screen.
+    return GridGroupRows(QStringLiteral("商品名称设置"),
+                         {{new QLabel(QStringLiteral("所属类别"), this), cbCategory,
+                           new QLabel(QStringLiteral("商品拼音/名称"), this), edSearch},
+                          {btnAddProduct, btnModifyProduct, btnDeleteProduct, btnStock, btnRefresh}},
+                         gridProducts, this);
 }
 
 QWidget *TFormspsz::BuildReminders() {

@@ -120,7 +120,7 @@ QWidget *TFormtcb::BuildEntry() {
     connect(qApp, &QApplication::focusChanged, btnPick,
             [this](QWidget *, QWidget *now) { btnPick->setVisible(now == fwxm || now == btnPick); });
     OnClick(btnPick, [this] { PickService(); });
-    ChainEnter({tcmc, fwxm, kycs, jfje}, nullptr);
+    ChainEnter({tcmc, fwxm, kycs, jfje}, [this] { Save(); });
     OnClick(btnSave, [this] { Save(); });
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
     return panel;

@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -234,11 +235,34 @@ void TFormjffs::BuildTabs() {
             }
             connect(f.received, &QLineEdit::textEdited, this, [this, m] { UpdateChange(m); });
         }
+        ChainEnter(TabBoxes(m), [this] { OnConfirm(); });
         const QString caption = m != PayMethod::Mobile                 ? QString::fromUtf8(captions[i])
                                 : kind_ == SettlementKind::Consumption ? QStringLiteral("微信支付宝")
                                                                        : QStringLiteral("微信或支付宝");
         PageControl1->addTab(f.page, caption);
     }
+}
+
+QList<QWidget *> TFormjffs::TabBoxes(PayMethod m) const {
+    const TabFields &f = tabs_[int(m)];
+    QList<QWidget *> boxes;
+    if (m == PayMethod::Mobile) boxes << zffs;
+    boxes << f.due;
+    if (m == PayMethod::Combined) boxes << cashPart << storedPart << creditPart << voucherPart;
+    if (f.received) boxes << f.received;
+    return boxes;
+}
+
+QWidget *TFormjffs::EntryBox(PayMethod m) const {
+    const TabFields &f = tabs_[int(m)];
+    if (m == PayMethod::Combined) return cashPart;
+    // The consumption window's stored-value tab has no received box: the due box takes Enter.
+    return f.received && !f.received->isHidden() ? f.received : f.due;
+}
+
+void TFormjffs::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    EntryBox(method_)->setFocus();
 }
 
 void TFormjffs::BuildButtons() {
@@ -284,6 +308,7 @@ void TFormjffs::SelectMethod(PayMethod method) {
 void TFormjffs::OnTabChanged(int index) {
     method_ = PayMethod(index);
     RefreshTab(method_);
+    EntryBox(method_)->setFocus();
 }
 
 void TFormjffs::RefreshTab(PayMethod m) {

@@ -25,6 +25,7 @@
 #include <optional>
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include "data/serials.h"
@@ -130,8 +131,15 @@ class TFormjffs : public QDialog {
     QComboBox *zffs = nullptr;  // 支付方式
     QPushButton *btnReceipt = nullptr, *btnOk = nullptr, *btnBack = nullptr;
 
+  protected:
+    // Opens with the focus in the amount received of the tab in view.
+    void showEvent(QShowEvent *e) override;
+
   private:
     void BuildTabs();
+    // The boxes Enter walks on a tab (the last one confirms) and the box the focus starts in.
+    QList<QWidget *> TabBoxes(PayMethod m) const;
+    QWidget *EntryBox(PayMethod m) const;
     void BuildButtons();
     void OnTabChanged(int index);
     void RefreshTab(PayMethod m);

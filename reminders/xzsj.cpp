@@ -104,13 +104,10 @@ MemberEventDialog::MemberEventDialog(const QString &caption, QWidget *parent) : 
     btnPick->hide();
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
+    btnOk = DialogButton(QStringLiteral("确定"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
+    btnBack = DialogButton(QStringLiteral("返回"), this);
     btnBack->setObjectName(QStringLiteral("btnBack"));
-    // Enter walks the boxes instead of pressing a button.
-    btnOk->setAutoDefault(false);
-    btnBack->setAutoDefault(false);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("事件名称"), this), 0, 0);
@@ -132,9 +129,7 @@ MemberEventDialog::MemberEventDialog(const QString &caption, QWidget *parent) : 
     Edit1->setText(Today().toString(QStringLiteral("yyyy-MM-dd")));
 
     Edit1->installEventFilter(this);
-    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, Edit1, qOverload<>(&QWidget::setFocus));
-    connect(Edit1, &QLineEdit::returnPressed, Edit2, qOverload<>(&QWidget::setFocus));
-    connect(Edit2, &QLineEdit::returnPressed, this, &MemberEventDialog::Save);
+    ChainEnter({ComboBox1, Edit1, Edit2}, [this] { Save(); });
     connect(btnPick, &QToolButton::clicked, this, &MemberEventDialog::PickDueDate);
     connect(btnOk, &QPushButton::clicked, this, &MemberEventDialog::Save);
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);

@@ -52,7 +52,7 @@ TFormxzyg::TFormxzyg(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
 
     FillInitialsOnLeave(ygxm, pyzjh);
-    ChainEnter({ygxm, lxdh, lxdz, bzsm, pyzjh}, nullptr);
+    ChainEnter({ygxm, lxdh, lxdz, bzsm, pyzjh}, [this] { Save(); });
     OnClick(btnSave, [this] { Save(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
     ygxm->setFocus();

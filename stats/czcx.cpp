@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
 #include "ui/excelexport.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
@@ -62,19 +63,16 @@ TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent) {
     edFrom = new QLineEdit(Today().addDays(-10).toString(QStringLiteral("yyyy-MM-dd")), this);
     edTo = new QLineEdit(Today().toString(QStringLiteral("yyyy-MM-dd")), this);
     edCard = new QLineEdit(this);
-    btnQuery = new QPushButton(QStringLiteral("查询"), this);
-    btnExport = new QPushButton(QStringLiteral("导出Excel"), this);
-    btnBack = new QPushButton(QStringLiteral("返回"), this);
+    btnQuery = DialogButton(QStringLiteral("查询"), this);
+    btnExport = DialogButton(QStringLiteral("导出Excel"), this);
+    btnBack = DialogButton(QStringLiteral("返回"), this);
     criteria->addWidget(new QLabel(QStringLiteral("充值日期从"), this));
     criteria->addWidget(edFrom);
     criteria->addWidget(new QLabel(QStringLiteral("到"), this));
     criteria->addWidget(edTo);
     criteria->addWidget(new QLabel(QStringLiteral("卡号"), this));
     criteria->addWidget(edCard);
-    for (QPushButton *b : {btnQuery, btnExport, btnBack}) {
-        b->setAutoDefault(false);
-        criteria->addWidget(b);
-    }
+    for (QPushButton *b : {btnQuery, btnExport, btnBack}) criteria->addWidget(b);
     layout->addLayout(criteria);
     DBGrid1 = new QTableView(this);
     BindGrid(DBGrid1, dbhouse->qczcx,
@@ -100,6 +98,8 @@ TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent) {
     }
     layout->addLayout(status);
     connect(btnQuery, &QPushButton::clicked, this, &TFormczcx::Query);
+    ChainEnter({edFrom, edTo, edCard}, [this] { Query(); });
+    DownIntoGrid(edCard, DBGrid1);
     connect(btnExport, &QPushButton::clicked, this, &TFormczcx::Export);
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }

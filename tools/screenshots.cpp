@@ -1,11 +1,15 @@
-// Renders the program's windows offscreen to PNG files, for looking at them and for the help.
+// Renders the program's windows offscreen to PNG files, for looking at them and for the help:
+// the main window at 1024 x 768, the smallest screen the program is used on, with each working
+// window opened in it, and every dialog in its own size.
 // Usage: tessaly_screenshots OUTDIR
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -28,9 +32,7 @@
 #include "catalogue/spjth.h"
 #include "catalogue/splbsz.h"
 #include "catalogue/spmcsz.h"
-#include "catalogue/spsz.h"
 #include "catalogue/spxhhts.h"
-#include "catalogue/tcb.h"
 #include "catalogue/tsspjg.h"
 #include "catalogue/xgts.h"
 #include "catalogue/xztc.h"
@@ -48,7 +50,6 @@
 #include "reminders/dxts.h"
 #include "reminders/xzsj.h"
 #include "staff/xzyg.h"
-#include "staff/yggl.h"
 #include "stats/czcx.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
@@ -68,10 +69,15 @@ void Show(QWidget *w, const QString &dir, const QString &name) {
     w->close();
 }
 
-void ShowCardSettings(TFormmain &main, const QString &dir) {
-    main.OpenEntry(QStringLiteral("s_fyksz"));
+// Opens a working window from the main window's menu and saves the whole frame.
+void ShowEntry(TFormmain &main, const char *entry, const QString &dir, const QString &name) {
+    main.OpenEntry(QString::fromLatin1(entry));
     QApplication::processEvents();
-    Save(&main, dir, QStringLiteral("fyksz"));
+    Save(&main, dir, name);
+}
+
+void ShowCardSettings(TFormmain &main, const QString &dir) {
+    ShowEntry(main, "s_fyksz", dir, QStringLiteral("fyksz"));
     TFormxzjb level(&main);
     level.Fill({QStringLiteral("金卡"), 0.8, 0.9, 0, 5000});
     Show(&level, dir, QStringLiteral("xzjb"));
@@ -105,7 +111,8 @@ void ShowSettlementWindows(TFormmain &main, const QString &dir) {
     Show(&reversal, dir, QStringLiteral("jffsxhtk"));
 }
 // The card windows over a few sample members.
-void CardWindows(QWidget *parent, const QString &out) {
+void CardWindows(TFormmain &main, const QString &out) {
+    QWidget *parent = &main;
     Tdbhouse &db = *dbhouse;
     db.Exec(QStringLiteral(
         "insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) values('充1000送200','存款优惠',"
@@ -129,11 +136,12 @@ void CardWindows(QWidget *parent, const QString &out) {
         Save(w, out, QString::fromLatin1(name));
         w->close();
     };
-    auto *list = new TFormfykgl;  // frees itself on close
-    list->resize(1100, 500);
-    list->show();
+    ShowEntry(main, "s_fygl", out, QStringLiteral("fykgl"));
+    // Scrolled to the last columns: card number and name stay in view.
+    auto *list = main.findChild<TFormfykgl *>();
+    list->DBGrid1->horizontalScrollBar()->setValue(list->DBGrid1->horizontalScrollBar()->maximum());
     QApplication::processEvents();
-    Save(list, out, QStringLiteral("fykgl"));
+    Save(&main, out, QStringLiteral("fykgl_scrolled"));
     dbhouse->qfykgl.First();
     TFormhyxxcx view(dbhouse->qfykgl, parent);
     shoot(&view, "hyxxcx");
@@ -141,7 +149,7 @@ void CardWindows(QWidget *parent, const QString &out) {
     shoot(&points, "zdjf");
     TFormhykxx picker(dbhouse->qfykgl, parent);
     shoot(&picker, "hykxx");
-    list->close();
+    CloseOtherWindows();
     TFormdxts sms(parent);
     sms.SetBatch();
     shoot(&sms, "dxts");
@@ -169,12 +177,8 @@ void CardWindows(QWidget *parent, const QString &out) {
 }
 
 // The catalogue and staff windows over the demo shop's master data.
-void ShowCatalogue(const QString &dir) {
-    TFormspsz spsz;
-    spsz.resize(1200, 640);
-    spsz.show();
-    QApplication::processEvents();
-    Save(&spsz, dir, QStringLiteral("spsz"));
+void ShowCatalogue(TFormmain &main, const QString &dir) {
+    ShowEntry(main, "s_spsz", dir, QStringLiteral("spsz"));
     const TQuery &product = dbhouse->qspmcsz;
     TFormspmcsz spmcsz;
     spmcsz.Fill(product);
@@ -197,20 +201,13 @@ void ShowCatalogue(const QString &dir) {
     Show(&tsspjg, dir, QStringLiteral("tsspjg"));
     TFormxgts xgts(1, QStringLiteral("更换机油"), 90);
     Show(&xgts, dir, QStringLiteral("xgts"));
-    spsz.close();
-    {
-        TFormtcb tcb;
-        Show(&tcb, dir, QStringLiteral("tcb"));
-    }
+    ShowEntry(main, "s_tc", dir, QStringLiteral("tcb"));
     {
         TFormxztc xztc;
         xztc.ShowItemsOfCurrent();
         Show(&xztc, dir, QStringLiteral("xztc"));
     }
-    {
-        TFormyggl yggl;
-        Show(&yggl, dir, QStringLiteral("yggl"));
-    }
+    ShowEntry(main, "s_yggl", dir, QStringLiteral("yggl"));
     TFormxzyg xzyg;
     xzyg.Fill({QStringLiteral("王小明"), QStringLiteral("13800001111"), QStringLiteral("城东路18号"),
                QStringLiteral("洗车组"), QStringLiteral("wxm")});
@@ -241,10 +238,11 @@ int main(int argc, char **argv) {
     GenerateDemoData(data, demo, 1);
 
     TFormmain main;
-    main.resize(1280, 800);
-    main.StartUp();
-    main.Timer1->stop();
+    main.resize(1024, 768);
     main.show();
+    // Showing runs the start-up steps; the login they start is not part of the pictures.
+    while (!main.Timer1->isActive()) QApplication::processEvents();
+    main.Timer1->stop();
     CurrentOperator = QStringLiteral("admin");
     main.AfterLogin();
     QApplication::processEvents();
@@ -285,7 +283,7 @@ int main(int argc, char **argv) {
 
     ShowCardSettings(main, out);
     ShowSettlementWindows(main, out);
-    CardWindows(&main, out);
-    ShowCatalogue(out);
+    CardWindows(main, out);
+    ShowCatalogue(main, out);
     return 0;
 }

@@ -2,12 +2,15 @@
 
 #include <QHBoxLayout>
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 #include "core/convert.h"
@@ -92,6 +95,27 @@ void OnClick(QAbstractButton *button, std::function<void()> action) {
 }
 
 namespace {
+// A box Enter can move to: enabled and not hidden, except on a tab page not in view (the tab
+// is brought forward when the box takes the focus).
+bool Reachable(const QWidget *box) {
+    if (!box->isEnabled()) return false;
+    for (const QWidget *w = box; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget *>(w->parentWidget())) return false;
+    return true;
+}
+
+// Brings forward every stacked page (tab) that holds `box`.
+void Reveal(QWidget *box) {
+    for (QWidget *w = box; w && !w->isWindow(); w = w->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget());
+        if (!stack) continue;
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            tabs->setCurrentWidget(w);
+        else
+            stack->setCurrentWidget(w);
+    }
+}
+
 class EnterChain : public QObject {
   public:
     EnterChain(const QList<QWidget *> &boxes, std::function<void()> last, QObject *parent)
@@ -109,10 +133,12 @@ class EnterChain : public QObject {
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
         const int i = IndexOf(o);
         if (i < 0) return false;
-        if (i + 1 < boxes_.size())
-            boxes_[i + 1]->setFocus();
-        else if (last_)
+        if (QWidget *next = NextAfter(i)) {
+            Reveal(next);
+            next->setFocus(Qt::TabFocusReason);
+        } else if (last_) {
             RunEntry(last_);
+        }
         return true;
     }
 
@@ -122,14 +148,44 @@ class EnterChain : public QObject {
             if (boxes_[i] == o) return i;
         return -1;
     }
+    QWidget *NextAfter(int i) const {
+        for (int j = i + 1; j < boxes_.size(); ++j)
+            if (boxes_[j] && Reachable(boxes_[j])) return boxes_[j];
+        return nullptr;
+    }
     QList<QPointer<QWidget>> boxes_;
     std::function<void()> last_;
+};
+
+class DownIntoGridFilter : public QObject {
+  public:
+    DownIntoGridFilter(QWidget *box, QAbstractItemView *grid) : QObject(box), grid_(grid) {
+        box->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(e)->key() != Qt::Key_Down || !grid_)
+            return false;
+        QAbstractItemModel *model = grid_->model();
+        if (!grid_->currentIndex().isValid() && model && model->rowCount() > 0)
+            grid_->setCurrentIndex(model->index(0, 0));
+        grid_->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+  private:
+    QPointer<QAbstractItemView> grid_;
 };
 }  // namespace
 
 void ChainEnter(const QList<QWidget *> &boxes, std::function<void()> last) {
     if (boxes.isEmpty()) return;
     new EnterChain(boxes, std::move(last), boxes.first());
+}
+
+void DownIntoGrid(QWidget *box, QAbstractItemView *grid) {
+    new DownIntoGridFilter(box, grid);
 }
 
 namespace {

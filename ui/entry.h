@@ -10,6 +10,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -57,8 +58,13 @@ bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidg
 // shown instead of escaping the event loop.
 void OnClick(QAbstractButton *button, std::function<void()> action);
 
-// Enter in each box moves the focus to the next one; Enter in the last box runs `last`.
+// Enter in each box moves the focus to the next one that can take it (hidden and disabled boxes
+// are passed over, a box on another tab brings its tab forward); Enter in the last box runs
+// `last`, the dialog's main button.
 void ChainEnter(const QList<QWidget *> &boxes, std::function<void()> last);
+
+// Down in a search box moves the focus into the grid of its results.
+void DownIntoGrid(QWidget *box, QAbstractItemView *grid);
 
 // Leaving `name` while it holds text replaces `initials` with the name's pinyin initials.
 void FillInitialsOnLeave(QLineEdit *name, QLineEdit *initials);

@@ -118,12 +118,19 @@ bool SelectWhere(QTableView *view, const QString &field, const QVariant &value) 
 }
 
 QGroupBox *GridGroup(const QString &title, const QList<QWidget *> &bar, QTableView *grid, QWidget *parent) {
+    return GridGroupRows(title, {bar}, grid, parent);
+}
+
+QGroupBox *GridGroupRows(const QString &title, const QList<QList<QWidget *>> &bars, QTableView *grid,
+                         QWidget *parent) {
     auto *group = new QGroupBox(title, parent);
     auto *column = new QVBoxLayout(group);
-    auto *row = new QHBoxLayout;
-    for (QWidget *w : bar) row->addWidget(w);
-    row->addStretch();
-    column->addLayout(row);
+    for (const QList<QWidget *> &bar : bars) {
+        auto *row = new QHBoxLayout;
+        for (QWidget *w : bar) row->addWidget(w);
+        row->addStretch();
+        column->addLayout(row);
+    }
     column->addWidget(grid);
     return group;
 }

@@ -53,3 +53,6 @@ bool SelectWhere(QTableView *view, const QString &field, const QVariant &value);
 
 // A framed group: a bar of controls (buttons, filter boxes) above a grid.
 QGroupBox *GridGroup(const QString &title, const QList<QWidget *> &bar, QTableView *grid, QWidget *parent);
+// The same with the controls in several rows, so that a long bar still fits a small screen.
+QGroupBox *GridGroupRows(const QString &title, const QList<QList<QWidget *>> &bars, QTableView *grid,
+                         QWidget *parent);

@@ -4,9 +4,12 @@
 
 #include "data/dbware.h"
 #include "ui/entry.h"
+#include "ui/keyboard.h"
 #include "ui/messages.h"
 
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    InstallKeyboardHabits(*this);
+}
 
 QString ExceptionText(const std::exception &e) {
     if (const auto *db = dynamic_cast<const DbError *>(&e)) return db->UserText();

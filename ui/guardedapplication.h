@@ -1,5 +1,6 @@
 #pragma once
-// The program's application object: no exception thrown by an event handler ends the program.
+// The program's application object: no exception thrown by an event handler ends the program,
+// and every window gets the shared keyboard habits (ui/keyboard.h).
 
 #include <QApplication>
 
