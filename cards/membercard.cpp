@@ -4,6 +4,7 @@
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
+#include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
 
@@ -54,4 +55,10 @@ void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment) {
              {"xye", RoundTo(2, in.xye)},
              {"cphm", in.member.cphm},
              {"ppxh", in.member.ppxh}});
+}
+
+bool MemberPasswordMatches(Tdbhouse &db, const QString &fykh, const QString &typed) {
+    const QVariant stored =
+        db.Scalar(QStringLiteral("select fymm from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}});
+    return stored.isValid() && VerifyMemberPassword(typed, stored.toString());
 }

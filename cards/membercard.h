@@ -30,3 +30,8 @@ struct MoneyIn {
     double yye = 0, xye = 0;
 };
 void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment);
+
+// The walk-in customer's card: no password, no count check, no balance or points kept.
+inline const QString kWalkInCard = QStringLiteral("0000");
+// Whether `typed` is the member's password (an empty stored password asks for none).
+bool MemberPasswordMatches(Tdbhouse &db, const QString &fykh, const QString &typed);

@@ -365,6 +365,7 @@ QString TFormjffs::Question(const SettlementEntry &e) const {
 }
 
 void TFormjffs::OnConfirm() {
+    if (confirmed_) return;  // a second press while the first settlement closes the window
     const SettlementEntry entry = Entry();
     if (method_ == PayMethod::Mobile && entry.mobileMethod.isEmpty()) {
         ShowMessage(QStringLiteral("支付方式不能为空！"));

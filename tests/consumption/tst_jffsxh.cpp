@@ -1,0 +1,523 @@
+// The consumption settlement: points, conversion, and every row a paid consumption writes.
+#include <QPushButton>
+#include <QtTest>
+
+#include "cards/membercard.h"
+#include "consumption/jffsxh.h"
+#include "consumption/xzxh.h"
+#include "core/convert.h"
+#include "support/testenv.h"
+
+namespace {
+using Values = QVariantList;
+
+// The catalogue and the level every case buys with: service 打蜡 150 at 0.9, product 车蜡 120 at
+// 0.8 kept in stock (10), product 贴膜 not kept in stock, and 旧蜡 that leaves the catalogue.
+void MakeShop(Tdbhouse &db) {
+    db.Exec("insert into fy_zzszb(jbmc,fwzk,cpzk,jfstart,jfend) values('金卡',0.9,0.8,0,0)");
+    db.Exec(
+        "insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) values('满1000返50','消费金额转现金',1,"
+        "1000,50,'累计消费 1000转换金额50')");
+    const auto item = [&](const char *sslb, const char *spmc, double xsdj, double jhdj, const char *stocked,
+                          double spsl) {
+        db.Exec(
+            "insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,sfcykc) "
+            "values(:sslb,:spmc,'',:dw,:xsdj,:jhdj,:spsl,:sfcykc)",
+            {{"sslb", QString::fromUtf8(sslb)},
+             {"spmc", QString::fromUtf8(spmc)},
+             {"dw", "次"},
+             {"xsdj", xsdj},
+             {"jhdj", jhdj},
+             {"spsl", spsl},
+             {"sfcykc", QString::fromUtf8(stocked)}});
+    };
+    item("服务类", "打蜡", 150, 40, "否", 0);
+    item("美容用品", "车蜡", 120, 55, "是", 10);
+    item("美容用品", "贴膜", 300, 100, "否", 4);
+    item("美容用品", "旧蜡", 50, 20, "是", 5);
+}
+
+struct MemberState {
+    double balance = 0, carry = 0, cumulative = 0;
+    bool converts = false;
+};
+
+void MakeMember(Tdbhouse &db, const QString &fykh, const MemberState &s) {
+    const bool walkIn = fykh == kWalkInCard;
+    if (walkIn) {
+        db.Exec(
+            "update fy_khkhb set kxhje=:b,ckje=5,fyjf=10,fyzjf=20,ljxhje=:lj,bcyjedh=:c where fykh='0000'",
+            {{"b", s.balance}, {"lj", s.cumulative}, {"c", s.carry}});
+        return;
+    }
+    db.Exec(
+        "insert into "
+        "fy_khkhb(fykh,fyxm,fydj,fymm,yhfs,yhfssm,ckje,kxhje,fyjf,fyzjf,ljxhje,bcyjedh,cphm,ppxh) "
+        "values(:k,'张三','金卡','',:y,:ys,500,:b,10,20,:lj,:c,'粤B12345','宝马3系')",
+        {{"k", fykh},
+         {"y", s.converts ? "满1000返50" : "无优惠"},
+         {"ys", s.converts ? "累计消费 1000转换金额50" : "可消费金额=所付金额X1"},
+         {"b", s.balance},
+         {"lj", s.cumulative},
+         {"c", s.carry}});
+}
+
+PurchaseMember Buyer(Tdbhouse &db, const QString &fykh) {
+    PurchaseMember m;
+    m.fykh = fykh;
+    m.fyxm = fykh == kWalkInCard ? "散客" : "张三";
+    m.fydj = fykh == kWalkInCard ? "无卡客户" : "金卡";
+    m.cphm = "粤B12345";
+    m.ppxh = "宝马3系";
+    m.yhfs = db.Scalar("select yhfs from fy_khkhb where fykh=:k", {{"k", fykh}}).toString();
+    ReadLevelDiscounts(db, m);
+    return m;
+}
+
+// 打蜡 ×1, 车蜡 ×2, 贴膜 ×1 and 旧蜡 ×1, whose item is then removed from the catalogue.
+void StageLines(Tdbhouse &db, const PurchaseMember &m) {
+    AddPurchaseLine(db, m, "打蜡", 1);
+    AddPurchaseLine(db, m, "车蜡", 2);
+    AddPurchaseLine(db, m, "贴膜", 1);
+    AddPurchaseLine(db, m, "旧蜡", 1);
+    db.Exec("delete from fy_spmcszb where spmc='旧蜡'");
+}
+
+Payment PaymentOf(const SettlementEntry &entry, const QString &fykh) {
+    Payment p;
+    QString error;
+    if (!PaymentFromEntry(SettlementKind::Consumption, entry, &p, &error))
+        qFatal("entry: %s", qPrintable(error));
+    p.fykh = fykh;
+    return p;
+}
+
+// Every row of a table, each as its listed columns.
+QList<Values> Rows(Tdbhouse &db, const QString &sql, const QStringList &columns, const Params &params = {}) {
+    TQuery q(db, "rows");
+    q.Open(sql, params);
+    QList<Values> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        Values row;
+        for (const QString &c : columns) {
+            const QVariant v = q.Field(c);
+            row << (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
+                        ? QVariant(v.toDouble())
+                        : v);
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList LineColumns() {
+    return {"fykh",   "fyxm", "spmc", "pyzjh", "sslb", "dj",     "zzl",    "sl",     "zhdj",
+            "hjje",   "cbje", "xhcs", "fkfs",  "ygxm", "ygtcfs", "ygtcbl", "ygtcje", "tsrq",
+            "sftsjl", "sfcl", "drq",  "sj",    "czy",  "cphm",   "ppxh",   "yhfs",   "fydj"};
+}
+
+Values Member(Tdbhouse &db, const QString &fykh) {
+    const auto rows = Rows(db, "select * from fy_khkhb where fykh=:k",
+                           {"kxhje", "ckje", "fyjf", "fyzjf", "ljxhje", "bcyjedh"}, {{"k", fykh}});
+    return rows.value(0);
+}
+
+Values Stock(Tdbhouse &db) {
+    Values v;
+    for (const QList<Values> &r : {Rows(db, "select spsl from fy_spmcszb where spmc='车蜡'", {"spsl"}),
+                                   Rows(db, "select spsl from fy_spmcszb where spmc='贴膜'", {"spsl"})})
+        v << r.value(0).value(0);
+    return v;
+}
+
+int Count(Tdbhouse &db, const char *table) {
+    return db.Scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
+}
+
+SettlementEntry Entry(PayMethod m, const char *due, const char *cash = "", const char *stored = "",
+                      const char *credit = "", const char *voucher = "", const char *mobile = "微信") {
+    return {m,
+            QString::fromUtf8(due),
+            QString::fromUtf8(cash),
+            QString::fromUtf8(stored),
+            QString::fromUtf8(credit),
+            QString::fromUtf8(voucher),
+            QString::fromUtf8(mobile)};
+}
+}  // namespace
+
+Q_DECLARE_METATYPE(MemberState)
+Q_DECLARE_METATYPE(PointsRule)
+Q_DECLARE_METATYPE(SettlementEntry)
+
+class TestConsumptionSettlement : public QObject {
+    Q_OBJECT
+  private slots:
+    void pointsForConsumption_data() {
+        QTest::addColumn<double>("carry");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<PointsRule>("rule");
+        QTest::addColumn<qint64>("points");
+        QTest::addColumn<qint64>("newCarry");
+        const PointsRule on{100, true}, off{100, false}, one{1, true};
+        QTest::newRow("carry on, halves to even") << 50.0 << 149.5 << on << 2LL << 0LL;
+        QTest::newRow("carry off") << 50.0 << 149.5 << off << 1LL << 0LL;
+        QTest::newRow("off, 99 is kept as carry") << 0.0 << 99.0 << off << 0LL << 99LL;
+        QTest::newRow("off, the carry earns nothing") << 99.0 << 1.0 << off << 0LL << 0LL;
+        QTest::newRow("on, the carry earns") << 99.0 << 1.0 << on << 1LL << 0LL;
+        QTest::newRow("85.5 rounds up to even 86") << 0.0 << 85.5 << one << 86LL << 0LL;
+        QTest::newRow("rate 1, 0.5 to 0") << 0.0 << 0.5 << one << 0LL << 0LL;
+        QTest::newRow("rate 1, 1.5 to 2") << 0.0 << 1.5 << one << 2LL << 0LL;
+        QTest::newRow("rate 1, 2.5 to 2") << 0.0 << 2.5 << one << 2LL << 0LL;
+        QTest::newRow("negative carry absorbed") << -20.0 << 100.0 << on << 0LL << 80LL;
+        QTest::newRow("negative carry stays negative") << -50.0 << 20.0 << on << 0LL << -30LL;
+    }
+    void pointsForConsumption() {
+        QFETCH(double, carry);
+        QFETCH(double, amount);
+        QFETCH(PointsRule, rule);
+        QFETCH(qint64, points);
+        QFETCH(qint64, newCarry);
+        const PointsAndCarry r = PointsForConsumption(carry, amount, rule);
+        QCOMPARE(r.points, points);
+        QCOMPARE(r.carry, newCarry);
+    }
+
+    void pointsForReversal_data() {
+        QTest::addColumn<double>("carry");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<PointsRule>("rule");
+        QTest::addColumn<qint64>("points");
+        QTest::addColumn<qint64>("newCarry");
+        const PointsRule on{100, true}, off{100, false};
+        QTest::newRow("on, below zero") << 30.0 << 150.0 << on << -1LL << -20LL;
+        QTest::newRow("off, whole amount taken back") << 0.0 << 149.5 << off << -1LL << -50LL;
+        QTest::newRow("on, within the carry") << 80.0 << 50.0 << on << 0LL << 30LL;
+        QTest::newRow("on, exactly a point below") << -99.0 << 1.0 << on << -1LL << 0LL;
+        QTest::newRow("after consuming 149.5") << 0.0 << 149.5 << on << -1LL << -50LL;
+    }
+    void pointsForReversal() {
+        QFETCH(double, carry);
+        QFETCH(double, amount);
+        QFETCH(PointsRule, rule);
+        QFETCH(qint64, points);
+        QFETCH(qint64, newCarry);
+        const PointsAndCarry r = PointsForReversal(carry, amount, rule);
+        QCOMPARE(r.points, points);
+        QCOMPARE(r.carry, newCarry);
+    }
+
+    void pointsRate_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<qint64>("rate");
+        QTest::newRow("whole") << "50" << 50LL;
+        QTest::newRow("one") << "1" << 1LL;
+        QTest::newRow("zero") << "0" << 100LL;
+        QTest::newRow("negative") << "-5" << 100LL;
+        QTest::newRow("not whole") << "12.5" << 100LL;
+        QTest::newRow("not a number") << "abc" << 100LL;
+        QTest::newRow("empty") << "" << 100LL;
+    }
+    void pointsRate() {
+        QFETCH(QString, setting);
+        QFETCH(qint64, rate);
+        QCOMPARE(PointsRate(setting), rate);
+    }
+
+    void conversion_data() {
+        QTest::addColumn<double>("cumulative");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<qint64>("steps");
+        QTest::addColumn<double>("converted");
+        QTest::addColumn<double>("rest");
+        QTest::newRow("exactly the threshold") << 1000.0 << 1000.0 << 50.0 << 1LL << 50.0 << 0.0;
+        QTest::newRow("above it twice") << 2350.0 << 1000.0 << 50.0 << 2LL << 100.0 << 350.0;
+        QTest::newRow("999.5 rounds to 1000") << 999.5 << 1000.0 << 50.0 << 1LL << 50.0 << 0.0;
+        QTest::newRow("2351.5 rounds to 2352") << 2351.5 << 1000.0 << 50.0 << 2LL << 100.0 << 352.0;
+        QTest::newRow("998.5 rounds to 998: below") << 998.5 << 1000.0 << 50.0 << 0LL << 0.0 << 0.0;
+        QTest::newRow("threshold 999.5 rounds to 1000") << 1999.5 << 999.5 << 50.0 << 2LL << 100.0 << 0.0;
+        QTest::newRow("no cash per threshold") << 2000.0 << 1000.0 << 0.0 << 0LL << 0.0 << 0.0;
+        QTest::newRow("no threshold") << 2000.0 << 0.0 << 50.0 << 0LL << 0.0 << 0.0;
+        QTest::newRow("threshold rounding to 0") << 2000.0 << 0.3 << 50.0 << 0LL << 0.0 << 0.0;
+        QTest::newRow("negative cumulative") << -1400.0 << 1000.0 << 50.0 << 0LL << 0.0 << 0.0;
+    }
+    void conversion() {
+        QFETCH(double, cumulative);
+        QFETCH(double, threshold);
+        QFETCH(double, cash);
+        QFETCH(qint64, steps);
+        QFETCH(double, converted);
+        QFETCH(double, rest);
+        const Conversion c = ConversionOf(cumulative, threshold, cash);
+        QCOMPARE(c.steps, steps);
+        QCOMPARE(c.cash, converted);
+        QCOMPARE(c.rest, rest);
+    }
+
+    void settlement_data() {
+        QTest::addColumn<QString>("fykh");
+        QTest::addColumn<MemberState>("member");
+        QTest::addColumn<PointsRule>("rule");
+        QTest::addColumn<SettlementEntry>("entry");
+        QTest::addColumn<QString>("refusal");
+        // fkfs, ysje, xsje, ckje, xykje, djjfkje, sdjf, yye, xye
+        QTest::addColumn<Values>("summary");
+        // kxhje, ckje, fyjf, fyzjf, ljxhje, bcyjedh
+        QTest::addColumn<Values>("after");
+        // ljxhje, zhje, yxje of the conversion record, empty when none
+        QTest::addColumn<Values>("conversion");
+        using M = PayMethod;
+        const PointsRule on{100, true}, off{100, false};
+        const Values none;
+        QTest::newRow("cash leaves the balance")
+            << "1001" << MemberState{50, 0, 0} << on << Entry(M::Cash, "88") << ""
+            << Values{"现金", 88.0, 88.0, 0.0, 0.0, 0.0, 0.0, 50.0, 50.0}
+            << Values{50.0, 500.0, 10.0, 20.0, 88.0, 88.0} << none;
+        QTest::newRow("stored value equal to the balance")
+            << "1001" << MemberState{100, 0, 0} << on << Entry(M::StoredValue, "100") << ""
+            << Values{"储值卡", 100.0, 0.0, 100.0, 0.0, 0.0, 1.0, 100.0, 0.0}
+            << Values{0.0, 500.0, 11.0, 21.0, 100.0, 0.0} << none;
+        QTest::newRow("stored value a cent above")
+            << "1001" << MemberState{100, 0, 0} << on << Entry(M::StoredValue, "100.01")
+            << "储值卡余额不足，请先充值，再消费" << none << none << none;
+        QTest::newRow("drifting balance pays 50.2")
+            << "1001" << MemberState{100.3 - 50.1, 0, 0} << on << Entry(M::StoredValue, "50.2") << ""
+            << Values{"储值卡", 50.2, 0.0, 50.2, 0.0, 0.0, 0.0, 50.2, 0.0}
+            << Values{0.0, 500.0, 10.0, 20.0, 50.2, 50.0} << none;
+        QTest::newRow("carry on, halves to even")
+            << "1001" << MemberState{0, 50, 0} << on << Entry(M::CreditCard, "149.5") << ""
+            << Values{"信用卡", 149.5, 0.0, 0.0, 149.5, 0.0, 2.0, 0.0, 0.0}
+            << Values{0.0, 500.0, 12.0, 22.0, 149.5, 0.0} << none;
+        QTest::newRow("carry off") << "1001" << MemberState{0, 50, 0} << off << Entry(M::Voucher, "149.5")
+                                   << "" << Values{"代金卷", 149.5, 0.0, 0.0, 0.0, 149.5, 1.0, 0.0, 0.0}
+                                   << Values{0.0, 500.0, 11.0, 21.0, 149.5, 0.0} << none;
+        QTest::newRow("negative carry") << "1001" << MemberState{0, -50, 0} << on << Entry(M::Cash, "20")
+                                        << "" << Values{"现金", 20.0, 20.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
+                                        << Values{0.0, 500.0, 10.0, 20.0, 20.0, -30.0} << none;
+        QTest::newRow("combined within the balance")
+            << "1001" << MemberState{80, 0, 0} << on << Entry(M::Combined, "100", "40", "60") << ""
+            << Values{"联合结帐", 100.0, 40.0, 60.0, 0.0, 0.0, 1.0, 80.0, 20.0}
+            << Values{20.0, 500.0, 11.0, 21.0, 100.0, 0.0} << none;
+        QTest::newRow("combined, stored part above the balance")
+            << "1001" << MemberState{80, 0, 0} << on << Entry(M::Combined, "100", "0", "100")
+            << "储值卡余额不足，请先充值，再消费" << none << none << none;
+        QTest::newRow("combined, negative stored part")
+            << "1001" << MemberState{80, 0, 0} << on << Entry(M::Combined, "100", "110", "-10")
+            << "储值卡付款不能为负数！" << none << none << none;
+        QTest::newRow("mobile") << "1001" << MemberState{30, 0, 0} << on
+                                << Entry(M::Mobile, "12.3", "", "", "", "", "支付宝") << ""
+                                << Values{"支付宝", 12.3, 12.3, 0.0, 0.0, 0.0, 0.0, 30.0, 30.0}
+                                << Values{30.0, 500.0, 10.0, 20.0, 12.3, 12.0} << none;
+        QTest::newRow("conversion at exactly the threshold")
+            << "1001" << MemberState{200, 0, 900, true} << on << Entry(M::StoredValue, "100") << ""
+            << Values{"储值卡", 100.0, 0.0, 100.0, 0.0, 0.0, 1.0, 200.0, 100.0}
+            << Values{150.0, 500.0, 11.0, 21.0, 0.0, 0.0} << Values{1000.0, 50.0, 0.0};
+        QTest::newRow("conversion above it twice")
+            << "1001" << MemberState{0, 0, 2250, true} << on << Entry(M::Cash, "100") << ""
+            << Values{"现金", 100.0, 100.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0}
+            << Values{100.0, 500.0, 11.0, 21.0, 350.0, 0.0} << Values{2350.0, 100.0, 350.0};
+        QTest::newRow("conversion below it")
+            << "1001" << MemberState{0, 0, 898.5, true} << on << Entry(M::Cash, "100") << ""
+            << Values{"现金", 100.0, 100.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0}
+            << Values{0.0, 500.0, 11.0, 21.0, 998.5, 0.0} << none;
+        QTest::newRow("no conversion of a negative cumulative")
+            << "1001" << MemberState{0, 0, -1500, true} << on << Entry(M::Cash, "100") << ""
+            << Values{"现金", 100.0, 100.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0}
+            << Values{0.0, 500.0, 11.0, 21.0, -1400.0, 0.0} << none;
+        QTest::newRow("walk-in keeps nothing")
+            << kWalkInCard << MemberState{0, 0, 70} << on << Entry(M::Cash, "130") << ""
+            << Values{"现金", 130.0, 130.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
+            << Values{0.0, 0.0, 0.0, 0.0, 200.0, 30.0} << none;
+    }
+    void settlement() {
+        QFETCH(QString, fykh);
+        QFETCH(MemberState, member);
+        QFETCH(PointsRule, rule);
+        QFETCH(SettlementEntry, entry);
+        QFETCH(QString, refusal);
+        QFETCH(Values, summary);
+        QFETCH(Values, after);
+        QFETCH(Values, conversion);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        MakeMember(db, fykh, member);
+        const PurchaseMember buyer = Buyer(db, fykh);
+        StageLines(db, buyer);
+        const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
+        const Values before = Member(db, fykh);
+        const ConsumptionInput in{buyer.fykh, buyer.fyxm, buyer.fydj, buyer.cphm,
+                                  buyer.ppxh, buyer.yhfs, "常客",     rule};
+        Payment payment = PaymentOf(entry, fykh);
+
+        if (!refusal.isEmpty()) {
+            QCOMPARE(StoredValueRefusal(payment, SpendableBalance(db, fykh)), refusal);
+            try {
+                RunSettlement(db, SettlementKind::Consumption, payment,
+                              [&](Tdbhouse &d, const Payment &p) { SettleConsumption(d, in, p); });
+                QFAIL("the settlement went through");
+            } catch (const std::runtime_error &e) {
+                QCOMPARE(QString::fromUtf8(e.what()), refusal);
+            }
+            QCOMPARE(Count(db, "fy_sffsb") + Count(db, "fy_xhhzb") + Count(db, "fy_xhmxb"), 0);
+            QCOMPARE(Member(db, fykh), before);
+            QCOMPARE(Stock(db), (Values{10.0, 4.0}));
+            QCOMPARE(Count(db, "fy_xhmxlsb"), 4);
+            return;
+        }
+        ConsumptionResult result;
+        RunSettlement(db, SettlementKind::Consumption, payment,
+                      [&](Tdbhouse &d, const Payment &p) { result = SettleConsumption(d, in, p); });
+        const QString pzhm = "XH2603150010001";
+        QCOMPARE(result.pzhm, pzhm);
+        QCOMPARE(Rows(db, "select * from fy_sffsb", {"jylsh", "sfje"}), (QList<Values>{{pzhm, summary[1]}}));
+
+        const QStringList summaryColumns = {"fkfs",    "ysje", "xsje", "ckje", "xykje",
+                                            "djjfkje", "sdjf", "yye",  "xye"};
+        QCOMPARE(Rows(db, "select * from fy_xhhzb", summaryColumns), QList<Values>{summary});
+        const QStringList rest = {"pzhm", "fykh", "fyxm", "ssje", "xhcs", "drq", "sj",
+                                  "bzsm", "czy",  "cphm", "ppxh", "yhfs", "fydj"};
+        const Values restExpected = {
+            pzhm,   fykh,    buyer.fyxm, summary[1], 0.0,        "2026-03-15", "2026-03-15 10:30:00",
+            "常客", "admin", "粤B12345", "宝马3系",  buyer.yhfs, buyer.fydj};
+        QCOMPARE(Rows(db, "select * from fy_xhhzb", rest), QList<Values>{restExpected});
+
+        // Lines: as entered, under the settlement's serial, numbered by fy_xhmxb.
+        QCOMPARE(Rows(db, "select * from fy_xhmxb order by iid", LineColumns()), staged);
+        QCOMPARE(db.Scalar("select count(*) from fy_xhmxb where pzhm=:p", {{"p", pzhm}}).toInt(), 4);
+        QCOMPARE(Count(db, "fy_xhmxlsb"), 0);
+
+        QCOMPARE(Member(db, fykh), after);
+        QCOMPARE(Stock(db), (Values{8.0, 4.0}));
+        QCOMPARE(result.points, qint64(summary[6].toDouble()));
+        QCOMPARE(result.balance, after[0].toDouble());
+        const QList<Values> converted = Rows(
+            db, "select * from fy_zdzjeb", {"ljxhje", "zhje", "yxje", "fykh", "fyxm", "drq", "yhfs", "fydj"});
+        if (conversion.isEmpty()) {
+            QVERIFY(converted.isEmpty());
+        } else {
+            QCOMPARE(converted.size(), 1);
+            QCOMPARE(converted[0].mid(0, 3), conversion);
+            QCOMPARE(converted[0].mid(3), (Values{fykh, "张三", "2026-03-15", "满1000返50", "金卡"}));
+        }
+    }
+
+    // The last statement (emptying the work table) fails: nothing of the settlement stays.
+    void failureAtTheLastStatementLeavesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        MakeMember(db, "1001", {200, 0, 900, true});
+        const PurchaseMember buyer = Buyer(db, "1001");
+        StageLines(db, buyer);
+        const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
+        const Values before = Member(db, "1001");
+        db.Exec(
+            "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
+            "end");
+        Payment payment = PaymentOf(Entry(PayMethod::StoredValue, "100"), "1001");
+        const ConsumptionInput in{buyer.fykh, buyer.fyxm, buyer.fydj, buyer.cphm,
+                                  buyer.ppxh, buyer.yhfs, "",         {}};
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, RunSettlement(db, SettlementKind::Consumption, payment,
+                                   [&](Tdbhouse &d, const Payment &p) { SettleConsumption(d, in, p); }));
+        QCOMPARE(
+            Count(db, "fy_sffsb") + Count(db, "fy_xhhzb") + Count(db, "fy_xhmxb") + Count(db, "fy_zdzjeb"),
+            0);
+        QCOMPARE(Member(db, "1001"), before);
+        QCOMPARE(Stock(db), (Values{10.0, 4.0}));
+        QCOMPARE(Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns()), staged);
+    }
+
+    // The balance checked before the question was spent meanwhile: the settlement refuses itself.
+    void balanceIsCheckedAgainInsideTheTransaction() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        MakeMember(db, "1001", {100, 0, 0});
+        TFormjffsxh w;
+        w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
+        w.SetVoucherPrinter({});
+        w.SetAmountToSettle("80");
+        w.show();
+        home.messages.Answer(true);
+        // Another counter spends 50 between the check and the writes.
+        w.SetCheck([&](const Payment &) {
+            db.Exec("update fy_khkhb set kxhje=50 where fykh='1001'");
+            return true;
+        });
+        w.btnOk->click();
+        QCOMPARE(home.messages.Last(), QStringLiteral("储值卡余额不足，请先充值，再消费"));
+        QVERIFY(!w.Confirmed());
+        QVERIFY(w.isVisible());
+        QCOMPARE(Count(db, "fy_sffsb") + Count(db, "fy_xhhzb"), 0);
+    }
+
+    void checkBeforeTheQuestion() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        MakeMember(db, "1001", {100, 0, 0});
+        TFormjffsxh w;
+        w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
+        w.SetAmountToSettle("100.01");
+        w.show();
+        w.btnOk->click();
+        QCOMPARE(home.messages.texts, QStringList{"储值卡余额不足，请先充值，再消费"});
+        QCOMPARE(home.messages.kinds, QList<MessageKind>{MessageKind::Plain});
+        QVERIFY(w.isVisible());
+    }
+
+    void doubleConfirmWritesOneSettlement() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        MakeMember(db, "1001", {100, 0, 0});
+        AddPurchaseLine(db, Buyer(db, "1001"), "打蜡", 1);
+        TFormjffsxh w;
+        w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
+        w.SetVoucherPrinter({});
+        w.SetAmountToSettle("0");
+        w.SelectMethod(PayMethod::Cash);
+        w.show();
+        w.btnOk->click();
+        w.btnOk->click();
+        QVERIFY(w.Confirmed());
+        QCOMPARE(Count(db, "fy_sffsb"), 1);
+        QCOMPARE(Count(db, "fy_xhhzb"), 1);
+        QCOMPARE(Count(db, "fy_xhmxb"), 1);
+    }
+
+    void voucherFromTheStoredConsumption() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        MakeMember(db, "1001", {100, 0, 0});
+        AddPurchaseLine(db, Buyer(db, "1001"), "打蜡", 1);
+        AddPurchaseLine(db, Buyer(db, "1001"), "车蜡", 2);
+        Payment p = PaymentOf(Entry(PayMethod::StoredValue, "88.5"), "1001");
+        RunSettlement(db, SettlementKind::Consumption, p, [](Tdbhouse &d, const Payment &pay) {
+            SettleConsumption(d, {"1001", "张三", "金卡", "", "", "无优惠", "", {}}, pay);
+        });
+        const ConsumptionVoucher v = ConsumptionVoucherOf(db, p.jylsh);
+        QVERIFY(v.withBalance);
+        QCOMPARE(v.czpzh, p.jylsh);
+        QCOMPARE(v.khkh + v.khmc + v.czrq, QStringLiteral("1001张三26-03-15"));
+        QCOMPARE(v.yye + "|" + v.xye + "|" + v.dx, QStringLiteral("100|11.5|壹拾壹元伍角整"));
+        QCOMPARE(v.bccz + "|" + v.qrss + "|" + v.qsum, QStringLiteral("88.5|收款金额:88.5|327"));
+        QCOMPARE(v.lines.size(), 2);
+        QCOMPARE(v.lines[1].spmc + FormatGeneral(v.lines[1].zhdj) + FormatGeneral(v.lines[1].hjje),
+                 QStringLiteral("车蜡96192"));
+        Payment cash = PaymentOf(Entry(PayMethod::Cash, "30"), "1001");
+        RunSettlement(db, SettlementKind::Consumption, cash, [](Tdbhouse &d, const Payment &pay) {
+            SettleConsumption(d, {"1001", "张三", "金卡", "", "", "无优惠", "", {}}, pay);
+        });
+        const ConsumptionVoucher plain = ConsumptionVoucherOf(db, cash.jylsh);
+        QVERIFY(!plain.withBalance);
+        QCOMPARE(plain.qrss + "|" + plain.qsj, QStringLiteral("收款金额:30|2026-03-15 10:30:00"));
+    }
+};
+
+QTEST_MAIN(TestConsumptionSettlement)
+#include "tst_jffsxh.moc"
