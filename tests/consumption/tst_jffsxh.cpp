@@ -6,60 +6,20 @@
 #include "consumption/jffsxh.h"
 #include "consumption/xzxh.h"
 #include "core/convert.h"
+#include "support/counter.h"
 #include "support/testenv.h"
 
 namespace {
 using Values = QVariantList;
 
-// The catalogue and the level every case buys with: service 打蜡 150 at 0.9, product 车蜡 120 at
-// 0.8 kept in stock (10), product 贴膜 not kept in stock, and 旧蜡 that leaves the catalogue.
-void MakeShop(Tdbhouse &db) {
-    db.Exec("insert into fy_zzszb(jbmc,fwzk,cpzk,jfstart,jfend) values('金卡',0.9,0.8,0,0)");
-    db.Exec(
-        "insert into fy_yhfsszb(yhmc,yhzl,ckyhl,ljxhje,zhje,yhsm) values('满1000返50','消费金额转现金',1,"
-        "1000,50,'累计消费 1000转换金额50')");
-    const auto item = [&](const char *sslb, const char *spmc, double xsdj, double jhdj, const char *stocked,
-                          double spsl) {
-        db.Exec(
-            "insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,sfcykc) "
-            "values(:sslb,:spmc,'',:dw,:xsdj,:jhdj,:spsl,:sfcykc)",
-            {{"sslb", QString::fromUtf8(sslb)},
-             {"spmc", QString::fromUtf8(spmc)},
-             {"dw", "次"},
-             {"xsdj", xsdj},
-             {"jhdj", jhdj},
-             {"spsl", spsl},
-             {"sfcykc", QString::fromUtf8(stocked)}});
-    };
-    item("服务类", "打蜡", 150, 40, "否", 0);
-    item("美容用品", "车蜡", 120, 55, "是", 10);
-    item("美容用品", "贴膜", 300, 100, "否", 4);
-    item("美容用品", "旧蜡", 50, 20, "是", 5);
-}
-
-struct MemberState {
-    double balance = 0, carry = 0, cumulative = 0;
-    bool converts = false;
-};
-
-void MakeMember(Tdbhouse &db, const QString &fykh, const MemberState &s) {
-    const bool walkIn = fykh == kWalkInCard;
-    if (walkIn) {
-        db.Exec(
-            "update fy_khkhb set kxhje=:b,ckje=5,fyjf=10,fyzjf=20,ljxhje=:lj,bcyjedh=:c where fykh='0000'",
-            {{"b", s.balance}, {"lj", s.cumulative}, {"c", s.carry}});
-        return;
-    }
-    db.Exec(
-        "insert into "
-        "fy_khkhb(fykh,fyxm,fydj,fymm,yhfs,yhfssm,ckje,kxhje,fyjf,fyzjf,ljxhje,bcyjedh,cphm,ppxh) "
-        "values(:k,'张三','金卡','',:y,:ys,500,:b,10,20,:lj,:c,'粤B12345','宝马3系')",
-        {{"k", fykh},
-         {"y", s.converts ? "满1000返50" : "无优惠"},
-         {"ys", s.converts ? "累计消费 1000转换金额50" : "可消费金额=所付金额X1"},
-         {"b", s.balance},
-         {"lj", s.cumulative},
-         {"c", s.carry}});
+// A member's money as a case starts it.
+TestMember State(double balance, double carry, double cumulative, bool converts = false) {
+    TestMember m;
+    m.balance = balance;
+    m.carry = carry;
+    m.cumulative = cumulative;
+    m.converts = converts;
+    return m;
 }
 
 PurchaseMember Buyer(Tdbhouse &db, const QString &fykh) {
@@ -146,7 +106,7 @@ SettlementEntry Entry(PayMethod m, const char *due, const char *cash = "", const
 }
 }  // namespace
 
-Q_DECLARE_METATYPE(MemberState)
+Q_DECLARE_METATYPE(TestMember)
 Q_DECLARE_METATYPE(PointsRule)
 Q_DECLARE_METATYPE(SettlementEntry)
 
@@ -257,7 +217,7 @@ class TestConsumptionSettlement : public QObject {
 
     void settlement_data() {
         QTest::addColumn<QString>("fykh");
-        QTest::addColumn<MemberState>("member");
+        QTest::addColumn<TestMember>("member");
         QTest::addColumn<PointsRule>("rule");
         QTest::addColumn<SettlementEntry>("entry");
         QTest::addColumn<QString>("refusal");
@@ -271,68 +231,68 @@ class TestConsumptionSettlement : public QObject {
         const PointsRule on{100, true}, off{100, false};
         const Values none;
         QTest::newRow("cash leaves the balance")
-            << "1001" << MemberState{50, 0, 0} << on << Entry(M::Cash, "88") << ""
+            << "1001" << State(50, 0, 0) << on << Entry(M::Cash, "88") << ""
             << Values{"现金", 88.0, 88.0, 0.0, 0.0, 0.0, 0.0, 50.0, 50.0}
             << Values{50.0, 500.0, 10.0, 20.0, 88.0, 88.0} << none;
         QTest::newRow("stored value equal to the balance")
-            << "1001" << MemberState{100, 0, 0} << on << Entry(M::StoredValue, "100") << ""
+            << "1001" << State(100, 0, 0) << on << Entry(M::StoredValue, "100") << ""
             << Values{"储值卡", 100.0, 0.0, 100.0, 0.0, 0.0, 1.0, 100.0, 0.0}
             << Values{0.0, 500.0, 11.0, 21.0, 100.0, 0.0} << none;
         QTest::newRow("stored value a cent above")
-            << "1001" << MemberState{100, 0, 0} << on << Entry(M::StoredValue, "100.01")
+            << "1001" << State(100, 0, 0) << on << Entry(M::StoredValue, "100.01")
             << "储值卡余额不足，请先充值，再消费" << none << none << none;
         QTest::newRow("drifting balance pays 50.2")
-            << "1001" << MemberState{100.3 - 50.1, 0, 0} << on << Entry(M::StoredValue, "50.2") << ""
+            << "1001" << State(100.3 - 50.1, 0, 0) << on << Entry(M::StoredValue, "50.2") << ""
             << Values{"储值卡", 50.2, 0.0, 50.2, 0.0, 0.0, 0.0, 50.2, 0.0}
             << Values{0.0, 500.0, 10.0, 20.0, 50.2, 50.0} << none;
         QTest::newRow("carry on, halves to even")
-            << "1001" << MemberState{0, 50, 0} << on << Entry(M::CreditCard, "149.5") << ""
+            << "1001" << State(0, 50, 0) << on << Entry(M::CreditCard, "149.5") << ""
             << Values{"信用卡", 149.5, 0.0, 0.0, 149.5, 0.0, 2.0, 0.0, 0.0}
             << Values{0.0, 500.0, 12.0, 22.0, 149.5, 0.0} << none;
-        QTest::newRow("carry off") << "1001" << MemberState{0, 50, 0} << off << Entry(M::Voucher, "149.5")
-                                   << "" << Values{"代金卷", 149.5, 0.0, 0.0, 0.0, 149.5, 1.0, 0.0, 0.0}
+        QTest::newRow("carry off") << "1001" << State(0, 50, 0) << off << Entry(M::Voucher, "149.5") << ""
+                                   << Values{"代金卷", 149.5, 0.0, 0.0, 0.0, 149.5, 1.0, 0.0, 0.0}
                                    << Values{0.0, 500.0, 11.0, 21.0, 149.5, 0.0} << none;
-        QTest::newRow("negative carry") << "1001" << MemberState{0, -50, 0} << on << Entry(M::Cash, "20")
-                                        << "" << Values{"现金", 20.0, 20.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
+        QTest::newRow("negative carry") << "1001" << State(0, -50, 0) << on << Entry(M::Cash, "20") << ""
+                                        << Values{"现金", 20.0, 20.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
                                         << Values{0.0, 500.0, 10.0, 20.0, 20.0, -30.0} << none;
         QTest::newRow("combined within the balance")
-            << "1001" << MemberState{80, 0, 0} << on << Entry(M::Combined, "100", "40", "60") << ""
+            << "1001" << State(80, 0, 0) << on << Entry(M::Combined, "100", "40", "60") << ""
             << Values{"联合结帐", 100.0, 40.0, 60.0, 0.0, 0.0, 1.0, 80.0, 20.0}
             << Values{20.0, 500.0, 11.0, 21.0, 100.0, 0.0} << none;
         QTest::newRow("combined, stored part above the balance")
-            << "1001" << MemberState{80, 0, 0} << on << Entry(M::Combined, "100", "0", "100")
+            << "1001" << State(80, 0, 0) << on << Entry(M::Combined, "100", "0", "100")
             << "储值卡余额不足，请先充值，再消费" << none << none << none;
         QTest::newRow("combined, negative stored part")
-            << "1001" << MemberState{80, 0, 0} << on << Entry(M::Combined, "100", "110", "-10")
+            << "1001" << State(80, 0, 0) << on << Entry(M::Combined, "100", "110", "-10")
             << "储值卡付款不能为负数！" << none << none << none;
-        QTest::newRow("mobile") << "1001" << MemberState{30, 0, 0} << on
+        QTest::newRow("mobile") << "1001" << State(30, 0, 0) << on
                                 << Entry(M::Mobile, "12.3", "", "", "", "", "支付宝") << ""
                                 << Values{"支付宝", 12.3, 12.3, 0.0, 0.0, 0.0, 0.0, 30.0, 30.0}
                                 << Values{30.0, 500.0, 10.0, 20.0, 12.3, 12.0} << none;
         QTest::newRow("conversion at exactly the threshold")
-            << "1001" << MemberState{200, 0, 900, true} << on << Entry(M::StoredValue, "100") << ""
+            << "1001" << State(200, 0, 900, true) << on << Entry(M::StoredValue, "100") << ""
             << Values{"储值卡", 100.0, 0.0, 100.0, 0.0, 0.0, 1.0, 200.0, 100.0}
             << Values{150.0, 500.0, 11.0, 21.0, 0.0, 0.0} << Values{1000.0, 50.0, 0.0};
         QTest::newRow("conversion above it twice")
-            << "1001" << MemberState{0, 0, 2250, true} << on << Entry(M::Cash, "100") << ""
+            << "1001" << State(0, 0, 2250, true) << on << Entry(M::Cash, "100") << ""
             << Values{"现金", 100.0, 100.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0}
             << Values{100.0, 500.0, 11.0, 21.0, 350.0, 0.0} << Values{2350.0, 100.0, 350.0};
         QTest::newRow("conversion below it")
-            << "1001" << MemberState{0, 0, 898.5, true} << on << Entry(M::Cash, "100") << ""
+            << "1001" << State(0, 0, 898.5, true) << on << Entry(M::Cash, "100") << ""
             << Values{"现金", 100.0, 100.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0}
             << Values{0.0, 500.0, 11.0, 21.0, 998.5, 0.0} << none;
         QTest::newRow("no conversion of a negative cumulative")
-            << "1001" << MemberState{0, 0, -1500, true} << on << Entry(M::Cash, "100") << ""
+            << "1001" << State(0, 0, -1500, true) << on << Entry(M::Cash, "100") << ""
             << Values{"现金", 100.0, 100.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0}
             << Values{0.0, 500.0, 11.0, 21.0, -1400.0, 0.0} << none;
         QTest::newRow("walk-in keeps nothing")
-            << kWalkInCard << MemberState{0, 0, 70} << on << Entry(M::Cash, "130") << ""
+            << kWalkInCard << State(0, 0, 70) << on << Entry(M::Cash, "130") << ""
             << Values{"现金", 130.0, 130.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
             << Values{0.0, 0.0, 0.0, 0.0, 200.0, 30.0} << none;
     }
     void settlement() {
         QFETCH(QString, fykh);
-        QFETCH(MemberState, member);
+        QFETCH(TestMember, member);
         QFETCH(PointsRule, rule);
         QFETCH(SettlementEntry, entry);
         QFETCH(QString, refusal);
@@ -341,8 +301,9 @@ class TestConsumptionSettlement : public QObject {
         QFETCH(Values, conversion);
         TestHome home;
         Tdbhouse &db = home.db();
-        MakeShop(db);
-        MakeMember(db, fykh, member);
+        MakeCounterShop(db);
+        member.fykh = fykh;
+        MakeMember(db, member);
         const PurchaseMember buyer = Buyer(db, fykh);
         StageLines(db, buyer);
         const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
@@ -407,8 +368,8 @@ class TestConsumptionSettlement : public QObject {
     void failureAtTheLastStatementLeavesNothing() {
         TestHome home;
         Tdbhouse &db = home.db();
-        MakeShop(db);
-        MakeMember(db, "1001", {200, 0, 900, true});
+        MakeCounterShop(db);
+        MakeMember(db, State(200, 0, 900, true));
         const PurchaseMember buyer = Buyer(db, "1001");
         StageLines(db, buyer);
         const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
@@ -434,8 +395,8 @@ class TestConsumptionSettlement : public QObject {
     void balanceIsCheckedAgainInsideTheTransaction() {
         TestHome home;
         Tdbhouse &db = home.db();
-        MakeShop(db);
-        MakeMember(db, "1001", {100, 0, 0});
+        MakeCounterShop(db);
+        MakeMember(db, State(100, 0, 0));
         TFormjffsxh w;
         w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
         w.SetVoucherPrinter({});
@@ -457,8 +418,8 @@ class TestConsumptionSettlement : public QObject {
     void checkBeforeTheQuestion() {
         TestHome home;
         Tdbhouse &db = home.db();
-        MakeShop(db);
-        MakeMember(db, "1001", {100, 0, 0});
+        MakeCounterShop(db);
+        MakeMember(db, State(100, 0, 0));
         TFormjffsxh w;
         w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
         w.SetAmountToSettle("100.01");
@@ -472,8 +433,8 @@ class TestConsumptionSettlement : public QObject {
     void doubleConfirmWritesOneSettlement() {
         TestHome home;
         Tdbhouse &db = home.db();
-        MakeShop(db);
-        MakeMember(db, "1001", {100, 0, 0});
+        MakeCounterShop(db);
+        MakeMember(db, State(100, 0, 0));
         AddPurchaseLine(db, Buyer(db, "1001"), "打蜡", 1);
         TFormjffsxh w;
         w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
@@ -492,8 +453,8 @@ class TestConsumptionSettlement : public QObject {
     void voucherFromTheStoredConsumption() {
         TestHome home;
         Tdbhouse &db = home.db();
-        MakeShop(db);
-        MakeMember(db, "1001", {100, 0, 0});
+        MakeCounterShop(db);
+        MakeMember(db, State(100, 0, 0));
         AddPurchaseLine(db, Buyer(db, "1001"), "打蜡", 1);
         AddPurchaseLine(db, Buyer(db, "1001"), "车蜡", 2);
         Payment p = PaymentOf(Entry(PayMethod::StoredValue, "88.5"), "1001");
