@@ -7,6 +7,7 @@
 #include "cards/fyksz.h"
 #include "catalogue/spsz.h"
 #include "catalogue/tcb.h"
+#include "consumption/fykh.h"
 #include "staff/yggl.h"
 
 namespace {
@@ -26,6 +27,8 @@ void RegisterScreens(TFormmain &main) {
     main.SetOpener(QStringLiteral("s_fyksz"), [&main] { OpenChild(main, fyksz); });
     static QPointer<TFormfykgl> fykgl;
     main.SetOpener(QStringLiteral("s_fygl"), [&main] { OpenChild(main, fykgl); });
+    static QPointer<TFormfykh> fykh;
+    main.SetOpener(QStringLiteral("s_fyxh"), [&main] { OpenChild(main, fykh); });
     static QPointer<TFormspsz> spsz;
     main.SetOpener(QStringLiteral("s_spsz"), [&main] { OpenChild(main, spsz); });
     static QPointer<TFormyggl> yggl;

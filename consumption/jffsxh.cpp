@@ -236,7 +236,7 @@ ConsumptionResult SettleConsumption(Tdbhouse &db, const ConsumptionInput &in, co
 }
 
 ConsumptionVoucher ConsumptionVoucherOf(Tdbhouse &db, const QString &pzhm) {
-    TQuery &q = db.qxhmx;
+    TQuery q(db, QStringLiteral("voucher"));
     q.Open(QStringLiteral("select fykh,fyxm,fkfs,ssje,yye,xye from fy_xhhzb where pzhm= :pzhm "),
            {{"pzhm", pzhm}});
     ConsumptionVoucher v;
@@ -261,7 +261,6 @@ ConsumptionVoucher ConsumptionVoucherOf(Tdbhouse &db, const QString &pzhm) {
         total += line.hjje;
         v.lines << line;
     }
-    q.Close();
     v.qsum = FormatGeneral(Cents(total));
     return v;
 }

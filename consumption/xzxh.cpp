@@ -51,7 +51,7 @@ struct CatalogueItem {
 };
 
 CatalogueItem ReadItem(Tdbhouse &db, const QString &spmc) {
-    TQuery &q = db.qspmcsz;
+    TQuery &q = db.qed;
     q.Open(QStringLiteral("select sslb,spmc,pyzjh,xsdj,jhdj from fy_spmcszb where spmc= :spmc order by iid"),
            {{"spmc", spmc}});
     if (q.IsEmpty())
@@ -146,7 +146,7 @@ int AddPurchaseLine(Tdbhouse &db, const PurchaseMember &member, const QString &s
 }
 
 void ChangeLineQuantity(Tdbhouse &db, int iid, double quantity, EntryMode mode) {
-    TQuery &q = db.qxhmxlsb;
+    TQuery &q = db.qed;
     q.Open(QStringLiteral("select w.dj,w.zzl,w.cbje,s.jhdj from fy_xhmxlsb w left join fy_spmcszb s on "
                           "s.spmc=w.spmc where w.iid= :iid order by s.iid"),
            {{"iid", iid}});
@@ -163,7 +163,7 @@ void ChangeLineQuantity(Tdbhouse &db, int iid, double quantity, EntryMode mode) 
 }
 
 void ChangeLinePrice(Tdbhouse &db, int iid, double price) {
-    TQuery &q = db.qxhmxlsb;
+    TQuery &q = db.qed;
     q.Open(QStringLiteral("select zzl,sl from fy_xhmxlsb where iid= :iid "), {{"iid", iid}});
     if (q.IsEmpty()) return;
     const double zzl = q.AsFloat(QStringLiteral("zzl")), sl = q.AsFloat(QStringLiteral("sl"));

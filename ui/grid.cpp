@@ -43,6 +43,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid()) return {};
     const int col = index.column() - (numbered_ ? 1 : 0);
     if (role == Qt::TextAlignmentRole && col < 0) return int(Qt::AlignCenter);
+    if (role == Qt::ForegroundRole) {
+        const QColor colour = rowColour_ ? rowColour_(index.row()) : QColor();
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole) return {};
     if (col < 0) return index.row() + 1;
     const int field = fieldIndex_.value(col, -1);

@@ -1,7 +1,10 @@
 #pragma once
 // Grids over query objects: a drawn "序号" column, chosen fields with Chinese titles.
 
+#include <functional>
+
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -32,6 +35,8 @@ class GridModel : public QAbstractTableModel {
     const QList<GridColumn> &Columns() const { return columns_; }
     bool Numbered() const { return numbered_; }
     TQuery &Query() const { return q_; }
+    // The text colour of a row (for example reversals in red); an invalid colour keeps the default.
+    void SetRowColour(std::function<QColor(int row)> colour) { rowColour_ = std::move(colour); }
 
   private:
     void ResolveFields();
@@ -39,6 +44,7 @@ class GridModel : public QAbstractTableModel {
     QList<GridColumn> columns_;
     QList<int> fieldIndex_;
     bool numbered_;
+    std::function<QColor(int row)> rowColour_;
 };
 
 // Binds `view` to `q` through a GridModel (owned by the view) and sets the column widths. Like

@@ -1,0 +1,511 @@
+#include "consumption/fykh.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "cards/fykgl.h"
+#include "cards/hykxx.h"
+#include "cards/membercard.h"
+#include "cards/xzfyk.h"
+#include "consumption/xzxh.h"
+#include "core/clock.h"
+#include "core/convert.h"
+#include "data/dbware.h"
+#include "reminders/xzsj.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
+
+namespace {
+const QString kNoCard = QStringLiteral("会员卡号不能为空！");
+
+// The member fields in their order on the screen: caption, column.
+const std::pair<const char *, const char *> kMemberFields[] = {
+    {"会员卡号：", "fykh"}, {"会员姓名：", "fyxm"},  {"会员优惠方式：", "yhfs"}, {"会员卡等级：", "fydj"},
+    {"会员积分：", "fyjf"}, {"卡内余额：", "kxhje"}, {"卡内剩余次数：", "ycs"},  {"车辆颜色：", "clys"},
+    {"行驶里程：", "xslc"}, {"品牌型号：", "ppxh"},  {"联系电话：", "lxdh"},     {"车牌号码：", "cphm"},
+    {"联系地址：", "lxdz"}, {"其它信息：", "qtxx"},  {"会员卡状态：", "sfky"},
+};
+
+bool IsKey(QEvent *e, int key) {
+    return e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == key;
+}
+
+QString SumText(const QVariant &v) {
+    return v.isNull() ? QString() : FormatGeneral(v.toDouble());
+}
+}  // namespace
+
+void OpenMemberLookup(TQuery &q, const QString &text) {
+    q.Open(QStringLiteral("select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where fykh like :prefix or "
+                          "pyzjh like :contains or lxdh like :prefix or cphm like :contains order by fykh"),
+           {{"prefix", text + '%'}, {"contains", '%' + text + '%'}});
+}
+
+QString ServingRefusal(Tdbhouse &db, const QString &fykh) {
+    if (IsCardLost(db, fykh)) return QStringLiteral("此会员已挂失,不能消费！");
+    const QDate yxrq = DateFromText(
+        db.Scalar(QStringLiteral("select yxrq from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}})
+            .toString());
+    if (yxrq.isValid() && Today() > yxrq) return QStringLiteral("此会员已过有效日期,不能消费！");
+    return {};
+}
+
+bool AsksMemberPassword(Tdbhouse &db, const QString &fykh) {
+    if (fykh == kWalkInCard) return false;
+    return !db.Scalar(QStringLiteral("select fymm from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}})
+                .toString()
+                .isEmpty();
+}
+
+void OpenConsumptions(TQuery &q, const QString &fykh) {
+    q.Open(QStringLiteral("select iid,pzhm,sj,ysje,ssje,xhcs,sdjf,fkfs,bzsm from fy_xhhzb where fykh= :fykh "
+                          "order by iid desc"),
+           {{"fykh", fykh}});
+}
+
+void OpenConsumptionLines(TQuery &q, const QString &pzhm) {
+    q.Open(QStringLiteral("select spmc,dj,sl,hjje from fy_xhmxb where pzhm= :pzhm order by iid"),
+           {{"pzhm", pzhm}});
+}
+
+void OpenRedemptions(TQuery &q, const QString &fykh) {
+    q.Open(QStringLiteral("select * from fy_jfdhb where fykh= :fykh order by iid"), {{"fykh", fykh}});
+}
+
+ConsumptionTotals ReadConsumptionTotals(Tdbhouse &db, const QString &fykh) {
+    TQuery &q = db.qsum;
+    q.Open(QStringLiteral("select sum(ssje) as expr1000,sum(xhcs) as expr1001,sum(sdjf) as expr1002 from "
+                          "fy_xhhzb where fykh= :fykh "),
+           {{"fykh", fykh}});
+    ConsumptionTotals t{q.Field(QStringLiteral("expr1000")), q.Field(QStringLiteral("expr1001")),
+                        q.Field(QStringLiteral("expr1002"))};
+    q.Close();
+    return t;
+}
+
+double CountsLeft(Tdbhouse &db, const QString &fykh) {
+    return db
+        .Scalar(QStringLiteral("select sum(kycs) as expr1000 from fy_csxhxmb_bak where fykh= :fykh "),
+                {{"fykh", fykh}})
+        .toDouble();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFormxhmm::TFormxhmm(const QString &fykh, QWidget *parent) : QDialog(parent), fykh_(fykh) {
+    setWindowTitle(QStringLiteral("会员密码输入"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("请输入会员密码："), this));
+    edPassword = new QLineEdit(this);
+    edPassword->setEchoMode(QLineEdit::Password);
+    layout->addWidget(edPassword);
+    layout->addWidget(new QLabel(QStringLiteral("提示：示例数据的会员没有设置密码，无需输入。"), this));
+    AddOkBackRow(layout, this, &btnOk, &btnCancel);
+    btnCancel->setText(QStringLiteral("取消"));
+    for (QPushButton *b : {btnOk, btnCancel}) b->setAutoDefault(false);
+    ChainEnter({edPassword}, [this] { Confirm(); });
+    OnClick(btnOk, [this] { Confirm(); });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    edPassword->setFocus();
+}
+
+void TFormxhmm::Confirm() {
+    if (!MemberPasswordMatches(*dbhouse, fykh_, edPassword->text())) {
+        ShowMessage(QStringLiteral("密码输入不对！"));
+        edPassword->selectAll();
+        edPassword->setFocus();
+        return;
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFormfykh::TFormfykh(QWidget *parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("会员消费"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(BuildMember());
+    layout->addWidget(BuildHistory(), 3);
+    layout->addWidget(BuildLines(), 2);
+    Clear();
+    edLookup->setFocus();
+}
+
+TFormfykh::~TFormfykh() {
+    if (!dbhouse) return;
+    for (TQuery *q : {&dbhouse->qfygl, &dbhouse->qxhhz, &dbhouse->qxhmx, &dbhouse->qsjts, &dbhouse->qdhcx})
+        q->Close();
+}
+
+QWidget *TFormfykh::BuildMember() {
+    auto *box = new QGroupBox(QStringLiteral("会员卡信息"), this);
+    auto *layout = new QVBoxLayout(box);
+    auto *lookup = new QHBoxLayout;
+    edLookup = new QLineEdit(box);
+    edLookup->installEventFilter(this);
+    btnSearch = new QPushButton(QStringLiteral("查询"), box);
+    btnBrowse = new QPushButton(QStringLiteral("游览"), box);
+    btnAddMember = new QPushButton(QStringLiteral("添加会员"), box);
+    btnClear = new QPushButton(QStringLiteral("清除界面信息"), box);
+    lookup->addWidget(new QLabel(QStringLiteral("请输入会员卡号或姓名\n或拼音助记符或电话\n或车牌号"), box));
+    lookup->addWidget(edLookup, 1);
+    for (QPushButton *b : {btnSearch, btnBrowse, btnAddMember, btnClear}) lookup->addWidget(b);
+    layout->addLayout(lookup);
+
+    auto *grid = new QGridLayout;
+    int i = 0;
+    for (const auto &[caption, column] : kMemberFields) {
+        auto *e = new QLineEdit(box);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+        fields_.insert(QLatin1String(column), e);
+        auto *label = new QLabel(QString::fromUtf8(caption), box);
+        grid->addWidget(label, i / 4, (i % 4) * 2);
+        grid->addWidget(e, i / 4, (i % 4) * 2 + 1);
+        // The card state is kept, not shown.
+        if (QLatin1String(column) == QLatin1String("sfky")) {
+            label->hide();
+            e->hide();
+        }
+        ++i;
+    }
+    layout->addLayout(grid);
+
+    OnClick(btnSearch, [this] { Lookup(); });
+    OnClick(btnBrowse, [this] { Browse(); });
+    OnClick(btnAddMember, [this] { AddMember(); });
+    OnClick(btnClear, [this] {
+        Clear();
+        edLookup->setFocus();
+    });
+    return box;
+}
+
+QWidget *TFormfykh::BuildHistory() {
+    auto *box = new QGroupBox(QStringLiteral("会员消费信息"), this);
+    auto *layout = new QVBoxLayout(box);
+    PageControl1 = new QTabWidget(box);
+    PageControl1->addTab(BuildConsumptionTab(), QStringLiteral("消费列表"));
+    PageControl1->addTab(BuildRemindersTab(), QStringLiteral("提醒记录"));
+    PageControl1->addTab(BuildRedemptionsTab(), QStringLiteral("兑换商品"));
+    layout->addWidget(PageControl1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (!Card().isEmpty()) RunEntry([this] { ReloadTabLists(); });
+    });
+    return box;
+}
+
+QWidget *TFormfykh::BuildConsumptionTab() {
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    gridConsumptions = new QTableView(page);
+    GridModel *model = BindGrid(gridConsumptions, dbhouse->qxhhz,
+                                {{"sj", QStringLiteral("消费时间"), 150},
+                                 {"ssje", QStringLiteral("消费金额"), 90},
+                                 {"xhcs", QStringLiteral("消费次数"), 80},
+                                 {"sdjf", QStringLiteral("所得积分"), 80},
+                                 {"fkfs", QStringLiteral("付款方式"), 90},
+                                 {"bzsm", QStringLiteral("备注说明"), 200}},
+                                false);
+    model->SetRowColour([model](int row) {
+        return model->Value(row, QStringLiteral("ysje")).toDouble() < 0 ? QColor(Qt::red) : QColor(Qt::black);
+    });
+    auto *buttons = new QHBoxLayout;
+    btnNewConsumption = new QPushButton(QStringLiteral("新增消费"), page);
+    btnCountConsumption = new QPushButton(QStringLiteral("计次消费"), page);
+    btnCountReversal = new QPushButton(QStringLiteral("次数消费冲正"), page);
+    btnAmountReversal = new QPushButton(QStringLiteral("金额消费冲正"), page);
+    for (QPushButton *b : {btnNewConsumption, btnCountConsumption, btnCountReversal, btnAmountReversal})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    status_ = new QStatusBar(page);
+    status_->setSizeGripEnabled(false);
+    const char *const captions[] = {"金额合计：", nullptr, "次数合计：", nullptr, "积分合计：", nullptr};
+    for (int i = 0; i < 6; ++i) {
+        panels_[i] = new QLabel(captions[i] ? QString::fromUtf8(captions[i]) : QString(), status_);
+        panels_[i]->setMinimumWidth(captions[i] ? 70 : 110);
+        status_->addWidget(panels_[i]);
+    }
+    layout->addLayout(buttons);
+    layout->addWidget(gridConsumptions, 1);
+    layout->addWidget(status_);
+
+    connect(gridConsumptions->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { RunEntry([this] { LoadLines(); }); });
+    OnClick(btnNewConsumption, [this] { NewConsumption(); });
+    OnClick(btnCountConsumption, [this] { CountConsumption(false); });
+    OnClick(btnCountReversal, [this] { CountConsumption(true); });
+    OnClick(btnAmountReversal, [this] {
+        if (RequireCard()) NotYetAvailable(btnAmountReversal->text());
+    });
+    return page;
+}
+
+QWidget *TFormfykh::BuildRemindersTab() {
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    gridReminders = new QTableView(page);
+    BindGrid(gridReminders, dbhouse->qsjts,
+             {{"sjmc", QStringLiteral("名称"), 140},
+              {"fyxm", QStringLiteral("会员姓名"), 100},
+              {"dqrq", QStringLiteral("到期时间"), 100},
+              {"bzsm", QStringLiteral("备注说明"), 240}},
+             false);
+    auto *buttons = new QHBoxLayout;
+    btnReminderAdd = new QPushButton(QStringLiteral("添加"), page);
+    btnReminderEdit = new QPushButton(QStringLiteral("修改"), page);
+    btnReminderDelete = new QPushButton(QStringLiteral("删除"), page);
+    for (QPushButton *b : {btnReminderAdd, btnReminderEdit, btnReminderDelete}) buttons->addWidget(b);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addWidget(gridReminders, 1);
+    OnClick(btnReminderAdd, [this] { AddReminder(); });
+    OnClick(btnReminderEdit, [this] { EditReminder(); });
+    OnClick(btnReminderDelete, [this] { DeleteReminder(); });
+    return page;
+}
+
+QWidget *TFormfykh::BuildRedemptionsTab() {
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    gridRedemptions = new QTableView(page);
+    BindGrid(gridRedemptions, dbhouse->qdhcx,
+             {{"drq", QStringLiteral("兑换日期"), 100},
+              {"spmc", QStringLiteral("商品名称"), 160},
+              {"dhsl", QStringLiteral("兑换数量"), 80},
+              {"dhjf", QStringLiteral("兑换分数"), 80},
+              {"xjf", QStringLiteral("剩余积分"), 80}},
+             false);
+    auto *buttons = new QHBoxLayout;
+    btnRedeem = new QPushButton(QStringLiteral("新增商品"), page);
+    btnUndoRedemption = new QPushButton(QStringLiteral("删除商品"), page);
+    buttons->addWidget(btnRedeem);
+    buttons->addWidget(btnUndoRedemption);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    layout->addWidget(gridRedemptions, 1);
+    for (QPushButton *b : {btnRedeem, btnUndoRedemption})
+        OnClick(b, [this, b] {
+            if (RequireCard()) NotYetAvailable(b->text());
+        });
+    return page;
+}
+
+QWidget *TFormfykh::BuildLines() {
+    auto *box = new QGroupBox(QStringLiteral("会员消费商品详细列表"), this);
+    auto *layout = new QVBoxLayout(box);
+    gridLines = new QTableView(box);
+    BindGrid(gridLines, dbhouse->qxhmx,
+             {{"spmc", QStringLiteral("商品名称"), 200},
+              {"dj", QStringLiteral("单价"), 90},
+              {"sl", QStringLiteral("数量"), 80},
+              {"hjje", QStringLiteral("金额"), 100}},
+             false);
+    layout->addWidget(gridLines);
+    return box;
+}
+
+bool TFormfykh::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == edLookup && (IsKey(event, Qt::Key_Return) || IsKey(event, Qt::Key_Enter))) {
+        RunEntry([this] { Lookup(); });
+        return true;
+    }
+    if (watched == edLookup && IsKey(event, Qt::Key_Down)) {
+        gridConsumptions->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TFormfykh::Card() const {
+    return Field(QStringLiteral("fykh"))->text();
+}
+
+bool TFormfykh::RequireCard() {
+    if (!Card().isEmpty()) return true;
+    ShowMessage(kNoCard);
+    edLookup->setFocus();
+    return false;
+}
+
+void TFormfykh::Clear() {
+    edLookup->clear();
+    for (QLineEdit *e : std::as_const(fields_)) e->clear();
+    for (TQuery *q : {&dbhouse->qxhhz, &dbhouse->qxhmx, &dbhouse->qsjts, &dbhouse->qdhcx}) q->Close();
+}
+
+void TFormfykh::Lookup() {
+    TQuery &members = dbhouse->qfygl;
+    OpenMemberLookup(members, edLookup->text());
+    if (members.IsEmpty()) {
+        members.Close();
+        ShowMessage(QStringLiteral("没有您需要查询的数据！"));
+        return;
+    }
+    const QString chosen = PickMember(members);
+    if (!chosen.isEmpty()) ShowMember(chosen);
+    if (!Checked()) return;
+    LoadLists();
+    RefreshTotals();
+    edLookup->setFocus();
+    edLookup->selectAll();
+}
+
+void TFormfykh::Browse() {
+    TQuery &members = dbhouse->qfygl;
+    OpenMemberLookup(members, QString());
+    const QString chosen = PickMember(members);
+    if (!chosen.isEmpty()) ShowMember(chosen);
+    if (!Checked()) return;
+    OpenConsumptions(dbhouse->qxhhz, Card());
+}
+
+// The only match, or the one the operator picks; empty when the picker is left with "返回".
+QString TFormfykh::PickMember(TQuery &members) {
+    int row = 0;
+    if (members.RecordCount() > 1) {
+        TFormhykxx picker(members, this);
+        picker.exec();
+        row = picker.ChosenRow();
+    }
+    const QString fykh = row < 0 ? QString() : members.Value(row, QStringLiteral("fykh")).toString();
+    members.Close();
+    return fykh;
+}
+
+void TFormfykh::ShowMember(const QString &fykh) {
+    TQuery &q = dbhouse->qfygl;
+    q.Open(QStringLiteral("select * from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}});
+    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) {
+        const QVariant v = q.IsEmpty() ? QVariant() : q.Field(it.key());
+        it.value()->setText(v.typeId() == QMetaType::Double ? FormatGeneral(v.toDouble()) : v.toString());
+    }
+    q.Close();
+}
+
+bool TFormfykh::Checked() {
+    if (Card().isEmpty()) return true;
+    const QString refusal = ServingRefusal(*dbhouse, Card());
+    if (refusal.isEmpty()) return true;
+    Clear();
+    ShowHint(refusal);
+    edLookup->setFocus();
+    return false;
+}
+
+void TFormfykh::LoadLists() {
+    OpenConsumptions(dbhouse->qxhhz, Card());
+    ReloadTabLists();
+}
+
+void TFormfykh::ReloadTabLists() {
+    OpenMemberEvents(dbhouse->qsjts, Card());
+    OpenRedemptions(dbhouse->qdhcx, Card());
+}
+
+void TFormfykh::LoadLines() {
+    const QVariant pzhm = CurrentValue(gridConsumptions, QStringLiteral("pzhm"));
+    if (pzhm.isNull())
+        dbhouse->qxhmx.Close();
+    else
+        OpenConsumptionLines(dbhouse->qxhmx, pzhm.toString());
+}
+
+void TFormfykh::RefreshTotals() {
+    const ConsumptionTotals t =
+        Card().isEmpty() ? ConsumptionTotals{} : ReadConsumptionTotals(*dbhouse, Card());
+    panels_[1]->setText(SumText(t.ssje));
+    panels_[3]->setText(SumText(t.xhcs));
+    panels_[5]->setText(SumText(t.sdjf));
+}
+
+bool TFormfykh::PasswordPasses() {
+    if (!AsksMemberPassword(*dbhouse, Card())) return true;
+    TFormxhmm password(Card(), this);
+    return password.exec() == QDialog::Accepted;
+}
+
+PurchaseMember TFormfykh::Buyer() {
+    const auto text = [this](const char *column) { return Field(QLatin1String(column))->text(); };
+    PurchaseMember m;
+    m.fykh = text("fykh");
+    m.fyxm = text("fyxm");
+    m.fydj = text("fydj");
+    m.cphm = text("cphm");
+    m.ppxh = text("ppxh");
+    m.yhfs = text("yhfs");
+    m.fyjf = text("fyjf").toDouble();
+    m.kxhje = text("kxhje").toDouble();
+    ReadLevelDiscounts(*dbhouse, m);
+    return m;
+}
+
+void TFormfykh::NewConsumption() {
+    if (!RequireCard()) return;
+    // The work table holds one purchase at a time; lines left by an abandoned one go.
+    dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
+    if (!PasswordPasses()) return;
+    TFormxzxh entry(Buyer(), EntryMode::Consumption, this);
+    entry.exec();
+    Clear();
+    RefreshTotals();
+    edLookup->setFocus();
+}
+
+void TFormfykh::CountConsumption(bool reversal) {
+    if (!RequireCard()) return;
+    if (!reversal && Card() != kWalkInCard && CountsLeft(*dbhouse, Card()) <= 0) {
+        ShowMessage(QStringLiteral("没有可用次了！"));
+        return;
+    }
+    NotYetAvailable(reversal ? btnCountReversal->text() : btnCountConsumption->text());
+}
+
+void TFormfykh::NotYetAvailable(const QString &caption) {
+    ShowHint(QStringLiteral("“") + caption + QStringLiteral("”将在下一版本中提供。"));
+}
+
+void TFormfykh::AddMember() {
+    TFormxzfyk issue(this);
+    issue.exec();
+    edLookup->setFocus();
+}
+
+void TFormfykh::AddReminder() {
+    if (!RequireCard()) return;
+    TFormxzsjxh event(this);
+    event.SetMember(Card(), Field(QStringLiteral("fyxm"))->text());
+    event.exec();
+    OpenMemberEvents(dbhouse->qsjts, Card());
+}
+
+void TFormfykh::EditReminder() {
+    if (dbhouse->qsjts.IsEmpty()) return;
+    if (!RequireCard()) return;
+    TFormxzsjxh event(this);
+    event.SetMember(Card(), Field(QStringLiteral("fyxm"))->text());
+    event.SetEvent(CurrentValue(gridReminders, QStringLiteral("sjmc")).toString(),
+                   DateFromText(CurrentValue(gridReminders, QStringLiteral("dqrq")).toString()),
+                   CurrentValue(gridReminders, QStringLiteral("bzsm")).toString());
+    event.exec();
+    OpenMemberEvents(dbhouse->qsjts, Card());
+}
+
+void TFormfykh::DeleteReminder() {
+    if (dbhouse->qsjts.IsEmpty()) return;
+    if (DeleteMemberEvent(*dbhouse, CurrentValue(gridReminders, QStringLiteral("iid")).toInt(),
+                          CurrentValue(gridReminders, QStringLiteral("sjmc")).toString()))
+        OpenMemberEvents(dbhouse->qsjts, Card());
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The counter: find the member, see the card and its history, start the member's transactions.
+
+#include <QDialog>
+#include <QHash>
+#include <QVariant>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class TQuery;
+class Tdbhouse;
+struct PurchaseMember;
+
+// Opens `q` on the members whose card number or phone begins with `text` or whose pinyin
+// initials or plate contain it, in card order; only the columns the member picker lists, so
+// that a short text matching every member stays light. An empty text matches every member.
+void OpenMemberLookup(TQuery &q, const QString &text);
+// Why the card cannot be served: lost, or past its valid-until date; empty when it can.
+QString ServingRefusal(Tdbhouse &db, const QString &fykh);
+// Whether starting a transaction for the card asks for the member's password.
+bool AsksMemberPassword(Tdbhouse &db, const QString &fykh);
+// A card's consumption summaries, newest first; the lines of one of them; its redemptions.
+void OpenConsumptions(TQuery &q, const QString &fykh);
+void OpenConsumptionLines(TQuery &q, const QString &pzhm);
+void OpenRedemptions(TQuery &q, const QString &fykh);
+// The sums of ssje, xhcs and sdjf over a card's summaries; null when it has none.
+struct ConsumptionTotals {
+    QVariant ssje, xhcs, sdjf;
+};
+ConsumptionTotals ReadConsumptionTotals(Tdbhouse &db, const QString &fykh);
+// The service counts left on a card (fy_csxhxmb_bak).
+double CountsLeft(Tdbhouse &db, const QString &fykh);
+
+// 会员密码输入 — the member's password before a transaction
+class TFormxhmm : public QDialog {
+    Q_OBJECT
+  public:
+    TFormxhmm(const QString &fykh, QWidget *parent = nullptr);
+    QLineEdit *edPassword = nullptr;
+    QPushButton *btnOk = nullptr, *btnCancel = nullptr;
+
+  private:
+    void Confirm();
+    QString fykh_;
+};
+
+// 会员消费 — member consumption counter
+class TFormfykh : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFormfykh(QWidget *parent = nullptr);
+    ~TFormfykh() override;
+
+    // The read-only member field filled from the column `column` of fy_khkhb.
+    QLineEdit *Field(const QString &column) const { return fields_.value(column); }
+    // Status bar panel `index` (0–5) of the consumption list.
+    QLabel *Panel(int index) const { return panels_[index]; }
+    void Clear();
+
+    QLineEdit *edLookup = nullptr;
+    QPushButton *btnSearch = nullptr, *btnBrowse = nullptr, *btnAddMember = nullptr, *btnClear = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QTableView *gridConsumptions = nullptr, *gridReminders = nullptr, *gridRedemptions = nullptr,
+               *gridLines = nullptr;
+    QPushButton *btnNewConsumption = nullptr, *btnCountConsumption = nullptr, *btnCountReversal = nullptr,
+                *btnAmountReversal = nullptr;
+    QPushButton *btnReminderAdd = nullptr, *btnReminderEdit = nullptr, *btnReminderDelete = nullptr;
+    QPushButton *btnRedeem = nullptr, *btnUndoRedemption = nullptr;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    QWidget *BuildMember();
+    QWidget *BuildHistory();
+    QWidget *BuildConsumptionTab();
+    QWidget *BuildRemindersTab();
+    QWidget *BuildRedemptionsTab();
+    QWidget *BuildLines();
+    QString Card() const;
+    bool RequireCard();
+    void Lookup();
+    void Browse();
+    QString PickMember(TQuery &members);
+    void ShowMember(const QString &fykh);
+    bool Checked();
+    void LoadLists();
+    void LoadLines();
+    void RefreshTotals();
+    void ReloadTabLists();
+    bool PasswordPasses();
+    PurchaseMember Buyer();
+    void NewConsumption();
+    void CountConsumption(bool reversal);
+    void NotYetAvailable(const QString &caption);
+    void AddMember();
+    void AddReminder();
+    void EditReminder();
+    void DeleteReminder();
+
+    QHash<QString, QLineEdit *> fields_;
+    QStatusBar *status_ = nullptr;
+    QLabel *panels_[6] = {};
+};

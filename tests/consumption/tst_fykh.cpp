@@ -1,0 +1,329 @@
+// The consumption screen: lookup, refusals, the member password and the main path of a sale.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "cards/hykxx.h"
+#include "cards/membercard.h"
+#include "consumption/fykh.h"
+#include "consumption/jffsxh.h"
+#include "consumption/xzxh.h"
+#include "support/counter.h"
+#include "support/testenv.h"
+
+namespace {
+TestMember Member(const QString &fykh, const QString &fyxm, const QString &lxdh, const QString &cphm) {
+    TestMember m;
+    m.fykh = fykh;
+    m.fyxm = fyxm;
+    m.lxdh = lxdh;
+    m.cphm = cphm;
+    return m;
+}
+
+// 10001 张三 (zs), 10002 李四 (ls), 20001 王五 (ww).
+void MakeMembers(Tdbhouse &db) {
+    MakeMember(db, Member("10001", "张三", "13900001111", "粤B12345"));
+    MakeMember(db, Member("10002", "李四", "13800002222", "粤A99999"));
+    MakeMember(db, Member("20001", "王五", "13900003333", "粤B12999"));
+}
+
+QStringList Cards(TQuery &q) {
+    QStringList cards;
+    for (q.First(); !q.Eof(); q.Next()) cards << q.AsString("fykh");
+    return cards;
+}
+
+void Type(QLineEdit *box, const QString &text) {
+    box->clear();
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(box, c.toLatin1());
+        else
+            box->insert(c);
+    }
+}
+
+void Click(QPushButton *b) {
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void LookUp(TFormfykh &w, const QString &text) {
+    Type(w.edLookup, text);
+    QTest::keyClick(w.edLookup, Qt::Key_Return);
+}
+}  // namespace
+
+class TestConsumptionScreen : public QObject {
+    Q_OBJECT
+  private slots:
+    void lookupStatement_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("card prefix") << "1000" << QStringList{"10001", "10002"};
+        QTest::newRow("card is not matched inside") << "0001" << QStringList{};
+        QTest::newRow("initials contained, any case") << "S" << QStringList{"0000", "10001", "10002"};
+        QTest::newRow("initials") << "zs" << QStringList{"10001"};
+        QTest::newRow("phone prefix") << "1390000" << QStringList{"10001", "20001"};
+        QTest::newRow("phone is not matched inside") << "0000222" << QStringList{};
+        QTest::newRow("plate contained") << "B12" << QStringList{"10001", "20001"};
+        QTest::newRow("plate with its province") << "粤A9" << QStringList{"10002"};
+        QTest::newRow("the name itself is not searched") << "张三" << QStringList{};
+        QTest::newRow("empty matches everyone") << "" << QStringList{"0000", "10001", "10002", "20001"};
+    }
+    void lookupStatement() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, cards);
+        TestHome home;
+        MakeMembers(home.db());
+        OpenMemberLookup(home.db().qfygl, text);
+        QCOMPARE(Cards(home.db().qfygl), cards);
+        // Only what the picker lists is read.
+        QCOMPARE(home.db().qfygl.FieldNames(), (QStringList{"iid", "fykh", "fyxm", "yhfs", "fydj", "lxdh"}));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QDate>("yxrq");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("valid until yesterday")
+            << QDate(2026, 3, 14) << false << "此会员已过有效日期,不能消费！";
+        QTest::newRow("valid until today") << QDate(2026, 3, 15) << false << "";
+        QTest::newRow("no valid-until date") << QDate() << false << "";
+        QTest::newRow("lost") << QDate() << true << "此会员已挂失,不能消费！";
+    }
+    void refusals() {
+        QFETCH(QDate, yxrq);
+        QFETCH(bool, lost);
+        QFETCH(QString, refusal);
+        TestHome home;
+        TestMember m;
+        m.yxrq = yxrq;
+        m.lost = lost;
+        MakeMember(home.db(), m);
+        QCOMPARE(ServingRefusal(home.db(), "1001"), refusal);
+        TFormfykh w;
+        w.show();
+        LookUp(w, "1001");
+        QCOMPARE(w.Field("fykh")->text(), refusal.isEmpty() ? QStringLiteral("1001") : QString());
+        QCOMPARE(home.messages.texts, refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+    }
+
+    void passwordIsVerifiedAgainstItsHash() {
+        TestHome home;
+        TestMember m;
+        m.password = "abc";
+        MakeMember(home.db(), m);
+        QVERIFY(home.db().Scalar("select fymm from fy_khkhb where fykh='1001'").toString() != "abc");
+        QVERIFY(AsksMemberPassword(home.db(), "1001"));
+        QVERIFY(!AsksMemberPassword(home.db(), kWalkInCard));
+        TFormxhmm w("1001");
+        w.show();
+        Type(w.edPassword, "abd");
+        QTest::keyClick(w.edPassword, Qt::Key_Return);
+        QCOMPARE(home.messages.Last(), QStringLiteral("密码输入不对！"));
+        QVERIFY(w.isVisible());
+        Type(w.edPassword, "ABC");
+        Click(w.btnOk);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        TFormxhmm cancelled("1001");
+        cancelled.show();
+        Click(cancelled.btnCancel);
+        QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+    }
+
+    // Several matches: the picker; "返回" keeps the member shown, a pick shows the new one.
+    void lookupThroughThePicker() {
+        TestHome home;
+        MakeMembers(home.db());
+        TFormfykh w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.edLookup->hasFocus());
+        LookUp(w, "zs");
+        QCOMPARE(w.Field("fyxm")->text(), QStringLiteral("张三"));
+        QTest::keyClick(w.edLookup, Qt::Key_Down);
+        QCOMPARE(w.focusWidget(), w.gridConsumptions);
+        w.edLookup->setFocus();
+        QCOMPARE(w.Field("cphm")->text() + w.Field("kxhje")->text() + w.Field("ycs")->text(),
+                 QStringLiteral("粤B123450") + "3");
+        OnNextModalThenClose([](QWidget *modal) { Click(qobject_cast<TFormhykxx *>(modal)->btnBack); });
+        LookUp(w, "B12");
+        QCOMPARE(w.Field("fykh")->text(), QStringLiteral("10001"));
+        OnNextModalThenClose([](QWidget *modal) {
+            auto *picker = qobject_cast<TFormhykxx *>(modal);
+            QCOMPARE(picker->DBGrid1->model()->rowCount(), 2);
+            picker->DBGrid1->setCurrentIndex(picker->DBGrid1->model()->index(1, 0));
+            Click(picker->btnOk);
+        });
+        LookUp(w, "B12");
+        QCOMPARE(w.Field("fykh")->text(), QStringLiteral("20001"));
+        LookUp(w, "nobody");
+        QCOMPARE(home.messages.Last(), QStringLiteral("没有您需要查询的数据！"));
+        QCOMPARE(w.Field("fykh")->text(), QStringLiteral("20001"));
+        Click(w.btnClear);
+        QVERIFY(w.Field("fykh")->text().isEmpty());
+        QCOMPARE(w.focusWidget(), w.edLookup);
+    }
+
+    void listsTotalsAndReversalsInRed() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeMembers(db);
+        const auto summary = [&](const char *pzhm, double amount, double counts, double points) {
+            db.Exec(
+                "insert into fy_xhhzb(pzhm,fykh,ysje,ssje,xhcs,sdjf,fkfs) "
+                "values(:p,'10001',:a,:a,:c,:s,'现金')",
+                {{"p", pzhm}, {"a", amount}, {"c", counts}, {"s", points}});
+        };
+        summary("XH1", 188, 0, 1);
+        summary("XH2", -88, 0, -1);
+        summary("XH3", 0, 2, 0);
+        db.Exec("insert into fy_xhmxb(pzhm,fykh,spmc,dj,sl,hjje) values('XH1','10001','打蜡',150,1,150)");
+        db.Exec("insert into fy_xhmxb(pzhm,fykh,spmc,dj,sl,hjje) values('XH1','10001','车蜡',38,1,38)");
+        TFormfykh w;
+        w.show();
+        LookUp(w, "10001");
+        QAbstractItemModel *list = w.gridConsumptions->model();
+        QCOMPARE(list->rowCount(), 3);
+        QCOMPARE(list->index(1, 1).data().toString(), QStringLiteral("-88"));
+        QCOMPARE(list->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(list->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+        QCOMPARE(w.Panel(1)->text() + "|" + w.Panel(3)->text() + "|" + w.Panel(5)->text(),
+                 QStringLiteral("100|2|0"));
+        QCOMPARE(w.gridLines->model()->rowCount(), 0);  // the newest has no lines
+        w.gridConsumptions->setCurrentIndex(list->index(2, 0));
+        QCOMPARE(w.gridLines->model()->rowCount(), 2);
+        QCOMPARE(w.gridLines->model()->index(1, 0).data().toString(), QStringLiteral("车蜡"));
+        LookUp(w, "10002");
+        QCOMPARE(w.Panel(1)->text(), QString());
+    }
+
+    void buttonsNeedACard() {
+        TestHome home;
+        TFormfykh w;
+        w.show();
+        for (QPushButton *b :
+             {w.btnNewConsumption, w.btnCountConsumption, w.btnAmountReversal, w.btnReminderAdd}) {
+            home.messages.Clear();
+            Click(b);
+            QCOMPARE(home.messages.texts, QStringList{"会员卡号不能为空！"});
+        }
+    }
+
+    void countConsumptionChecksTheCounts() {
+        TestHome home;
+        MakeMembers(home.db());
+        TFormfykh w;
+        w.show();
+        LookUp(w, "10001");
+        Click(w.btnCountConsumption);
+        QCOMPARE(home.messages.Last(), QStringLiteral("没有可用次了！"));
+        LookUp(w, "0000");
+        home.messages.Clear();
+        Click(w.btnCountConsumption);  // the walk-in card is not counted
+        QCOMPARE(home.messages.texts, QStringList{"“计次消费”将在下一版本中提供。"});
+    }
+
+    // A password-protected member: Cancel in the password window starts nothing.
+    void passwordCancelStartsNothing() {
+        TestHome home;
+        TestMember m;
+        m.password = "9";
+        MakeMember(home.db(), m);
+        home.db().Exec("insert into fy_xhmxlsb(spmc) values('遗留')");
+        TFormfykh w;
+        w.show();
+        LookUp(w, "1001");
+        bool entryOpened = false;
+        OnNextModalThenClose([&](QWidget *modal) {
+            auto *password = qobject_cast<TFormxhmm *>(modal);
+            QVERIFY(password);
+            Click(password->btnCancel);
+            OnNextModal(
+                [&](QWidget *next) {
+                    entryOpened = true;
+                    next->close();
+                },
+                500);
+        });
+        Click(w.btnNewConsumption);
+        QTest::qWait(600);
+        QVERIFY(!entryOpened);
+        QCOMPARE(home.db().Scalar("select count(*) from fy_xhmxlsb").toInt(), 0);  // emptied first
+        QCOMPARE(w.Field("fykh")->text(), QStringLiteral("1001"));
+    }
+
+    // The clerk finds the member by initials, enters the password, adds two items and pays by
+    // stored value; the screen is then empty and ready for the next customer.
+    void sellToAMember() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        TestMember m;
+        m.fyxm = "赵六";
+        m.password = "9";
+        m.balance = 400;
+        MakeMember(db, m);
+        TFormfykh w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        LookUp(w, "zl");
+        QCOMPARE(w.Field("fykh")->text(), QStringLiteral("1001"));
+        OnNextModal([&](QWidget *modal) {
+            auto *password = qobject_cast<TFormxhmm *>(modal);
+            QVERIFY(password);
+            Type(password->edPassword, "9");
+            OnNextModal([&](QWidget *entryWindow) {
+                auto *entry = qobject_cast<TFormxzxh *>(entryWindow);
+                QVERIFY(entry);
+                QCOMPARE(entry->edServiceDiscount->text() + "/" + entry->edProductDiscount->text(),
+                         QStringLiteral("0.9/0.8"));
+                QCOMPARE(entry->edBalance->text(), QStringLiteral("400"));
+                Type(entry->edSearch, "dl");
+                QTest::keyClick(entry->edSearch, Qt::Key_Return);
+                Type(entry->edSearch, "cl");
+                QTest::keyClick(entry->edSearch, Qt::Key_Return);
+                OnNextModal([&](QWidget *settlementWindow) {
+                    auto *s = qobject_cast<TFormjffsxh *>(settlementWindow);
+                    QVERIFY(s);
+                    home.messages.Answer(true);   // 服务员工为空 → go on
+                    home.messages.Answer(true);   // the question
+                    home.messages.Answer(false);  // no voucher
+                    Click(s->btnOk);
+                });
+                home.messages.Answer(true);  // 服务员工为空
+                Click(entry->btnSettle);
+            });
+            QTest::keyClick(password->edPassword, Qt::Key_Return);
+        });
+        Click(w.btnNewConsumption);
+        QVERIFY(w.Field("fykh")->text().isEmpty());
+        QCOMPARE(w.focusWidget(), w.edLookup);  // once the window is active again
+        QCOMPARE(db.Scalar("select ssje||'/'||fkfs||'/'||sdjf||'/'||xye from fy_xhhzb").toString(),
+                 QStringLiteral("231.0/储值卡/2.0/169.0"));
+        QCOMPARE(db.Scalar("select kxhje||'/'||fyjf from fy_khkhb where fykh='1001'").toString(),
+                 QStringLiteral("169.0/12.0"));
+        QCOMPARE(db.Scalar("select spsl from fy_spmcszb where spmc='车蜡'").toDouble(), 9.0);
+        LookUp(w, "1001");
+        QCOMPARE(w.gridConsumptions->model()->rowCount(), 1);
+        QCOMPARE(w.gridLines->model()->rowCount(), 2);
+    }
+
+    void walkInStartsWithoutAPassword() {
+        TestHome home;
+        MakeCounterShop(home.db());
+        TFormfykh w;
+        w.show();
+        LookUp(w, "0000");
+        bool sawEntry = false;
+        OnNextModalThenClose([&](QWidget *modal) { sawEntry = qobject_cast<TFormxzxh *>(modal) != nullptr; });
+        Click(w.btnNewConsumption);
+        QVERIFY(sawEntry);
+    }
+};
+
+QTEST_MAIN(TestConsumptionScreen)
+#include "tst_fykh.moc"
