@@ -17,11 +17,15 @@
 #include "cards/fykgl.h"
 #include "cards/fyxf.h"
 #include "cards/xzfyk.h"
+#include "consumption/fykh.h"
 #include "consumption/jffs.h"
+#include "consumption/jffsxh.h"
+#include "consumption/xzxh.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "data/dbware.h"
 #include "data/paths.h"
+#include "data/schema.h"
 #include "data/serials.h"
 #include "ui/excelexport.h"
 #include "ui/grid.h"
@@ -89,7 +93,7 @@ std::string Utf8(const QString &s) {
 
 void MemberSearches(RawSqlite &raw) {
     const QString text = QStringLiteral("粤BA12");
-    // The member list's Enter search and its "查询" button, and the consumption screen's lookup.
+    // The member list's Enter search and its "查询" button.
     const char *enter =
         "select * from fy_khkhb where fykh like :fykh or fyxm like :fyxm or cphm like :cphm  order by iid ";
     const Params enterParams = {{"fykh", text + "%"}, {"fyxm", text + "%"}, {"cphm", "%" + text + "%"}};
@@ -116,23 +120,6 @@ void MemberSearches(RawSqlite &raw) {
         },
         [&] {
             raw.Query(button, {contains, contains, contains});
-        },
-        21);
-    const char *lookup =
-        "select * from fy_khkhb where fykh like :fykh or pyzjh like :pyzjh or lxdh like :lxdh or "
-        "cphm like :cphm order by fykh";
-    const QString typed = QStringLiteral("1001");
-    Compare(
-        "consumption lookup",
-        [&] {
-            dbhouse->qfygl.Open(QString::fromUtf8(lookup), {{"fykh", typed + "%"},
-                                                            {"pyzjh", "%" + typed + "%"},
-                                                            {"lxdh", typed + "%"},
-                                                            {"cphm", "%" + typed + "%"}});
-        },
-        [&] {
-            raw.Query(lookup, {Utf8(typed + "%"), Utf8("%" + typed + "%"), Utf8(typed + "%"),
-                               Utf8("%" + typed + "%")});
         },
         21);
 }
@@ -288,6 +275,146 @@ void WholeListFigure(RawSqlite &raw) {
         [&] { window.ReloadToLast(); }, [&] { raw.Query("select * from fy_khkhb order by iid "); }, 11);
 }
 
+// The consumption screen's lookup: a plate fragment, and one character that every card number
+// begins with, so that the whole member list goes to the picker.
+void ConsumptionLookupFigures(RawSqlite &raw) {
+    const char *lookup =
+        "select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where fykh like :prefix or pyzjh like :contains "
+        "or "
+        "lxdh like :prefix or cphm like :contains order by fykh";
+    for (const QString &typed : {QStringLiteral("BA12"), QStringLiteral("1")}) {
+        int rows = 0;
+        Compare(
+            Utf8(QStringLiteral("consumption lookup \"%1\"").arg(typed)),
+            [&] {
+                OpenMemberLookup(dbhouse->qfygl, typed);
+                rows = dbhouse->qfygl.RecordCount();
+            },
+            [&] {
+                raw.Query(lookup, {Utf8(typed + "%"), Utf8("%" + typed + "%")});
+            },
+            typed.size() > 1 ? 21 : 7);
+        std::fprintf(stderr, "  \"%s\": %d members\n", qPrintable(typed), rows);
+    }
+    dbhouse->qfygl.Close();
+}
+
+// As Compare, with `stage` run (untimed) before every measured run of either side.
+void CompareStaged(const std::string &name, const std::function<void()> &stage,
+                   const std::function<void()> &tessaly, const std::function<void()> &raw, int reps) {
+    stage();
+    tessaly();
+    stage();
+    raw();
+    std::vector<double> ours, engine;
+    for (int i = 0; i < reps; ++i) {
+        const auto measure = [&](const std::function<void()> &run, std::vector<double> &into) {
+            stage();
+            into.push_back(Ms(run));
+        };
+        if (i % 2 == 0) measure(tessaly, ours);
+        measure(raw, engine);
+        if (i % 2 == 1) measure(tessaly, ours);
+    }
+    figures.push_back({name, reps, SpreadOf(ours), SpreadOf(engine), "ms"});
+    std::fprintf(stderr, "  %s done\n", name.c_str());
+}
+
+// A purchase of ten lines settled in cash: the settlement operation beside its statements.
+void ConsumptionSettlementFigure(RawSqlite &raw) {
+    CurrentOperator = QStringLiteral("bench");
+    CurrentUserId = QStringLiteral("009");
+    PurchaseMember member;
+    member.fykh = QStringLiteral("100500");
+    TQuery &q = dbhouse->qcx;
+    q.Open(QStringLiteral("select fyxm,fydj,cphm,ppxh,yhfs,yhfssm from fy_khkhb where fykh= :fykh "),
+           {{"fykh", member.fykh}});
+    member.fyxm = q.AsString("fyxm");
+    member.fydj = q.AsString("fydj");
+    member.cphm = q.AsString("cphm");
+    member.ppxh = q.AsString("ppxh");
+    member.yhfs = q.AsString("yhfs");
+    const bool converts = q.AsString("yhfssm").contains(QStringLiteral("转换金额"));
+    q.Close();
+    ReadLevelDiscounts(*dbhouse, member);
+    const QStringList items = {"普通洗车", "精致洗车", "打蜡", "玻璃水",   "车蜡",
+                               "雨刮片",   "矿泉水",   "脚垫", "内饰清洗", "车载香薰"};
+    const auto stage = [&] {
+        dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
+        for (const QString &item : items) AddPurchaseLine(*dbhouse, member, item, 1);
+    };
+    const ConsumptionInput in{member.fykh, member.fyxm, member.fydj, member.cphm,
+                              member.ppxh, member.yhfs, QString(),   PointsRule{}};
+    const auto tessaly = [&] {
+        Payment p = CashPayment(member.fykh, member.fyxm, LinesTotal(*dbhouse));
+        p.bz = QStringLiteral("消费");
+        RunSettlement(*dbhouse, SettlementKind::Consumption, p,
+                      [&](Tdbhouse &db, const Payment &paid) { SettleConsumption(db, in, paid); });
+    };
+    QStringList lineColumns = ColumnNames(QStringLiteral("fy_xhmxlsb"), false);
+    lineColumns.removeAll(QStringLiteral("pzhm"));
+    const std::string copy =
+        Utf8(QStringLiteral("insert into fy_xhmxb(pzhm,%1) select :pzhm,%1 from fy_xhmxlsb order by iid")
+                 .arg(lineColumns.join(u',')));
+    const std::string fykh = Utf8(member.fykh), fyxm = Utf8(member.fyxm);
+    const auto rawSide = [&] {
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::string drq = Utf8(now.toString("yyyy-MM-dd")),
+                          sj = Utf8(now.toString("yyyy-MM-dd HH:mm:ss"));
+        const std::string stem = Utf8("XH" + now.toString("yyMMdd") + "008");
+        static int sequence = 0;
+        const std::string pzhm = stem + Utf8(QString::number(++sequence).rightJustified(4, '0'));
+        raw.Exec("BEGIN IMMEDIATE");
+        raw.Query("select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :pzhm", {stem + "%"});
+        raw.Query(
+            "insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,xsje,czkxhje,xykxhje,djjxhje,czy,drq,sj,bz) "
+            "values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:xsje,:czkxhje,:xykxhje,:djjxhje,:czy,:drq,:sj,:bz)",
+            {pzhm, fykh, fyxm, "现金", "500", "500", "", "", "", "bench", drq, sj, "消费"});
+        raw.Query("select kxhje,ckje,fyjf,fyzjf,ljxhje,bcyjedh,yhfs,yhfssm from fy_khkhb where fykh= :fykh ",
+                  {fykh});
+        if (converts) raw.Query("select ljxhje,zhje from fy_yhfsszb where yhmc= :yhmc ", {Utf8(member.yhfs)});
+        raw.Query(copy.c_str(), {pzhm});
+        raw.Query(
+            "insert into "
+            "fy_xhhzb(pzhm,fykh,fyxm,ysje,ssje,fkfs,xsje,ckje,xykje,djjfkje,sdjf,xhcs,drq,sj,bzsm,czy,"
+            "yye,xye,cphm,ppxh,yhfs,fydj) "
+            "values(:pzhm,:fykh,:fyxm,:ysje,:ssje,:fkfs,:xsje,:ckje,:xykje,:djjfkje,"
+            ":sdjf,0,:drq,:sj,:bzsm,:czy,:yye,:xye,:cphm,:ppxh,:yhfs,:fydj)",
+            {pzhm,
+             fykh,
+             fyxm,
+             "500",
+             "500",
+             "现金",
+             "500",
+             "0",
+             "0",
+             "0",
+             "5",
+             drq,
+             sj,
+             "",
+             "bench",
+             "100",
+             "100",
+             Utf8(member.cphm),
+             Utf8(member.ppxh),
+             Utf8(member.yhfs),
+             Utf8(member.fydj)});
+        raw.Query(
+            "update fy_khkhb set kxhje= :kxhje,ckje= :ckje,fyjf= :fyjf,fyzjf= :fyzjf,ljxhje= :ljxhje,"
+            "bcyjedh= :bcyjedh where fykh= :fykh ",
+            {"100", "500", "10", "20", "300", "0", fykh});
+        raw.Query(
+            "update fy_spmcszb set spsl=coalesce(spsl,0)-(select sum(w.sl) from fy_xhmxlsb w where "
+            "w.spmc=fy_spmcszb.spmc) where sfcykc= :sfcykc and spmc in (select spmc from fy_xhmxlsb)",
+            {"是"});
+        raw.Query("delete from fy_xhmxlsb");
+        raw.Exec("COMMIT");
+    };
+    CompareStaged("consumption settlement, 10 lines (one transaction)", stage, tessaly, rawSide, 101);
+}
+
 void StartUpFigure(const QString &home) {
     std::vector<double> times, rss;
     for (int i = 0; i < 5; ++i) {
@@ -389,7 +516,9 @@ int main(int argc, char **argv) {
                  db.Scalar("select count(*) from fy_xhmxb").toInt());
     WholeListFigure(raw);
     MemberSearches(raw);
+    ConsumptionLookupFigures(raw);
     NextSerialFigure(raw);
+    ConsumptionSettlementFigure(raw);
     MoneyFigures(raw);
     MemoryFigure();
     ExportFigures(home);
