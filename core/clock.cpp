@@ -17,3 +17,11 @@ QDate Today() {
 void PinClock(const QDateTime &moment) {
     pinned = moment;
 }
+
+ClockAt::ClockAt(const QDateTime &moment) : previous_(pinned) {
+    pinned = moment;
+}
+
+ClockAt::~ClockAt() {
+    pinned = previous_;
+}

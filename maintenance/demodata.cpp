@@ -9,11 +9,15 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "consumption/jffsxh.h"
+#include "consumption/xzxh.h"
+#include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "data/serials.h"
 
 namespace {
 
@@ -85,6 +89,25 @@ struct Operator {
 const Operator kOperators[] = {
     {"admin", "系统管理员", "001"}, {"zhangm", "张敏", "002"}, {"wangf", "王芳", "003"}};
 
+// The program's clock and logged-in operator as they were at a moment of the shop's history, so
+// that its own operations write that day and that operator.
+class AtCounter {
+  public:
+    AtCounter(const QDateTime &at, const Operator &op)
+        : clock_(at), operator_(CurrentOperator), userId_(CurrentUserId) {
+        CurrentOperator = QString::fromLatin1(op.dm);
+        CurrentUserId = QString::fromLatin1(op.userid);
+    }
+    ~AtCounter() {
+        CurrentOperator = operator_;
+        CurrentUserId = userId_;
+    }
+
+  private:
+    ClockAt clock_;
+    QString operator_, userId_;
+};
+
 const char *const kSurnames =
     "王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢"
     "姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤";
@@ -148,6 +171,10 @@ class DemoShop {
               double uses, const QDateTime &at, const Operator &op, const QString &employee);
     void Summary(const QString &pzhm, const Member &m, const SummaryOut &s, const QDateTime &at,
                  const Operator &op);
+    void InsertMember(const Member &m);
+    void SyncMember(const Member &m);
+    void ReadBackMember(Member &m);
+    QString ConsumptionSerial(const QDateTime &at, const Operator &op);
     void WriteMembers();
 
     Tdbhouse &db_;
@@ -422,6 +449,7 @@ void DemoShop::Issue(Member &m, const QDateTime &at) {
         remark += (paidAsCash ? "包括次数充值" : "消费收费") + FormatGeneral(fees) + "元";
     }
     MoneyIn(jylsh, m, due, m.kxhje, remark, "办卡充值", method, 0, due, at, op);
+    InsertMember(m);
     Exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,'否','')",
          {{"fykh", m.fykh}, {"fyxm", m.fyxm}});
 }
@@ -509,83 +537,80 @@ void DemoShop::Summary(const QString &pzhm, const Member &m, const SummaryOut &s
     ++result_.summaries;
 }
 
-double Whole(double x) {
-    return std::nearbyint(x);
+QString DemoShop::ConsumptionSerial(const QDateTime &at, const Operator &op) {
+    const AtCounter counter(at, op);
+    return NextSerial(db_, SerialKind::Consumption);
 }
 
+// The shop's counter sells through the program's own entry and settlement.
 void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
     const Operator &op = OperatorAt(at);
+    const AtCounter counter(at, op);
     const bool walkIn = m.fykh == "0000";
-    const Level *level = nullptr;
+    PurchaseMember buyer{m.fykh, m.fyxm, m.fydj, m.cphm, m.ppxh, m.yhfs, m.fyjf, m.kxhje};
     for (const Level &l : kLevels)
-        if (m.fydj == QString::fromUtf8(l.name)) level = &l;
-    const QString pzhm = Serial("XH", at, op);
+        if (m.fydj == QString::fromUtf8(l.name)) {
+            buyer.cpzk = l.cpzk;
+            buyer.fwzk = l.fwzk;
+        }
     const QString employee = QString::fromUtf8(kEmployees[Uniform(0, int(std::size(kEmployees)) - 1)]);
-    double amount = 0;
     std::vector<std::tuple<int, double, double>> sold;           // item, factor, quantity
     const int lines = Uniform(1, 4) + (Chance() < 0.2 ? 1 : 0);  // about 2.7 lines a purchase
     for (int i = 0; i < lines; ++i) {
         const int item =
             Chance() < 0.7 ? Uniform(0, kServices - 1) : Uniform(kServices, int(std::size(kItems)) - 1);
         const Item &it = kItems[item];
-        const double factor = level ? (item < kServices ? level->fwzk : level->cpzk) : 1.0;
         const double qty = item < kServices ? 1 : Uniform(1, 2);
-        Line(pzhm, m, item, it.price, factor, qty, 0, at, op, item < kServices ? employee : QString());
-        amount += RoundTo(2, it.price * factor) * qty;
-        sold.emplace_back(item, factor, qty);
+        AddPurchaseLine(db_, buyer, QString::fromUtf8(it.name), qty);
+        ++result_.lines;
+        sold.emplace_back(item, item < kServices ? buyer.fwzk : buyer.cpzk, qty);
         if (it.stocked) {
             stock_[item] -= qty;
             if (stock_[item] < 10) Restock(item, at.date());
         }
     }
-    amount = RoundTo(2, amount);
+    SetServingEmployee(db_, employee);
+    const double amount = LinesTotal(db_);
     QString method = !walkIn && m.kxhje >= amount && Chance() < 0.65 ? "储值卡" : PickMethod(true);
     if (method == "联合结帐" && (walkIn || m.kxhje <= 0)) method = "现金";
     const double storedShare = method == "联合结帐" ? RoundTo(2, std::min(m.kxhje, amount / 2)) : 0;
     const Parts parts = SplitPayment(method, amount, storedShare);
-    Payment(pzhm, m, method, amount, parts.cash, parts.stored, parts.credit, parts.voucher, "消费", at, op);
-
-    // Points with the carry switch on and one point per 100 yuan.
-    const double rate = 100;
-    const double total = Whole(m.bcyjedh) + Whole(amount);
-    const double points = walkIn ? 0 : std::trunc(total / rate);
-    const double before = m.kxhje;
-    m.bcyjedh = std::fmod(total, rate);
-    m.fyjf += points;
-    m.fyzjf += points;
-    m.ljxhje += amount;
-    m.kxhje -= parts.stored;
-    Summary(pzhm, m,
-            {amount, parts.cash, parts.stored, parts.credit, parts.voucher, points, 0, walkIn ? 0 : before,
-             walkIn ? 0 : m.kxhje, method, QString()},
-            at, op);
-    const Scheme &s = kSchemes[m.scheme];
-    if (!walkIn && s.threshold > 0) {
-        const double steps = std::trunc(Whole(m.ljxhje) / Whole(s.threshold));
-        const double cash = s.cash * steps;
-        if (cash != 0) {
-            const double rest = std::fmod(Whole(m.ljxhje), Whole(s.threshold));
-            Exec(
-                "insert into fy_zdzjeb(fykh,fyxm,ljxhje,zhje,yxje,drq,yhfs,fydj) "
-                "values(:fykh,:fyxm,:ljxhje,:zhje,:yxje,:drq,:yhfs,:fydj)",
-                {{"fykh", m.fykh},
-                 {"fyxm", m.fyxm},
-                 {"ljxhje", m.ljxhje},
-                 {"zhje", cash},
-                 {"yxje", rest},
-                 {"drq", at.date()},
-                 {"yhfs", m.yhfs},
-                 {"fydj", m.fydj}});
-            m.ljxhje = rest;
-            m.kxhje += cash;
-        }
-    }
+    const bool mobile = method == "微信" || method == "支付宝";
+    const PayMethod kind = method == "储值卡"     ? PayMethod::StoredValue
+                           : method == "信用卡"   ? PayMethod::CreditCard
+                           : method == "代金卷"   ? PayMethod::Voucher
+                           : method == "联合结帐" ? PayMethod::Combined
+                           : mobile               ? PayMethod::Mobile
+                                                  : PayMethod::Cash;
+    const SettlementEntry entry{kind,
+                                FormatGeneral(amount),
+                                FormatGeneral(parts.cash),
+                                FormatGeneral(parts.stored),
+                                FormatGeneral(parts.credit),
+                                FormatGeneral(parts.voucher),
+                                mobile ? method : QString()};
+    ::Payment payment;
+    QString error;
+    if (!PaymentFromEntry(SettlementKind::Consumption, entry, &payment, &error))
+        throw DbError("示例数据", entry.due, error);
+    payment.fykh = m.fykh;
+    payment.fyxm = m.fyxm;
+    SyncMember(m);
+    ConsumptionResult settled;
+    RunSettlement(db_, SettlementKind::Consumption, payment, [&](Tdbhouse &db, const ::Payment &p) {
+        settled = SettleConsumption(
+            db, {m.fykh, m.fyxm, m.fydj, m.cphm, m.ppxh, m.yhfs, QString(), PointsRule{}}, p);
+    });
+    ++result_.payments;
+    ++result_.summaries;
+    ReadBackMember(m);
+    const double points = double(settled.points);
     if (!reverseLater) return;
 
     // The same purchase booked again with negative amounts a little later.
     const QDateTime later = at.addSecs(Uniform(60, 1800));
     const Operator &op2 = OperatorAt(later);
-    const QString rev = Serial("XH", later, op2);
+    const QString rev = ConsumptionSerial(later, op2);
     for (const auto &[item, factor, qty] : sold) {
         Line(rev, m, item, kItems[item].price, factor, -qty, 0, later, op2, QString());
         if (kItems[item].stocked) stock_[item] += qty;
@@ -610,7 +635,7 @@ void DemoShop::ConsumeCounts(Member &m, const QDateTime &at) {
     if (usable.empty()) return;
     const Operator &op = OperatorAt(at);
     const int item = usable[Uniform(0, int(usable.size()) - 1)];
-    const QString pzhm = Serial("XH", at, op);
+    const QString pzhm = ConsumptionSerial(at, op);
     Line(pzhm, m, item, 0, 0, 1, 1, at, op,
          QString::fromUtf8(kEmployees[Uniform(0, int(std::size(kEmployees)) - 1)]));
     m.counts[item].first -= 1;
@@ -638,44 +663,74 @@ void DemoShop::Redeem(Member &m, const QDateTime &at) {
          {"czy", QString::fromLatin1(op.dm)}});
 }
 
+void DemoShop::InsertMember(const Member &m) {
+    const Scheme &s = kSchemes[m.scheme];
+    Exec(
+        "insert into "
+        "fy_khkhb(fykh,fyxm,fydj,fymm,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,fyzjf,ljxhje,bcyjedh,ycs,yxrq,"
+        "sfky,sfzzsj,bzsm,cphm,ppxh,clys,xslc,csrq,lxdh,lxdz,dwzy,email,qtxx,drq,sj,pyzjh) "
+        "values(:fykh,:fyxm,:fydj,"
+        "'',:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:fyzjf,:ljxhje,:bcyjedh,:ycs,null,'是','是','',:cphm,:"
+        "ppxh,:clys,"
+        ":xslc,:csrq,:lxdh,'','','','',:drq,:sj,:pyzjh)",
+        {{"fykh", m.fykh},
+         {"fyxm", m.fyxm},
+         {"fydj", m.fydj},
+         {"fyzk",
+          [&] {
+              for (const Level &l : kLevels)
+                  if (m.fydj == QString::fromUtf8(l.name)) return l.fwzk;
+              return 1.0;
+          }()},
+         {"yhfs", m.yhfs},
+         {"yhfssm", QString::fromUtf8(s.description)},
+         {"ckje", m.ckje},
+         {"kxhje", RoundTo(2, m.kxhje)},
+         {"fyjf", m.fyjf},
+         {"fyzjf", m.fyzjf},
+         {"ljxhje", RoundTo(2, m.ljxhje)},
+         {"bcyjedh", m.bcyjedh},
+         {"ycs", m.ycs},
+         {"cphm", m.cphm},
+         {"ppxh", m.ppxh},
+         {"clys", m.clys},
+         {"xslc", QString::number(Uniform(1, 200) * 1000)},
+         {"csrq", m.csrq},
+         {"lxdh", m.lxdh},
+         {"drq", m.joined},
+         {"sj", m.issuedAt},
+         {"pyzjh", m.pyzjh}});
+}
+
+// The consumption operations read and write the member's row: it holds what the history so far
+// gave the card.
+void DemoShop::SyncMember(const Member &m) {
+    Exec(
+        "update fy_khkhb set kxhje=:kxhje,fyjf=:fyjf,fyzjf=:fyzjf,ljxhje=:ljxhje,bcyjedh=:bcyjedh,ycs=:ycs "
+        "where fykh=:fykh",
+        {{"kxhje", RoundTo(2, m.kxhje)},
+         {"fyjf", m.fyjf},
+         {"fyzjf", m.fyzjf},
+         {"ljxhje", RoundTo(2, m.ljxhje)},
+         {"bcyjedh", m.bcyjedh},
+         {"ycs", m.ycs},
+         {"fykh", m.fykh}});
+}
+
+void DemoShop::ReadBackMember(Member &m) {
+    TQuery &q = db_.qy;
+    q.Open("select kxhje,fyjf,fyzjf,ljxhje,bcyjedh from fy_khkhb where fykh=:fykh", {{"fykh", m.fykh}});
+    m.kxhje = q.AsFloat("kxhje");
+    m.fyjf = q.AsFloat("fyjf");
+    m.fyzjf = q.AsFloat("fyzjf");
+    m.ljxhje = q.AsFloat("ljxhje");
+    m.bcyjedh = q.AsFloat("bcyjedh");
+    q.Close();
+}
+
 void DemoShop::WriteMembers() {
     for (const Member &m : members_) {
-        const Scheme &s = kSchemes[m.scheme];
-        Exec(
-            "insert into "
-            "fy_khkhb(fykh,fyxm,fydj,fymm,fyzk,yhfs,yhfssm,ckje,kxhje,fyjf,fyzjf,ljxhje,bcyjedh,ycs,yxrq,"
-            "sfky,sfzzsj,bzsm,cphm,ppxh,clys,xslc,csrq,lxdh,lxdz,dwzy,email,qtxx,drq,sj,pyzjh) "
-            "values(:fykh,:fyxm,:fydj,"
-            "'',:fyzk,:yhfs,:yhfssm,:ckje,:kxhje,:fyjf,:fyzjf,:ljxhje,:bcyjedh,:ycs,null,'是','是','',:cphm,:"
-            "ppxh,:clys,"
-            ":xslc,:csrq,:lxdh,'','','','',:drq,:sj,:pyzjh)",
-            {{"fykh", m.fykh},
-             {"fyxm", m.fyxm},
-             {"fydj", m.fydj},
-             {"fyzk",
-              [&] {
-                  for (const Level &l : kLevels)
-                      if (m.fydj == QString::fromUtf8(l.name)) return l.fwzk;
-                  return 1.0;
-              }()},
-             {"yhfs", m.yhfs},
-             {"yhfssm", QString::fromUtf8(s.description)},
-             {"ckje", m.ckje},
-             {"kxhje", RoundTo(2, m.kxhje)},
-             {"fyjf", m.fyjf},
-             {"fyzjf", m.fyzjf},
-             {"ljxhje", RoundTo(2, m.ljxhje)},
-             {"bcyjedh", m.bcyjedh},
-             {"ycs", m.ycs},
-             {"cphm", m.cphm},
-             {"ppxh", m.ppxh},
-             {"clys", m.clys},
-             {"xslc", QString::number(Uniform(1, 200) * 1000)},
-             {"csrq", m.csrq},
-             {"lxdh", m.lxdh},
-             {"drq", m.joined},
-             {"sj", m.issuedAt},
-             {"pyzjh", m.pyzjh}});
+        SyncMember(m);
         for (const auto &[item, v] : m.counts) {
             const QString name = QString::fromUtf8(kItems[item].name);
             Exec(
@@ -702,7 +757,9 @@ void DemoShop::WriteMembers() {
                  {"dqrq", Today().addDays(Uniform(-30, 90))}});
         }
     }
-    Exec("update fy_khkhb set ljxhje=:ljxhje where fykh='0000'", {{"ljxhje", RoundTo(2, walkIn_.ljxhje)}});
+    SyncMember(walkIn_);
+    // The shop followed up the services whose reminder dates are past.
+    Exec("update fy_xhmxb set sfcl='是' where sftsjl='是' and tsrq<:today", {{"today", Today()}});
 }
 
 DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
