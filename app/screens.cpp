@@ -28,7 +28,8 @@ void RegisterScreens(TFormmain &main) {
     static QPointer<TFormfykgl> fykgl;
     main.SetOpener(QStringLiteral("s_fygl"), [&main] { OpenChild(main, fykgl); });
     static QPointer<TFormfykh> fykh;
-    main.SetOpener(QStringLiteral("s_fyxh"), [&main] { OpenChild(main, fykh); });
+    main.SetOpener(QStringLiteral("s_fyxh"),
+                   [&main] { OpenChild(main, fykh, TFormmain::Placement::Maximized); });
     static QPointer<TFormspsz> spsz;
     main.SetOpener(QStringLiteral("s_spsz"), [&main] { OpenChild(main, spsz); });
     static QPointer<TFormyggl> yggl;

@@ -1,11 +1,9 @@
 #include "consumption/fykh.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,10 +35,6 @@ const std::pair<const char *, const char *> kMemberFields[] = {
     {"行驶里程：", "xslc"}, {"品牌型号：", "ppxh"},  {"联系电话：", "lxdh"},     {"车牌号码：", "cphm"},
     {"联系地址：", "lxdz"}, {"其它信息：", "qtxx"},  {"会员卡状态：", "sfky"},
 };
-
-bool IsKey(QEvent *e, int key) {
-    return e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == key;
-}
 
 QString SumText(const QVariant &v) {
     return v.isNull() ? QString() : FormatGeneral(v.toDouble());
@@ -155,7 +149,7 @@ QWidget *TFormfykh::BuildMember() {
     auto *layout = new QVBoxLayout(box);
     auto *lookup = new QHBoxLayout;
     edLookup = new QLineEdit(box);
-    edLookup->installEventFilter(this);
+    ChainEnter({edLookup}, [this] { Lookup(); });
     btnSearch = new QPushButton(QStringLiteral("查询"), box);
     btnBrowse = new QPushButton(QStringLiteral("游览"), box);
     btnAddMember = new QPushButton(QStringLiteral("添加会员"), box);
@@ -243,6 +237,7 @@ QWidget *TFormfykh::BuildConsumptionTab() {
     layout->addWidget(gridConsumptions, 1);
     layout->addWidget(status_);
 
+    DownIntoGrid(edLookup, gridConsumptions);
     connect(gridConsumptions->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { RunEntry([this] { LoadLines(); }); });
     OnClick(btnNewConsumption, [this] { NewConsumption(); });
@@ -316,18 +311,6 @@ QWidget *TFormfykh::BuildLines() {
              false);
     layout->addWidget(gridLines);
     return box;
-}
-
-bool TFormfykh::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == edLookup && (IsKey(event, Qt::Key_Return) || IsKey(event, Qt::Key_Enter))) {
-        RunEntry([this] { Lookup(); });
-        return true;
-    }
-    if (watched == edLookup && IsKey(event, Qt::Key_Down)) {
-        gridConsumptions->setFocus();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 QString TFormfykh::Card() const {

@@ -72,9 +72,6 @@ class TFormfykh : public QWidget {
     QPushButton *btnReminderAdd = nullptr, *btnReminderEdit = nullptr, *btnReminderDelete = nullptr;
     QPushButton *btnRedeem = nullptr, *btnUndoRedemption = nullptr;
 
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
     QWidget *BuildMember();
     QWidget *BuildHistory();

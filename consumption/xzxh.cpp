@@ -374,25 +374,11 @@ QGroupBox *TFormxzxh::BuildTotals() {
 }
 
 void TFormxzxh::ChainKeys() {
-    edSearch->installEventFilter(this);
+    ChainEnter({edSearch}, [this] { Search(); });
+    DownIntoGrid(edSearch, DBGrid1);
     ChainEnter({edQuantity}, [this] { SaveQuantity(); });
     ChainEnter({edPrice}, [this] { SavePrice(); });
     ChainEnter({edRemark, cbEmployee}, [this] { Settle(); });
-}
-
-bool TFormxzxh::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == edSearch && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (IsEnter(event)) {
-            RunEntry([this] { Search(); });
-            return true;
-        }
-        if (key == Qt::Key_Down) {
-            DBGrid1->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFormxzxh::LoadEmployees() {

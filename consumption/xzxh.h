@@ -91,9 +91,6 @@ class TFormxzxh : public QDialog {
     QComboBox *cbEmployee = nullptr;
     QPushButton *btnSettle = nullptr, *btnBack = nullptr;
 
-  protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
   private:
     QGroupBox *BuildMember();
     QGroupBox *BuildLines();
