@@ -111,7 +111,8 @@ TFormxhmm::TFormxhmm(const QString &fykh, QWidget *parent) : QDialog(parent), fy
     edPassword = new QLineEdit(this);
     edPassword->setEchoMode(QLineEdit::Password);
     layout->addWidget(edPassword);
-    layout->addWidget(new QLabel(QStringLiteral("提示：示例数据的会员没有设置密码，无需输入。"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("提示：会员密码不区分大小写；示例数据的会员都没有设置密码。"), this));
     AddOkBackRow(layout, this, &btnOk, &btnCancel);
     btnCancel->setText(QStringLiteral("取消"));
     for (QPushButton *b : {btnOk, btnCancel}) b->setAutoDefault(false);
@@ -138,7 +139,7 @@ TFormfykh::TFormfykh(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BuildMember());
     layout->addWidget(BuildHistory(), 3);
-    layout->addWidget(BuildLines(), 2);
+    layout->addWidget(BuildLines(), 1);
     Clear();
     edLookup->setFocus();
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -36,11 +37,13 @@
 #include "catalogue/tsspjg.h"
 #include "catalogue/xgts.h"
 #include "catalogue/xztc.h"
+#include "consumption/fykh.h"
 #include "consumption/jffs1.h"
 #include "consumption/jffs2.h"
 #include "consumption/jffsbk.h"
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
+#include "consumption/xzxh.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "data/dbware.h"
@@ -110,6 +113,57 @@ void ShowSettlementWindows(TFormmain &main, const QString &dir) {
     reversal.storedPart->setText(QStringLiteral("60"));
     Show(&reversal, dir, QStringLiteral("jffsxhtk"));
 }
+// The counter on a demo member whose history holds a reversal: the screen in the frame, the entry
+// window with a few lines, its product picker and the password window.
+void ShowCounter(TFormmain &main, const QString &dir) {
+    Tdbhouse &db = *dbhouse;
+    const QString fykh =
+        db.Scalar(
+              QStringLiteral("select fykh from fy_xhhzb where ysje<0 and fykh<>'0000' order by iid limit 1"))
+            .toString();
+    main.OpenEntry(QStringLiteral("s_fyxh"));
+    auto *screen = main.MdiArea()->findChild<TFormfykh *>();
+    screen->edLookup->setText(fykh);
+    QMetaObject::invokeMethod(screen->btnSearch, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("fykh"));
+
+    PurchaseMember buyer;
+    TQuery &q = db.qcx;
+    q.Open(QStringLiteral("select * from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}});
+    buyer = {fykh,
+             q.AsString(QStringLiteral("fyxm")),
+             q.AsString(QStringLiteral("fydj")),
+             q.AsString(QStringLiteral("cphm")),
+             q.AsString(QStringLiteral("ppxh")),
+             q.AsString(QStringLiteral("yhfs")),
+             q.AsFloat(QStringLiteral("fyjf")),
+             q.AsFloat(QStringLiteral("kxhje"))};
+    q.Close();
+    ReadLevelDiscounts(db, buyer);
+    db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
+    AddPurchaseLine(db, buyer, QStringLiteral("精致洗车"), 1);
+    AddPurchaseLine(db, buyer, QStringLiteral("打蜡"), 1);
+    AddPurchaseLine(db, buyer, QStringLiteral("玻璃水"), 2);
+    {
+        TFormxzxh entry(buyer, EntryMode::Consumption, &main);
+        entry.edRemark->setText(QStringLiteral("洗车后打蜡"));
+        entry.cbEmployee->setEditText(QStringLiteral("王师傅"));
+        Show(&entry, dir, QStringLiteral("xzxh"));
+    }
+    OpenCatalogueSearch(db.qdcxhsp, QStringLiteral("洗"));
+    {
+        TFormdcxhspr picker(db.qdcxhsp, &main);
+        Show(&picker, dir, QStringLiteral("dcxhspr"));
+    }
+    db.qdcxhsp.Close();
+    TFormxhmm password(fykh, &main);
+    password.edPassword->setText(QStringLiteral("1234"));
+    Show(&password, dir, QStringLiteral("xhmm"));
+    db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
+    CloseOtherWindows();
+}
+
 // The card windows over a few sample members.
 void CardWindows(TFormmain &main, const QString &out) {
     QWidget *parent = &main;
@@ -283,6 +337,7 @@ int main(int argc, char **argv) {
 
     ShowCardSettings(main, out);
     ShowSettlementWindows(main, out);
+    ShowCounter(main, out);
     CardWindows(main, out);
     ShowCatalogue(main, out);
     return 0;
