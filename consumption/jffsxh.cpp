@@ -23,11 +23,6 @@ double Cents(double x) {
     return RoundTo(2, x) + 0.0;
 }
 
-// Doubles drift below a cent (100.3 - 50.1 = 50.199999999999996): compare at half a cent.
-bool Exceeds(double amount, double balance) {
-    return amount - balance >= 0.005;
-}
-
 double Part(const std::optional<double> &v) {
     return v ? Cents(*v) : 0.0;
 }
@@ -191,7 +186,7 @@ double StoredValuePart(const Payment &payment) {
 QString StoredValueRefusal(const Payment &payment, double balance) {
     const double part = StoredValuePart(payment);
     if (part < 0) return QStringLiteral("储值卡付款不能为负数！");
-    if (Exceeds(part, balance)) return QStringLiteral("储值卡余额不足，请先充值，再消费");
+    if (ExceedsBalance(part, balance)) return QStringLiteral("储值卡余额不足，请先充值，再消费");
     return {};
 }
 

@@ -79,11 +79,14 @@ double Cost(double jhdj, double quantity, EntryMode mode) {
     return Cents(jhdj * quantity) * (mode == EntryMode::Reversal ? -1 : 1);
 }
 
-// Reads a number box; a blank box gives `blank`, or is refused when `blank` is NaN.
-double BoxNumber(QLineEdit *box, const QString &caption, double blank) {
-    if (box->text().trimmed().isEmpty() && std::isnan(blank))
+// Reads an unsigned number box; a blank box gives `blank`, or is refused when `blank` is NaN.
+// Unit prices are money and stay below a billion.
+double BoxNumber(QLineEdit *box, const QString &caption, double blank, bool money = false) {
+    if (IsBlank(box->text()) && std::isnan(blank))
         throw EntryError(caption + QStringLiteral("必须是数字！"), caption);
-    return EntryNumber(box->text(), caption, caption, blank);
+    const QString refusal = money ? AmountRefusal(box->text(), caption, NumberSign::Unsigned) : QString();
+    if (!refusal.isEmpty()) throw EntryError(refusal, caption);
+    return EntryNumber(box->text(), caption, caption, NumberSign::Unsigned, blank);
 }
 }  // namespace
 
@@ -411,7 +414,7 @@ void TFormxzxh::Search() {
         if (picker.exec() == QDialog::Accepted)
             AddLine(items.Value(picker.ChosenRow(), QStringLiteral("spmc")).toString(), picker.Quantity());
     } else {
-        if (edQuantity->text().isEmpty()) edQuantity->setText(QStringLiteral("1"));
+        if (IsBlank(edQuantity->text())) edQuantity->setText(QStringLiteral("1"));
         AddLine(items.Value(0, QStringLiteral("spmc")).toString(), edQuantity->text());
     }
     RefreshTotals();
@@ -420,7 +423,7 @@ void TFormxzxh::Search() {
 }
 
 void TFormxzxh::AddLine(const QString &spmc, const QString &quantity) {
-    const double sl = EntryNumber(quantity, QStringLiteral("消费数量"), QString(), 1);
+    const double sl = EntryNumber(quantity, QStringLiteral("消费数量"), QString(), NumberSign::Unsigned, 1);
     const int iid = AddPurchaseLine(*dbhouse, member_, spmc, sl, mode_);
     Reselect(iid);
 }
@@ -454,8 +457,8 @@ void TFormxzxh::SaveQuantity() {
 void TFormxzxh::SavePrice() {
     const int iid = SelectedLine();
     if (iid < 0) return;
-    if (edPrice->text().isEmpty()) edPrice->setText(QStringLiteral("0"));
-    ChangeLinePrice(*dbhouse, iid, BoxNumber(edPrice, QStringLiteral("单价"), 0));
+    if (IsBlank(edPrice->text())) edPrice->setText(QStringLiteral("0"));
+    ChangeLinePrice(*dbhouse, iid, BoxNumber(edPrice, QStringLiteral("单价"), 0, true));
     Reselect(iid);
     RefreshTotals();
     ShowMessage(QStringLiteral("修改成功！"));
