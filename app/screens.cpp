@@ -8,6 +8,7 @@
 #include "catalogue/spsz.h"
 #include "catalogue/tcb.h"
 #include "consumption/fykh.h"
+#include "consumption/zhjecx.h"
 #include "staff/yggl.h"
 
 namespace {
@@ -29,6 +30,8 @@ void RegisterScreens(TFormmain &main) {
     main.SetOpener(QStringLiteral("s_fygl"), [&main] { OpenChild(main, fykgl); });
     static QPointer<TFormfykh> fykh;
     main.SetOpener(QStringLiteral("s_fyxh"), [&main] { OpenChild(main, fykh); });
+    static QPointer<TFormzhjecx> zhjecx;
+    main.SetOpener(QStringLiteral("s_xhjezxj"), [&main] { OpenChild(main, zhjecx); });
     static QPointer<TFormspsz> spsz;
     main.SetOpener(QStringLiteral("s_spsz"), [&main] { OpenChild(main, spsz); });
     static QPointer<TFormyggl> yggl;
