@@ -8,6 +8,7 @@
 #include "catalogue/spsz.h"
 #include "catalogue/tcb.h"
 #include "consumption/fykh.h"
+#include "consumption/zhjecx.h"
 #include "staff/yggl.h"
 
 namespace {
@@ -30,6 +31,8 @@ void RegisterScreens(TFormmain &main) {
     static QPointer<TFormfykh> fykh;
     main.SetOpener(QStringLiteral("s_fyxh"),
                    [&main] { OpenChild(main, fykh, TFormmain::Placement::Maximized); });
+    static QPointer<TFormzhjecx> zhjecx;
+    main.SetOpener(QStringLiteral("s_xhjezxj"), [&main] { OpenChild(main, zhjecx); });
     static QPointer<TFormspsz> spsz;
     main.SetOpener(QStringLiteral("s_spsz"), [&main] { OpenChild(main, spsz); });
     static QPointer<TFormyggl> yggl;

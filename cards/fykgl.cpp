@@ -12,9 +12,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "cards/fygs.h"
 #include "cards/fyxf.h"
+#include "cards/gsbb.h"
 #include "cards/hyxxcx.h"
 #include "cards/jcxf.h"
+#include "cards/membercard.h"
+#include "cards/tkcx.h"
+#include "cards/tkgl.h"
+#include "cards/xgfyk.h"
 #include "cards/xzfyk.h"
 #include "cards/zdjf.h"
 #include "core/Global.h"
@@ -29,7 +35,6 @@
 
 namespace {
 const QString kAllSql = QStringLiteral("select * from fy_khkhb order by iid ");
-const QString kWalkIn = QStringLiteral("0000");
 const QString kLost = QStringLiteral("此会员卡已挂失，不能进行其它操作了！");
 const QString kNoDevice = QStringLiteral("发短信设备没有正确连接，请先检查设备,退出软件再进入！");
 const QString kFailureHeading = QStringLiteral("以下客户短息没有发送成功：");
@@ -106,7 +111,7 @@ bool IsCardLost(Tdbhouse &db, const QString &fykh) {
 }
 
 QString StoredValueTopUpRefusal(Tdbhouse &db, const QString &fykh) {
-    if (fykh == kWalkIn) return QStringLiteral("此会员不能续费！");
+    if (fykh == kWalkInCard) return QStringLiteral("此会员不能续费！");
     return CountTopUpRefusal(db, fykh);
 }
 
@@ -270,8 +275,46 @@ void TFormfykgl::RunMenuEntry(const QString &caption) {
         Export(exports.value(caption));
     } else if (caption == QStringLiteral("查看会员信息/余额查询")) {
         ShowInformation();
+    } else if (caption == QStringLiteral("会员卡挂失")) {
+        RunCardDialog([this](const QString &fykh, const QString &fyxm) {
+            TFormfygs(LossStep::Report, fykh, fyxm, this).exec();
+        });
+    } else if (caption == QStringLiteral("会员卡解挂失")) {
+        RunCardDialog([this](const QString &fykh, const QString &fyxm) {
+            TFormfygs(LossStep::Lift, fykh, fyxm, this).exec();
+        });
+    } else if (caption == QStringLiteral("会员补办卡")) {
+        RunCardDialog(
+            [this](const QString &fykh, const QString &fyxm) { TFormgsbb(fykh, fyxm, this).exec(); });
+    } else if (caption == QStringLiteral("退卡管理")) {
+        ReturnCard();
+    } else if (caption == QStringLiteral("退卡查询")) {
+        TFormtkcx(this).exec();
     }
-    // Loss, recovery, re-issue, card return and the returned-cards query open their own windows.
+}
+
+void TFormfykgl::RunCardDialog(const std::function<void(const QString &fykh, const QString &fyxm)> &dialog) {
+    const QVariant iid = HasCurrent() ? Current(QStringLiteral("iid")) : QVariant();
+    dialog(HasCurrent() ? Current(QStringLiteral("fykh")).toString() : QString(),
+           HasCurrent() ? Current(QStringLiteral("fyxm")).toString() : QString());
+    Reload(iid);
+}
+
+void TFormfykgl::Reload(const QVariant &iid) {
+    dbhouse->qfykgl.Open();
+    ShowCount();
+    MakeCurrentByIid(iid);
+}
+
+void TFormfykgl::ReturnCard() {
+    if (!HasCurrent()) return;
+    if (Current(QStringLiteral("fykh")).toString() == kWalkInCard) {
+        ShowMessage(QStringLiteral("系统默认数据,不能修改！"));
+        return;
+    }
+    RunCardDialog([this](const QString &fykh, const QString &fyxm) {
+        TFormtkgl(fykh, fyxm, Current(QStringLiteral("kxhje")).toDouble(), this).exec();
+    });
 }
 
 void TFormfykgl::ShowCount() {
@@ -315,11 +358,13 @@ void TFormfykgl::AddMember() {
 
 void TFormfykgl::EditMember() {
     if (!HasCurrent()) return;
-    if (Current(QStringLiteral("fykh")).toString() == kWalkIn) {
+    if (Current(QStringLiteral("fykh")).toString() == kWalkInCard) {
         ShowMessage(QStringLiteral("系统默认数据,不能修改！"));
         return;
     }
-    // Member record editing opens here once it exists.
+    const QVariant iid = Current(QStringLiteral("iid"));
+    TFormxgfyk(Current(QStringLiteral("fykh")).toString(), this).exec();
+    Reload(iid);
 }
 
 void TFormfykgl::TopUp() {
@@ -333,9 +378,7 @@ void TFormfykgl::TopUp() {
     const QVariant iid = Current(QStringLiteral("iid"));
     TFormfyxf window(MemberOfRow(dbhouse->qfykgl, CurrentRow(DBGrid1)), this);
     window.exec();
-    dbhouse->qfykgl.Open();
-    ShowCount();
-    MakeCurrentByIid(iid);
+    Reload(iid);
 }
 
 void TFormfykgl::CountTopUp() {
@@ -351,9 +394,7 @@ void TFormfykgl::CountTopUp() {
     TFormjcxf window(fykh, Current(QStringLiteral("fyxm")).toString(),
                      Current(QStringLiteral("yhfs")).toString(), this);
     window.exec();
-    dbhouse->qfykgl.Open();
-    ShowCount();
-    MakeCurrentByIid(iid);
+    Reload(iid);
 }
 
 void TFormfykgl::ShowInformation() {

@@ -83,6 +83,10 @@ class TFormfykgl : public QWidget {
     void SearchByEnter();
     void AddMember();
     void EditMember();
+    // Runs a card dialog on the current member (or none), then reloads the list.
+    void RunCardDialog(const std::function<void(const QString &fykh, const QString &fyxm)> &dialog);
+    void Reload(const QVariant &iid);
+    void ReturnCard();
     void TopUp();
     void CountTopUp();
     void ShowInformation();

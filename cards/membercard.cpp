@@ -7,6 +7,7 @@
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
 
 MemberRow MemberOfRow(const TQuery &q, int row) {
     const auto text = [&](const char *f) { return q.Value(row, QLatin1String(f)).toString(); };
@@ -61,4 +62,9 @@ bool MemberPasswordMatches(Tdbhouse &db, const QString &fykh, const QString &typ
     const QVariant stored =
         db.Scalar(QStringLiteral("select fymm from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}});
     return stored.isValid() && VerifyMemberPassword(typed, stored.toString());
+}
+
+void RefuseWalkInCard(const QString &fykh) {
+    if (fykh == kWalkInCard)
+        throw EntryError(QStringLiteral("系统默认数据,不能修改！"), QStringLiteral("fykh"));
 }

@@ -35,3 +35,6 @@ void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment);
 inline const QString kWalkInCard = QStringLiteral("0000");
 // Whether `typed` is the member's password (an empty stored password asks for none).
 bool MemberPasswordMatches(Tdbhouse &db, const QString &fykh, const QString &typed);
+// The walk-in card is a built-in row: editing, loss, re-issue and return refuse it (throws
+// EntryError "系统默认数据,不能修改！").
+void RefuseWalkInCard(const QString &fykh);

@@ -47,14 +47,6 @@ void KeepCountItems(Tdbhouse &db, const IssueInput &in) {
     db.Exec(QStringLiteral("insert into fy_csxhxmb_bak(%1) select %1 from fy_csxhxmb ").arg(columns));
 }
 
-// The description decides whether the member takes part in conversion, so it is the stored
-// one of the scheme named, not what the window last showed.
-QString SchemeDescription(Tdbhouse &db, const QString &yhfs) {
-    const QVariant yhsm =
-        db.Scalar(QStringLiteral("select yhsm from fy_yhfsszb where yhmc= :yhmc "), {{"yhmc", yhfs}});
-    return yhsm.isNull() ? QStringLiteral("") : yhsm.toString();  // no such scheme: an empty description
-}
-
 void InsertMember(Tdbhouse &db, const IssueInput &in, const QString &yhfssm) {
     db.Exec(
         QStringLiteral(
@@ -97,10 +89,7 @@ QString Fixed2(double v) {
 }  // namespace
 
 QString IssueRefusal(Tdbhouse &db, const IssueInput &in) {
-    if (db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_zzszb where jbmc= :jbmc "),
-                  {{"jbmc", in.fydj}})
-            .toInt() == 0)
-        return QStringLiteral("会员等级不能为空！");
+    if (!LevelExists(db, in.fydj)) return QStringLiteral("会员等级不能为空！");
     if (CardExists(db, in.fykh)) return QStringLiteral("存在相同会员卡号不能保存！");
     return {};
 }
@@ -152,197 +141,32 @@ IssueVoucher IssueVoucherOf(const IssueInput &in, const BasketTotals &counts) {
 
 // ---------------------------------------------------------------------------------------------
 
-TFormxzfyk::TFormxzfyk(QWidget *parent) : QDialog(parent) {
+TFormxzfyk::TFormxzfyk(QWidget *parent) : TMemberForm(Purpose::Issue, parent) {
     setWindowTitle(QStringLiteral("会员卡信息"));
     resize(720, 560);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(BuildMain());
-    PageControl1 = new QTabWidget(this);
-    PageControl1->addTab(BuildDetails(), QStringLiteral("详细信息"));
-    PageControl1->addTab(BuildReminders(), QStringLiteral("到期提醒"));
     PageControl1->addTab(BuildCounts(), QStringLiteral("该会员的计次项目"));
-    layout->addWidget(PageControl1, 1);
-    auto *note =
-        new QLabel(QStringLiteral("提示：如果会员卡只作为次数卡用，请在储值金额和可消费金额栏输入0，消费次数"
-                                  "项目添加好后，请点击“保存”按钮！"),
-                   this);
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: red"));
-    layout->addWidget(note);
-    auto *buttons = new QHBoxLayout;
-    btnPrint = DialogButton(QStringLiteral("打印会员信息"), this);
-    btnSave = DialogButton(QStringLiteral("保存"), this);
-    btnBack = DialogButton(QStringLiteral("返回"), this);
-    buttons->addStretch();
-    for (QPushButton *b : {btnPrint, btnSave, btnBack}) buttons->addWidget(b);
-    layout->addLayout(buttons);
-
-    const auto guarded = [this](void (TFormxzfyk::*action)()) {
-        return [this, action] {
-            try {
-                (this->*action)();
-            } catch (const DbError &e) {
-                ShowError(e.UserText());
-            }
-        };
-    };
-    connect(btnSave, &QPushButton::clicked, this, guarded(&TFormxzfyk::Save));
-    connect(btnPrint, &QPushButton::clicked, this, guarded(&TFormxzfyk::Print));
-    connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnReminderAdd, &QPushButton::clicked, this, guarded(&TFormxzfyk::AddReminder));
-    connect(btnReminderEdit, &QPushButton::clicked, this, guarded(&TFormxzfyk::EditReminder));
-    connect(btnReminderDelete, &QPushButton::clicked, this, guarded(&TFormxzfyk::DeleteReminder));
-    connect(btnCountAdd, &QPushButton::clicked, this, guarded(&TFormxzfyk::AddCount));
-    connect(btnCountEdit, &QPushButton::clicked, this, guarded(&TFormxzfyk::EditCount));
-    connect(btnCountDelete, &QPushButton::clicked, this, guarded(&TFormxzfyk::DeleteCount));
-    connect(cbLevel, &QComboBox::currentTextChanged, this, guarded(&TFormxzfyk::LevelChosen));
-    connect(cbScheme, &QComboBox::currentTextChanged, this, guarded(&TFormxzfyk::SchemeChosen));
-    connect(edDeposit, &QLineEdit::editingFinished, this, guarded(&TFormxzfyk::ProposeSpendable));
-    connect(edBirthday, &QLineEdit::editingFinished, this, &TFormxzfyk::BirthdayLeft);
-    connect(ckValidUntil, &QCheckBox::toggled, this, [this](bool on) {
-        edValidUntil->setReadOnly(!on);
-        if (!on) edValidUntil->clear();
-    });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        try {
-            ReloadReminders();
-            ReloadCounts(true);
-        } catch (const DbError &e) {
-            ShowError(e.UserText());
-        }
-    });
-    ChainEnter();
-    try {
+    FinishLayout(
+        QStringLiteral("提示：如果会员卡只作为次数卡用，请在储值金额和可消费金额栏输入0，消费次数"
+                       "项目添加好后，请点击“保存”按钮！"));
+    OnClick(btnCountAdd, [this] { AddCount(); });
+    OnClick(btnCountEdit, [this] { EditCount(); });
+    OnClick(btnCountDelete, [this] { DeleteCount(); });
+    connect(edDeposit, &QLineEdit::editingFinished, this,
+            [this] { RunEntry([this] { ProposeSpendable(); }); });
+    RunEntry([this] {
         EmptyBasket(*dbhouse);
         Reset();
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-    }
+    });
 }
 
 TFormxzfyk::~TFormxzfyk() {
-    if (!dbhouse) return;
-    dbhouse->qts.Close();
-    dbhouse->qxcsls.Close();
-}
-
-QWidget *TFormxzfyk::BuildMain() {
-    auto *page = new QWidget(this);
-    auto *grid = new QGridLayout(page);
-    const auto edit = [&](const QString &caption, int row, int column) {
-        auto *e = new QLineEdit(page);
-        grid->addWidget(new QLabel(caption, page), row, column);
-        grid->addWidget(e, row, column + 1);
-        return e;
-    };
-    const auto combo = [&](const QString &caption, int row, int column) {
-        auto *c = new QComboBox(page);
-        c->setEditable(true);
-        grid->addWidget(new QLabel(caption, page), row, column);
-        grid->addWidget(c, row, column + 1);
-        return c;
-    };
-    edCard = edit(QStringLiteral("会员卡号"), 0, 0);
-    edName = edit(QStringLiteral("会员姓名"), 0, 2);
-    cbLevel = combo(QStringLiteral("会员等级"), 1, 0);
-    edPassword = edit(QStringLiteral("会员密码"), 1, 2);
-    edConfirm = edit(QStringLiteral("确认密码"), 2, 2);
-    edPassword->setEchoMode(QLineEdit::Password);
-    edConfirm->setEchoMode(QLineEdit::Password);
-    edDiscount = edit(QStringLiteral("会员折扣"), 2, 0);
-    edDiscount->setReadOnly(true);
-    edDiscount->setPlaceholderText(QStringLiteral("0.8为打八折"));
-    cbScheme = combo(QStringLiteral("优惠方式"), 3, 0);
-    lbScheme = new QLabel(QStringLiteral("..."), page);
-    grid->addWidget(lbScheme, 3, 2, 1, 2);
-    edDeposit = edit(QStringLiteral("储值金额"), 4, 0);
-    edSpendable = edit(QStringLiteral("可消费金额"), 4, 2);
-    for (QLineEdit *e : {edDeposit, edSpendable}) InstallKeyFilter(e, KeyFilter::UnsignedDecimalEsc);
-    auto *amountNote =
-        new QLabel(QStringLiteral("提示：如果只作为计次卡的话，储值金额和可消费金额都写0"), page);
-    amountNote->setStyleSheet(QStringLiteral("color: red"));
-    grid->addWidget(amountNote, 5, 0, 1, 4);
-    edPoints = edit(QStringLiteral("会员积分"), 6, 0);
-    InstallKeyFilter(edPoints, KeyFilter::UnsignedDecimalEsc);
-    ckValidUntil = new QCheckBox(QStringLiteral("有效日期到"), page);
-    edValidUntil = new QLineEdit(page);
-    edValidUntil->setReadOnly(true);
-    grid->addWidget(ckValidUntil, 6, 2);
-    grid->addWidget(edValidUntil, 6, 3);
-    edRemark = edit(QStringLiteral("备注"), 7, 0);
-    grid->addWidget(AttachDatePicker(edValidUntil, edRemark), 6, 4);
-    return page;
-}
-
-QWidget *TFormxzfyk::BuildDetails() {
-    auto *page = new QWidget(this);
-    auto *grid = new QGridLayout(page);
-    const auto edit = [&](const QString &caption, int row, int column) {
-        auto *e = new QLineEdit(page);
-        grid->addWidget(new QLabel(caption, page), row, column);
-        grid->addWidget(e, row, column + 1);
-        return e;
-    };
-    edPlate = edit(QStringLiteral("车牌号"), 0, 0);
-    edBirthday = edit(QStringLiteral("出生日期"), 0, 2);
-    edBirthday->setPlaceholderText(QStringLiteral("(格式如03-09)"));
-    grid->addWidget(new QLabel(QStringLiteral("(生日:3月9号)"), page), 1, 3);
-    edEmployer = edit(QStringLiteral("单位职业"), 1, 0);
-    edPhone = edit(QStringLiteral("联系电话"), 2, 0);
-    edMileage = edit(QStringLiteral("行驶里程"), 2, 2);
-    edEmail = edit(QStringLiteral("邮箱地址"), 3, 0);
-    edBrand = edit(QStringLiteral("车辆品牌"), 3, 2);
-    cbColour = new QComboBox(page);
-    cbColour->setEditable(true);
-    cbColour->addItems({"黑色", "深红色", "绿色", "橄榄色", "藏青色", "紫色", "青色", "灰色", "银色", "红色",
-                        "浅绿色", "黄色", "蓝色", "紫红色", "白色"});
-    grid->addWidget(new QLabel(QStringLiteral("车辆颜色"), page), 4, 0);
-    grid->addWidget(cbColour, 4, 1);
-    edAddress = edit(QStringLiteral("联系地址"), 4, 2);
-    edOther = edit(QStringLiteral("其它信息"), 5, 0);
-    edJoined = edit(QStringLiteral("加入日期"), 5, 2);
-    grid->addWidget(AttachDatePicker(edJoined), 5, 4);
-    grid->setRowStretch(6, 1);
-    return page;
-}
-
-namespace {
-// A tab holding three buttons over a list, the shape of the reminder and count tabs.
-QWidget *ListTab(QWidget *parent, const QStringList &captions, QPushButton **buttons, QTableView **grid) {
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    auto *row = new QHBoxLayout;
-    for (int i = 0; i < captions.size(); ++i) {
-        buttons[i] = DialogButton(captions[i], page);
-        row->addWidget(buttons[i]);
-    }
-    row->addStretch();
-    layout->addLayout(row);
-    *grid = new QTableView(page);
-    layout->addWidget(*grid);
-    return page;
-}
-}  // namespace
-
-QWidget *TFormxzfyk::BuildReminders() {
-    QPushButton *b[3];
-    QWidget *page = ListTab(this, {QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除")}, b,
-                            &gridReminders);
-    btnReminderAdd = b[0];
-    btnReminderEdit = b[1];
-    btnReminderDelete = b[2];
-    BindGrid(gridReminders, dbhouse->qts,
-             {{"sjmc", QStringLiteral("名称"), 140},
-              {"dqrq", QStringLiteral("到期时间"), 100},
-              {"bzsm", QStringLiteral("备注说明"), 220}},
-             false);
-    return page;
+    if (dbhouse) dbhouse->qxcsls.Close();
 }
 
 QWidget *TFormxzfyk::BuildCounts() {
     QPushButton *b[3];
-    QWidget *page = ListTab(this, {QStringLiteral("新增"), QStringLiteral("修改"), QStringLiteral("删除")}, b,
-                            &gridCounts);
+    QWidget *page =
+        ListTab({QStringLiteral("新增"), QStringLiteral("修改"), QStringLiteral("删除")}, b, &gridCounts);
     btnCountAdd = b[0];
     btnCountEdit = b[1];
     btnCountDelete = b[2];
@@ -355,26 +179,13 @@ QWidget *TFormxzfyk::BuildCounts() {
     return page;
 }
 
-void TFormxzfyk::ChainEnter() {
-    ::ChainEnter({edCard,      edName,   cbLevel,  edPassword, edConfirm,  edDiscount, cbScheme, edDeposit,
-                  edSpendable, edPoints, edRemark, edPlate,    edBirthday, edEmployer, edPhone,  edMileage,
-                  edEmail,     edBrand,  cbColour, edAddress,  edOther,    edJoined},
-                 [this] { Save(); });
+void TFormxzfyk::TabChanged() {
+    ReloadReminders();
+    ReloadCounts(true);
 }
 
 void TFormxzfyk::Reset() {
-    const auto fill = [](QComboBox *combo, const QString &sql, const QString &field) {
-        TQuery &q = dbhouse->qfydj;
-        q.Open(sql);
-        combo->blockSignals(true);
-        combo->clear();
-        for (int i = 0; i < q.RecordCount(); ++i) combo->addItem(q.Value(i, field).toString());
-        combo->setCurrentText(QString());
-        combo->blockSignals(false);
-        q.Close();
-    };
-    fill(cbLevel, QStringLiteral("select jbmc from fy_zzszb order by iid"), QStringLiteral("jbmc"));
-    fill(cbScheme, QStringLiteral("select yhmc from fy_yhfsszb order by iid"), QStringLiteral("yhmc"));
+    FillLists();
     for (QLineEdit *e : findChildren<QLineEdit *>()) {
         if (e == cbLevel->lineEdit() || e == cbScheme->lineEdit()) continue;
         e->clear();
@@ -387,17 +198,6 @@ void TFormxzfyk::Reset() {
     ReloadCounts(true);
 }
 
-void TFormxzfyk::LevelChosen() {
-    const QVariant fwzk = dbhouse->Scalar(QStringLiteral("select fwzk from fy_zzszb where jbmc= :jbmc "),
-                                          {{"jbmc", cbLevel->currentText()}});
-    edDiscount->setText(fwzk.isNull() ? QString() : FormatGeneral(fwzk.toDouble()));
-}
-
-void TFormxzfyk::SchemeChosen() {
-    // The label shows what the save will store; a typed name that is no scheme has none.
-    lbScheme->setText(SchemeDescription(*dbhouse, cbScheme->currentText()));
-}
-
 void TFormxzfyk::ProposeSpendable() {
     double deposit = 0;
     if (cbScheme->currentText().isEmpty() || !ParseAmount(edDeposit->text(), &deposit)) return;
@@ -406,17 +206,9 @@ void TFormxzfyk::ProposeSpendable() {
     if (!factor.isNull()) edSpendable->setText(FormatGeneral(RoundTo(2, deposit * factor.toDouble())));
 }
 
-void TFormxzfyk::BirthdayLeft() {
-    if (edBirthday->text().isEmpty() || edBirthday->text().size() == 5) return;
-    edBirthday->clear();
-    ShowMessage(QStringLiteral("生日格式不对，格式如下：月-日 03-20"));
-}
-
 bool TFormxzfyk::ReadForm(IssueInput *in) {
     if (IsBlank(edCard->text())) return Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
-    if (IsBlank(cbLevel->currentText())) return Refuse(cbLevel, QStringLiteral("会员等级不能为空！"));
-    if (edPassword->text() != edConfirm->text())
-        return Refuse(edPassword, QStringLiteral("会员密码和确认密码不能为空！"));
+    if (!CheckLevelAndPassword()) return false;
     if (IsBlank(edDeposit->text())) return Refuse(edDeposit, QStringLiteral("储值金额不能为空！"));
     if (IsBlank(edSpendable->text())) return Refuse(edSpendable, QStringLiteral("可消费金额不能为空！"));
     if (IsBlank(edPoints->text())) edPoints->setText(QStringLiteral("0"));
@@ -426,27 +218,9 @@ bool TFormxzfyk::ReadForm(IssueInput *in) {
         return false;
     in->drq = DateFromText(edJoined->text());
     if (!in->drq.isValid()) return Refuse(edJoined, QStringLiteral("加入日期不是正确的日期！"));
-    if (ckValidUntil->isChecked() && !IsBlank(edValidUntil->text())) {
-        in->yxrq = DateFromText(edValidUntil->text());
-        if (!in->yxrq.isValid()) return Refuse(edValidUntil, QStringLiteral("有效日期不是正确的日期！"));
-    }
-    ParseAmount(edDiscount->text(), &in->fyzk);
-    in->fykh = edCard->text();
-    in->fyxm = edName->text();
-    in->fydj = cbLevel->currentText();
+    if (!ReadValidUntil(&in->yxrq)) return false;
+    ReadDetails(in);
     in->fymm = HashMemberPassword(edConfirm->text());
-    in->yhfs = cbScheme->currentText();
-    in->bzsm = edRemark->text();
-    in->cphm = edPlate->text();
-    in->csrq = edBirthday->text();
-    in->dwzy = edEmployer->text();
-    in->lxdh = edPhone->text();
-    in->xslc = IsBlank(edMileage->text()) ? QStringLiteral("0") : edMileage->text();
-    in->email = edEmail->text();
-    in->ppxh = edBrand->text();
-    in->clys = cbColour->currentText();
-    in->lxdz = edAddress->text();
-    in->qtxx = edOther->text();
     return true;
 }
 
@@ -479,51 +253,12 @@ void TFormxzfyk::Print() {
     for (int i = 0; i < ShopParams.dyfs; ++i) PreviewVoucher(layout);
 }
 
-void TFormxzfyk::ReloadReminders() {
-    OpenMemberEvents(dbhouse->qts, edCard->text());
-}
-
 void TFormxzfyk::ReloadCounts(bool ofCard) {
     if (ofCard)
         dbhouse->qxcsls.Open(QStringLiteral("select * from fy_csxhxmb where fykh= :fykh  order by iid "),
                              {{"fykh", edCard->text()}});
     else
         dbhouse->qxcsls.Open(QStringLiteral("select * from fy_csxhxmb order by iid "));
-}
-
-bool TFormxzfyk::CardTyped() {
-    return !IsBlank(edCard->text()) || Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
-}
-
-void TFormxzfyk::AddReminder() {
-    if (!CardTyped()) return;
-    TFormxzsj dialog(this);
-    dialog.SetMember(edCard->text(), edName->text());
-    dialog.exec();
-    ReloadReminders();
-}
-
-void TFormxzfyk::EditReminder() {
-    if (!CardTyped()) return;
-    const int row = CurrentRow(gridReminders);
-    if (row < 0) return;
-    TQuery &q = dbhouse->qts;
-    TFormxzsj dialog(this);
-    dialog.SetMember(edCard->text(), edName->text());
-    dialog.SetEvent(q.Value(row, QStringLiteral("sjmc")).toString(),
-                    DateFromText(q.Value(row, QStringLiteral("dqrq")).toString()),
-                    q.Value(row, QStringLiteral("bzsm")).toString());
-    dialog.exec();
-    ReloadReminders();
-}
-
-void TFormxzfyk::DeleteReminder() {
-    const int row = CurrentRow(gridReminders);
-    if (row < 0) return;
-    TQuery &q = dbhouse->qts;
-    if (DeleteMemberEvent(*dbhouse, q.Value(row, QStringLiteral("iid")).toInt(),
-                          q.Value(row, QStringLiteral("sjmc")).toString()))
-        ReloadReminders();
 }
 
 void TFormxzfyk::AddCount() {

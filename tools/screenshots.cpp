@@ -18,12 +18,17 @@
 #include "app/login.h"
 #include "app/main.h"
 #include "cards/csxm.h"
+#include "cards/fygs.h"
 #include "cards/fykgl.h"
 #include "cards/fyksz.h"
 #include "cards/fyxf.h"
+#include "cards/gsbb.h"
 #include "cards/hykxx.h"
 #include "cards/hyxxcx.h"
 #include "cards/jcxf.h"
+#include "cards/tkcx.h"
+#include "cards/tkgl.h"
+#include "cards/xgfyk.h"
 #include "cards/xzfwcs.h"
 #include "cards/xzfyk.h"
 #include "cards/xzjb.h"
@@ -44,6 +49,7 @@
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
 #include "consumption/xzxh.h"
+#include "consumption/zhjecx.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "data/dbware.h"
@@ -56,6 +62,7 @@
 #include "stats/czcx.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
+#include "ui/daterange.h"
 #include "ui/fonts.h"
 #include "ui/ts.h"
 
@@ -228,6 +235,21 @@ void CardWindows(TFormmain &main, const QString &out) {
     query.edTo->setText(QStringLiteral("2026-12-31"));
     QMetaObject::invokeMethod(query.btnQuery, "click");
     shoot(&query, "czcx");
+    TFormxgfyk edit(QStringLiteral("1001"), parent);
+    shoot(&edit, "xgfyk");
+    TFormfygs loss(LossStep::Report, QStringLiteral("1001"), QStringLiteral("张三"), parent);
+    shoot(&loss, "fygs");
+    TFormgsbb reissue(QStringLiteral("1001"), QStringLiteral("张三"), parent);
+    shoot(&reissue, "gsbb");
+    TFormtkgl cardReturn(QStringLiteral("1001"), QStringLiteral("张三"), 0, parent);
+    shoot(&cardReturn, "tkgl");
+    TFormtkcx returned(parent);
+    shoot(&returned, "tkcx");
+    auto *conversions = new TFormzhjecx(parent);
+    conversions->range->edFrom->clear();
+    QMetaObject::invokeMethod(conversions->btnQuery, "click");
+    shoot(conversions, "zhjecx");
+    conversions->close();
 }
 
 // The catalogue and staff windows over the demo shop's master data.

@@ -21,12 +21,17 @@
 #include "app/login.h"
 #include "app/main.h"
 #include "cards/csxm.h"
+#include "cards/fygs.h"
 #include "cards/fykgl.h"
 #include "cards/fyksz.h"
 #include "cards/fyxf.h"
+#include "cards/gsbb.h"
 #include "cards/hykxx.h"
 #include "cards/hyxxcx.h"
 #include "cards/jcxf.h"
+#include "cards/tkcx.h"
+#include "cards/tkgl.h"
+#include "cards/xgfyk.h"
 #include "cards/xzfwcs.h"
 #include "cards/xzfyk.h"
 #include "cards/xzjb.h"
@@ -47,6 +52,7 @@
 #include "consumption/jffsbk.h"
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
+#include "consumption/zhjecx.h"
 #include "reminders/dxts.h"
 #include "reminders/xzsj.h"
 #include "staff/xzyg.h"
@@ -55,6 +61,7 @@
 #include "support/testenv.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
+#include "ui/daterange.h"
 #include "ui/fonts.h"
 #include "ui/grid.h"
 #include "ui/guardedapplication.h"
@@ -162,6 +169,38 @@ const QList<ChainCase> &ChainCases() {
                   w->edBirthday, w->edEmployer, w->edPhone,     w->edMileage,  w->edEmail,   w->edBrand,
                   w->cbColour,   w->edAddress,  w->edOther,     w->edJoined},
                  w->btnSave};
+         }},
+        {"edit 会员信息修改 (加入日期 last)",
+         [] {
+             auto *w = Dialog(new TFormxgfyk("1001"));
+             return Chain{
+                 w,
+                 {w->edCard,     w->edName,     w->cbLevel,     w->edPassword, w->edConfirm, w->edDiscount,
+                  w->cbScheme,   w->edDeposit,  w->edSpendable, w->edPoints,   w->edRemark,  w->edPlate,
+                  w->edBirthday, w->edEmployer, w->edPhone,     w->edMileage,  w->edEmail,   w->edBrand,
+                  w->cbColour,   w->edAddress,  w->edOther,     w->edJoined},
+                 w->btnSave};
+         }},
+        {"loss 会员挂失",
+         [] {
+             auto *w = Dialog(new TFormfygs(LossStep::Report, "1001", "张三"));
+             return Chain{w, {w->edCard, w->edPassword}, w->btnAction};
+         }},
+        {"re-issue 会员补办卡",
+         [] {
+             auto *w = Dialog(new TFormgsbb("1001", "张三"));
+             return Chain{
+                 w, {w->edOldCard, w->edOldPassword, w->edNewCard, w->edNewPassword, w->edConfirm}, w->btnOk};
+         }},
+        {"return 退卡管理",
+         [] {
+             auto *w = Dialog(new TFormtkgl("1001", "张三", 0));
+             return Chain{w, {w->edCard, w->edPassword, w->edName}, w->btnOk};
+         }},
+        {"returned cards 退卡查询",
+         [] {
+             auto *w = Dialog(new TFormtkcx);
+             return Chain{w, {w->range->edFrom, w->range->edTo}, w->btnQuery};
          }},
         {"top-up 会员续费",
          [] {
@@ -322,6 +361,12 @@ const QList<DialogCase> &DialogCases() {
         {"TFormjcxf", [] { return new TFormjcxf("1001", "张三", "无优惠"); }},
         {"TFormfyxf", [] { return new TFormfyxf(ReadMember(*dbhouse, "1001", QString())); }},
         {"TFormczcx", [] { return new TFormczcx; }},
+        {"TFormxgfyk", [] { return new TFormxgfyk("1001"); }},
+        {"TFormfygs", [] { return new TFormfygs(LossStep::Lift, "1001", "张三"); }},
+        {"TFormgsbb", [] { return new TFormgsbb("1001", "张三"); }},
+        {"TFormtkgl", [] { return new TFormtkgl("1001", "张三", 0); }},
+        {"TFormtkcx", [] { return new TFormtkcx; }},
+        {"TFormzhjecx", [] { return new TFormzhjecx; }},
         {"TFormjffsbk", [] { return Settlement(new TFormjffsbk, PayMethod::Cash); }},
         {"TFormjffs2", [] { return Settlement(new TFormjffs2, PayMethod::Cash); }},
         {"TFormjffs1", [] { return Settlement(new TFormjffs1, PayMethod::Mobile); }},

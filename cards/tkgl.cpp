@@ -1,0 +1,116 @@
+#include "cards/tkgl.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "cards/fykgl.h"
+#include "cards/membercard.h"
+#include "core/Global.h"
+#include "core/clock.h"
+#include "core/convert.h"
+#include "core/passwordhash.h"
+#include "data/dbware.h"
+#include "ui/entry.h"
+#include "ui/messages.h"
+
+namespace {
+// The member row of a card whose password matches, if any.
+bool ReadClaimedMember(Tdbhouse &db, const CardReturnInput &in, CardReturnCheck *member) {
+    TQuery &q = db.qtkcx;
+    q.Open(QStringLiteral("select * from fy_khkhb where fykh= :fykh "), {{"fykh", in.fykh}});
+    const bool found = !q.IsEmpty() && VerifyMemberPassword(in.password, q.AsString(QStringLiteral("fymm")));
+    if (found) *member = {q.AsString(QStringLiteral("fyxm")), RoundTo(2, q.AsFloat(QStringLiteral("kxhje")))};
+    q.Close();
+    return found;
+}
+}  // namespace
+
+CardReturnCheck CheckCardReturn(Tdbhouse &db, const CardReturnInput &in) {
+    RequireText(in.fykh, QStringLiteral("会员卡号不能为空！"), QStringLiteral("fykh"));
+    RefuseWalkInCard(in.fykh);
+    CardReturnCheck member;
+    if (!ReadClaimedMember(db, in, &member))
+        throw EntryError(QStringLiteral("没有找到您需要的会员卡！"), QStringLiteral("fymm"));
+    if (IsCardLost(db, in.fykh))
+        throw EntryError(QStringLiteral("此会员卡已挂失，不能进行操作了！"), QStringLiteral("fykh"));
+    return member;
+}
+
+CardReturnCheck ReturnCard(Tdbhouse &db, const CardReturnInput &in) {
+    Transaction t(db, QStringLiteral("退卡"));
+    // Read again under the write lock: the refund is the balance at the moment of the return.
+    const CardReturnCheck member = CheckCardReturn(db, in);
+    db.Exec(
+        QStringLiteral("insert into fy_tkb(fykh,fyxm,tkje,tkrq,czy) values(:fykh,:fyxm,:tkje,:tkrq,:czy)"),
+        {{"fykh", in.fykh},
+         {"fyxm", member.fyxm},
+         {"tkje", member.tkje},
+         {"tkrq", Today()},
+         {"czy", CurrentOperator}});
+    for (const char *table : {"fy_gsb", "fy_csxhxmb_bak", "fy_khkhb"})
+        db.Exec(QStringLiteral("delete from %1 where fykh= :fykh ").arg(QLatin1String(table)),
+                {{"fykh", in.fykh}});
+    t.commit();
+    return member;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFormtkgl::TFormtkgl(const QString &fykh, const QString &fyxm, double kxhje, QWidget *parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("退卡管理"));
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    const auto box = [&](const QString &caption, const QString &text, int row) {
+        auto *e = new QLineEdit(text, this);
+        grid->addWidget(new QLabel(caption, this), row, 0);
+        grid->addWidget(e, row, 1);
+        return e;
+    };
+    edCard = box(QStringLiteral("请输入会员卡号"), fykh, 0);
+    edPassword = box(QStringLiteral("会员密码"), QString(), 1);
+    edPassword->setEchoMode(QLineEdit::Password);
+    edName = box(QStringLiteral("会员姓名"), fyxm, 2);
+    edRefund = box(QStringLiteral("应退余额"), fykh.isEmpty() ? QString() : FormatGeneral(kxhje), 3);
+    for (QLineEdit *e : {edName, edRefund}) e->setReadOnly(true);
+    layout->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    btnOk = DialogButton(QStringLiteral("确定"), this);
+    btnBack = DialogButton(QStringLiteral("返回"), this);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnBack);
+    layout->addLayout(buttons);
+    auto *note = new QLabel(QStringLiteral("提示：先点击“返回”按钮再可对其它功能进行操作！"), this);
+    note->setStyleSheet(QStringLiteral("color: red"));
+    layout->addWidget(note);
+
+    connect(edCard, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUp(false); }); });
+    connect(edPassword, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUp(true); }); });
+    connect(btnOk, &QPushButton::clicked, this, &TFormtkgl::Confirm);
+    connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
+    ChainEnter({edCard, edPassword, edName}, [this] { Confirm(); });
+    edCard->setFocus();
+}
+
+void TFormtkgl::LookUp(bool withRefund) {
+    if (edCard->text().isEmpty()) return;
+    CardReturnCheck member;
+    const bool found = ReadClaimedMember(*dbhouse, {edCard->text(), edPassword->text()}, &member);
+    edName->setText(found ? member.fyxm : QString());
+    if (withRefund) edRefund->setText(found ? FormatGeneral(member.tkje) : QString());
+}
+
+void TFormtkgl::Confirm() {
+    const CardReturnInput in{edCard->text(), edPassword->text()};
+    const QHash<QString, QWidget *> boxes{{"fykh", edCard}, {"fymm", edPassword}};
+    if (!RunEntry([&in] { CheckCardReturn(*dbhouse, in); }, boxes)) return;
+    if (!AskYesNo(QStringLiteral("您确定要对此会员进行退卡操作？"))) return;
+    if (!RunEntry([&in] { ReturnCard(*dbhouse, in); }, boxes)) return;
+    ShowMessage(QStringLiteral("退卡成功！"));
+    accept();
+}

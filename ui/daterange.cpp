@@ -1,0 +1,56 @@
+#include "ui/daterange.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include "core/clock.h"
+#include "data/dbware.h"
+#include "ui/datebutton.h"
+#include "ui/entry.h"
+
+namespace {
+// The date in a box; false (refused) when the box holds text that is no date, or is blank and
+// blanks are refused.
+bool ReadDate(QLineEdit *box, BlankDate blank, QDate *date) {
+    *date = QDate();
+    if (IsBlank(box->text()))
+        return blank == BlankDate::Open || Refuse(box, QStringLiteral("日期不能为空！"));
+    *date = DateFromText(box->text().trimmed());
+    return date->isValid() || Refuse(box, QStringLiteral("日期格式不对，格式如下：2026-03-09"));
+}
+}  // namespace
+
+DateRangeBox::DateRangeBox(const QString &fromCaption, const QString &toCaption, bool withTimes,
+                           QWidget *parent)
+    : QWidget(parent) {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    edFrom = new QLineEdit(DateText(Today()), this);
+    edTo = new QLineEdit(DateText(Today()), this);
+    for (QLineEdit *e : {edFrom, edTo}) e->setMaximumWidth(100);
+    if (withTimes) {
+        teFrom = new QTimeEdit(QTime(0, 0, 0), this);
+        teTo = new QTimeEdit(QTime(23, 59, 59), this);
+        for (QTimeEdit *t : {teFrom, teTo}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    }
+    row->addWidget(new QLabel(fromCaption, this));
+    row->addWidget(edFrom);
+    row->addWidget(AttachDatePicker(edFrom, edTo));
+    if (teFrom) row->addWidget(teFrom);
+    row->addWidget(new QLabel(toCaption, this));
+    row->addWidget(edTo);
+    row->addWidget(AttachDatePicker(edTo));
+    if (teTo) row->addWidget(teTo);
+}
+
+bool DateRangeBox::Read(BlankDate blank, Period *period) const {
+    if (!ReadDate(edFrom, blank, &period->from) || !ReadDate(edTo, blank, &period->to)) return false;
+    if (teFrom) {
+        period->fromTime = teFrom->time();
+        period->toTime = teTo->time();
+    }
+    return true;
+}
