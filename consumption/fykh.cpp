@@ -240,12 +240,10 @@ QWidget *TFormfykh::BuildConsumptionTab() {
     DownIntoGrid(edLookup, gridConsumptions);
     connect(gridConsumptions->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { RunEntry([this] { LoadLines(); }); });
-    OnClick(btnNewConsumption, [this] { NewConsumption(); });
+    OnClick(btnNewConsumption, [this] { NewConsumption(EntryMode::Consumption); });
     OnClick(btnCountConsumption, [this] { CountConsumption(false); });
     OnClick(btnCountReversal, [this] { CountConsumption(true); });
-    OnClick(btnAmountReversal, [this] {
-        if (RequireCard()) NotYetAvailable(btnAmountReversal->text());
-    });
+    OnClick(btnAmountReversal, [this] { NewConsumption(EntryMode::Reversal); });
     return page;
 }
 
@@ -436,12 +434,12 @@ PurchaseMember TFormfykh::Buyer() {
     return m;
 }
 
-void TFormfykh::NewConsumption() {
+void TFormfykh::NewConsumption(EntryMode mode) {
     if (!RequireCard()) return;
     // The work table holds one purchase at a time; lines left by an abandoned one go.
     dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
     if (!PasswordPasses()) return;
-    TFormxzxh entry(Buyer(), EntryMode::Consumption, this);
+    TFormxzxh entry(Buyer(), mode, this);
     entry.exec();
     Clear();
     RefreshTotals();

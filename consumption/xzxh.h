@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class TFormjffs;
 class TQuery;
 class Tdbhouse;
 
@@ -107,6 +108,8 @@ class TFormxzxh : public QDialog {
     void DeleteSelected();
     void RefreshTotals();
     void Settle();
+    // The settlement window on the stored-value tab with the amount to settle, shown modally.
+    void RunSettlementWindow(TFormjffs &settlement);
 
     PurchaseMember member_;
     EntryMode mode_;

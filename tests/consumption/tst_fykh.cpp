@@ -9,6 +9,7 @@
 #include "cards/membercard.h"
 #include "consumption/fykh.h"
 #include "consumption/jffsxh.h"
+#include "consumption/jffsxhtk.h"
 #include "consumption/xzxh.h"
 #include "support/counter.h"
 #include "support/testenv.h"
@@ -310,6 +311,55 @@ class TestConsumptionScreen : public QObject {
         LookUp(w, "1001");
         QCOMPARE(w.gridConsumptions->model()->rowCount(), 1);
         QCOMPARE(w.gridLines->model()->rowCount(), 2);
+    }
+
+    // 金额消费冲正: password, the entry window in its reversal mode, a stored-value refund; the
+    // card gets the amount back, the stock its item, and the list shows the negative row.
+    void reverseASaleToTheCard() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        TestMember m;
+        m.password = "9";
+        m.balance = 20;
+        MakeMember(db, m);
+        TFormfykh w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        LookUp(w, "1001");
+        QString due;
+        OnNextModal([&](QWidget *modal) {
+            auto *password = qobject_cast<TFormxhmm *>(modal);
+            QVERIFY(password);
+            Type(password->edPassword, "9");
+            OnNextModal([&](QWidget *entryWindow) {
+                auto *entry = qobject_cast<TFormxzxh *>(entryWindow);
+                QVERIFY(entry);
+                QCOMPARE(entry->Mode(), EntryMode::Reversal);
+                Type(entry->edSearch, "cl");
+                Click(entry->btnSearch);
+                OnNextModal([&](QWidget *settlementWindow) {
+                    auto *s = qobject_cast<TFormjffsxhtk *>(settlementWindow);
+                    QVERIFY(s);
+                    QCOMPARE(s->Method(), PayMethod::StoredValue);
+                    due = s->Fields(PayMethod::StoredValue).due->text();
+                    home.messages.Answer(true);  // the question; no voucher follows
+                    Click(s->btnOk);
+                });
+                home.messages.Answer(true);  // 服务员工为空
+                Click(entry->btnSettle);
+            });
+            QTest::keyClick(password->edPassword, Qt::Key_Return);
+        });
+        Click(w.btnAmountReversal);
+        QCOMPARE(due, QStringLiteral("96"));
+        QVERIFY(w.Field("fykh")->text().isEmpty());
+        QCOMPARE(db.Scalar("select ssje||'/'||fkfs||'/'||yye||'/'||xye from fy_xhhzb").toString(),
+                 QStringLiteral("-96.0/储值卡/20.0/116.0"));
+        QCOMPARE(db.Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 116.0);
+        QCOMPARE(db.Scalar("select sl from fy_xhmxb").toDouble(), -1.0);
+        QCOMPARE(db.Scalar("select spsl from fy_spmcszb where spmc='车蜡'").toDouble(), 11.0);
+        QCOMPARE(db.Scalar("select count(*) from fy_xhmxlsb").toInt(), 0);
     }
 
     void walkInStartsWithoutAPassword() {
