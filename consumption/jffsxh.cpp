@@ -66,7 +66,8 @@ Conversion ConversionFor(Tdbhouse &db, const MemberMoney &m, double cumulative) 
     return c;
 }
 
-// The work table's lines under the settlement's serial; fy_xhmxb numbers its own rows.
+}  // namespace
+
 void CopyLines(Tdbhouse &db, const QString &pzhm) {
     static const QString sql = [] {
         QStringList columns = ColumnNames(QStringLiteral("fy_xhmxlsb"), false);
@@ -77,6 +78,8 @@ void CopyLines(Tdbhouse &db, const QString &pzhm) {
     }();
     db.Exec(sql, {{"pzhm", pzhm}});
 }
+
+namespace {
 
 void WriteSummary(Tdbhouse &db, const ConsumptionInput &in, const Payment &p, const ConsumptionResult &r) {
     const double amount = Cents(p.sfje);

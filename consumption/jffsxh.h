@@ -54,6 +54,9 @@ struct ConsumptionResult {
     Conversion conversion;
     double balance = 0;  // the card's balance once everything is written
 };
+// The work table's lines copied into fy_xhmxb under `pzhm`; fy_xhmxb numbers its own rows.
+void CopyLines(Tdbhouse &db, const QString &pzhm);
+
 // The writes of a paid consumption, inside the settlement's transaction: the work table's lines
 // under the payment's serial, the summary, the member's balance, points and cumulative amount
 // (with its conversion into cash), the stock of the products sold; the work table is emptied.
