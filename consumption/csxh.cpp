@@ -2,25 +2,44 @@
 
 #include <cmath>
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
 #include "cards/membercard.h"
 #include "consumption/jffsxh.h"
+#include "consumption/xzxh.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
 #include "data/serials.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
+#include "ui/keyfilters.h"
+#include "ui/messages.h"
 
 namespace {
 const QString kOperation = QStringLiteral("次数消费");
 const QString kNo = QStringLiteral("否");
 }  // namespace
 
-QList<CountService> CountsShown(Tdbhouse &db, const QString &fykh) {
-    TQuery q(db, QStringLiteral("counts"));
+void OpenCountsShown(TQuery &q, const QString &fykh) {
     q.Open(QStringLiteral("select b.fwmc,coalesce(b.kycs,0)-coalesce((select sum(w.xhcs) from fy_xhmxlsb w "
                           "where w.spmc=b.fwmc),0) as kycs from fy_csxhxmb_bak b where b.fykh= :fykh "
                           "order by b.iid"),
            {{"fykh", fykh}});
+}
+
+QList<CountService> CountsShown(Tdbhouse &db, const QString &fykh) {
+    TQuery q(db, QStringLiteral("counts"));
+    OpenCountsShown(q, fykh);
     QList<CountService> services;
     for (q.First(); !q.Eof(); q.Next())
         services << CountService{q.AsString(QStringLiteral("fwmc")), q.AsFloat(QStringLiteral("kycs"))};
@@ -109,4 +128,132 @@ CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzs
     db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
     t.commit();
     return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFormcsxh::TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent)
+    : QDialog(parent), member_(member), mode_(mode) {
+    const bool reversal = mode == CountMode::Reversal;
+    setWindowTitle(reversal ? QStringLiteral("次数消费冲正") : QStringLiteral("次数消费"));
+    resize(760, 520);
+    services_ = new TQuery(*dbhouse, QStringLiteral("csxh services"));
+    lines_ = new TQuery(*dbhouse, QStringLiteral("csxh lines"));
+    auto *layout = new QVBoxLayout(this);
+    QStringList help = {QStringLiteral("提示：无卡用户可用次数不参与计算，记录消费明细用！")};
+    if (!reversal)
+        help = QStringList{QStringLiteral(
+                   "先点中左边列表一行记录，再点“添加”按钮，要删除添加的记录，则先选择右边"
+                   "的一行记录，再点“删除”按钮！")}
+               << help << QStringLiteral("数据选择好后，点“确定”按钮(先选择服务员工)再点添加按钮！");
+    for (const QString &line : help) layout->addWidget(new QLabel(line, this));
+
+    auto *box =
+        new QGroupBox(reversal ? QStringLiteral("会员次数消费冲正") : QStringLiteral("会员次数消费"), this);
+    auto *grid = new QGridLayout(box);
+    const auto field = [&](const QString &caption, const QString &value, int row, int col, bool readOnly) {
+        auto *e = new QLineEdit(value, box);
+        e->setReadOnly(readOnly);
+        if (readOnly) e->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(new QLabel(caption, box), row, col * 2);
+        grid->addWidget(e, row, col * 2 + 1);
+        return e;
+    };
+    edQuantity = field(QStringLiteral("消费次数："), QStringLiteral("1"), 0, 0, false);
+    InstallKeyFilter(edQuantity, KeyFilter::UnsignedDecimal);
+    edCard = field(QStringLiteral("会员卡号："), member.fykh, 0, 1, true);
+    edName = field(QStringLiteral("会员姓名："), member.fyxm, 0, 2, true);
+    edPlate = field(QStringLiteral("车牌号："), member.cphm, 1, 0, true);
+    edRemark = field(QStringLiteral("备注说明："), QString(), 1, 1, false);
+    cbEmployee = new QComboBox(box);
+    cbEmployee->setEditable(true);
+    FillEmployees(*dbhouse, cbEmployee);
+    grid->addWidget(new QLabel(QStringLiteral("服务员工："), box), 1, 4);
+    grid->addWidget(cbEmployee, 1, 5);
+    layout->addWidget(box);
+
+    auto *lists = new QHBoxLayout;
+    gridServices = new QTableView(this);
+    BindGrid(gridServices, *services_,
+             {{"fwmc", QStringLiteral("服务名称"), 160}, {"kycs", QStringLiteral("可用次数"), 80}});
+    gridLines = new QTableView(this);
+    BindGrid(gridLines, *lines_,
+             {{"spmc", QStringLiteral("服务名称"), 160}, {"xhcs", QStringLiteral("消费次数"), 80}});
+    auto *middle = new QVBoxLayout;
+    btnAdd = DialogButton(QStringLiteral("添加》"), this);
+    btnDelete = DialogButton(QStringLiteral("《删除"), this);
+    middle->addStretch();
+    middle->addWidget(btnAdd);
+    middle->addWidget(btnDelete);
+    middle->addStretch();
+    lists->addWidget(gridServices, 1);
+    lists->addLayout(middle);
+    lists->addWidget(gridLines, 1);
+    layout->addLayout(lists, 1);
+    auto *buttons = new QHBoxLayout;
+    btnOk = DialogButton(QStringLiteral("确定"), this);
+    btnCancel = DialogButton(QStringLiteral("取消"), this);
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    OnClick(btnAdd, [this] { Add(); });
+    OnClick(btnDelete, [this] { Delete(); });
+    OnClick(btnOk, [this] { Confirm(); });
+    OnClick(btnCancel, [this] { reject(); });
+    ChainEnter({edQuantity}, [this] { Add(); });
+    DownIntoGrid(edQuantity, gridServices);
+    Reload();
+    edQuantity->setFocus();
+    edQuantity->selectAll();
+}
+
+TFormcsxh::~TFormcsxh() {
+    delete services_;
+    delete lines_;
+}
+
+void TFormcsxh::Reload() {
+    const QVariant chosen = CurrentValue(gridServices, QStringLiteral("fwmc"));
+    OpenCountsShown(*services_, member_.fykh);
+    lines_->Open(QStringLiteral("select iid,spmc,xhcs from fy_xhmxlsb order by iid"));
+    if (!chosen.isNull()) SelectWhere(gridServices, QStringLiteral("fwmc"), chosen);
+}
+
+void TFormcsxh::Add() {
+    const QVariant fwmc = CurrentValue(gridServices, QStringLiteral("fwmc"));
+    const double shown = CurrentValue(gridServices, QStringLiteral("kycs")).toDouble();
+    if (fwmc.isNull() || IsBlank(edQuantity->text())) return;
+    if (mode_ == CountMode::Consumption && shown <= 0) return;
+    double quantity = 0;
+    const QString refusal = CountQuantityRefusal(edQuantity->text(), shown, mode_, &quantity);
+    if (!refusal.isEmpty()) {
+        Refuse(edQuantity, refusal);
+        return;
+    }
+    RunEntry([&] {
+        AddCountLine(*dbhouse, member_, fwmc.toString(), quantity, mode_, cbEmployee->currentText());
+    });
+    Reload();
+}
+
+void TFormcsxh::Delete() {
+    const QVariant spmc = CurrentValue(gridLines, QStringLiteral("spmc"));
+    if (spmc.isNull()) return;
+    if (!AskYesNo(QStringLiteral("您确定要删除服务名称为：") + spmc.toString() + QStringLiteral("记录吗？")))
+        return;
+    RunEntry([&] { DeleteCountLines(*dbhouse, spmc.toString()); });
+    Reload();
+}
+
+void TFormcsxh::Confirm() {
+    if (!RunEntry([this] { ConfirmCounts(*dbhouse, member_, edRemark->text()); })) return;
+    confirmed_ = true;
+    accept();
+}
+
+void TFormcsxh::reject() {
+    if (!confirmed_) RunEntry([] { dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb")); });
+    QDialog::reject();
 }

@@ -2,9 +2,15 @@
 // Count consumption and its reversal: uses of prepaid services held in the work table fy_xhmxlsb
 // until the confirmation writes them.
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TQuery;
 class Tdbhouse;
 
 // The consumption takes counts; the reversal gives them back.
@@ -21,6 +27,8 @@ struct CountService {
     double kycs = 0;
 };
 QList<CountService> CountsShown(Tdbhouse &db, const QString &fykh);
+// Opens `q` on the same list (fwmc, kycs) in iid order.
+void OpenCountsShown(TQuery &q, const QString &fykh);
 
 // The quantity typed for a service showing `shown` counts: a whole number of at least 1, and in the
 // consumption no more than what is shown. Returns the message to show, empty when `*quantity` is set.
@@ -41,3 +49,34 @@ struct CountResult {
 // the card's per-service counts and its total count (not for the walk-in card), the work table
 // emptied. Throws DbError with nothing written.
 CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzsm);
+
+// 次数消费 / 次数消费冲正 — the card's services on the left, the uses held on the right
+class TFormcsxh : public QDialog {
+    Q_OBJECT
+  public:
+    TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent = nullptr);
+    ~TFormcsxh() override;
+    // True once a confirmation has been committed.
+    bool Confirmed() const { return confirmed_; }
+
+    QLineEdit *edQuantity = nullptr, *edCard = nullptr, *edName = nullptr, *edPlate = nullptr,
+              *edRemark = nullptr;
+    QComboBox *cbEmployee = nullptr;
+    QTableView *gridServices = nullptr, *gridLines = nullptr;
+    QPushButton *btnAdd = nullptr, *btnDelete = nullptr, *btnOk = nullptr, *btnCancel = nullptr;
+
+  public slots:
+    // Closing without a confirmation lets go of every use held.
+    void reject() override;
+
+  private:
+    void Reload();
+    void Add();
+    void Delete();
+    void Confirm();
+
+    CountMember member_;
+    CountMode mode_;
+    TQuery *services_ = nullptr, *lines_ = nullptr;
+    bool confirmed_ = false;
+};

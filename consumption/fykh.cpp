@@ -16,6 +16,7 @@
 #include "cards/hykxx.h"
 #include "cards/membercard.h"
 #include "cards/xzfyk.h"
+#include "consumption/csxh.h"
 #include "consumption/xzxh.h"
 #include "core/clock.h"
 #include "core/convert.h"
@@ -452,7 +453,15 @@ void TFormfykh::CountConsumption(bool reversal) {
         ShowMessage(QStringLiteral("没有可用次了！"));
         return;
     }
-    NotYetAvailable(reversal ? btnCountReversal->text() : btnCountConsumption->text());
+    dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
+    if (!PasswordPasses()) return;
+    const PurchaseMember m = Buyer();
+    TFormcsxh window({m.fykh, m.fyxm, m.cphm, m.ppxh, m.yhfs, m.fydj},
+                     reversal ? CountMode::Reversal : CountMode::Consumption, this);
+    window.exec();
+    Clear();
+    RefreshTotals();
+    edLookup->setFocus();
 }
 
 void TFormfykh::NotYetAvailable(const QString &caption) {

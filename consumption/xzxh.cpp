@@ -382,13 +382,17 @@ void TFormxzxh::ChainKeys() {
     ChainEnter({edRemark, cbEmployee}, [this] { Settle(); });
 }
 
-void TFormxzxh::LoadEmployees() {
-    TQuery &q = dbhouse->qyg;
+void FillEmployees(Tdbhouse &db, QComboBox *box) {
+    TQuery &q = db.qyg;
     q.Open(QStringLiteral("select ygxm from fy_ygb order by ygxm"));
-    for (q.First(); !q.Eof(); q.Next()) cbEmployee->addItem(q.AsString(QStringLiteral("ygxm")));
+    for (q.First(); !q.Eof(); q.Next()) box->addItem(q.AsString(QStringLiteral("ygxm")));
     q.Close();
-    cbEmployee->setCurrentIndex(-1);
-    cbEmployee->setEditText(QString());
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
+
+void TFormxzxh::LoadEmployees() {
+    FillEmployees(*dbhouse, cbEmployee);
 }
 
 void TFormxzxh::Search() {

@@ -28,6 +28,8 @@ struct PurchaseMember {
 void ReadLevelDiscounts(Tdbhouse &db, PurchaseMember &member);
 // A catalogue item is a service when its category is "服务类", a product otherwise.
 bool IsService(const QString &sslb);
+// The employee box of the counter windows: fy_ygb's names, nothing chosen.
+void FillEmployees(Tdbhouse &db, QComboBox *box);
 // Opens `q` on the catalogue items whose name or pinyin initials contain `text`, in iid order.
 void OpenCatalogueSearch(TQuery &q, const QString &text);
 

@@ -7,6 +7,12 @@
 #include "support/counter.h"
 #include "support/testenv.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "ui/grid.h"
+
 namespace {
 // Card 1001 (and the walk-in card) with 打蜡 5 and 洗车 3 uses left, 8 in all.
 CountMember MakeCountCard(Tdbhouse &db, const QString &fykh) {
@@ -152,6 +158,46 @@ class TestCountConsumption : public QObject {
         QVERIFY_THROWS_EXCEPTION(DbError, ConfirmCounts(db, m, ""));
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
         QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡3 洗车3"));
+    }
+
+    // Through the window: a refusal above what is left, a merge, cancel writes nothing; then a
+    // confirmation writes the uses and closes.
+    void windowHoldsCancelsAndConfirms() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        const CountMember m = MakeCountCard(db, "1001");
+        {
+            TFormcsxh w(m, CountMode::Consumption);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(w.edQuantity->hasFocus());
+            QVERIFY(SelectWhere(w.gridServices, "fwmc", "洗车"));
+            w.edQuantity->setText("4");
+            QTest::keyClick(w.edQuantity, Qt::Key_Return);
+            QCOMPARE(home.messages.Last(), QStringLiteral("没有可用次了！"));
+            w.edQuantity->setText("2");
+            w.btnAdd->click();
+            w.edQuantity->setText("1");
+            w.btnAdd->click();
+            QCOMPARE(w.gridLines->model()->rowCount(), 1);
+            QCOMPARE(CurrentValue(w.gridServices, "kycs").toDouble(), 0.0);
+            w.btnAdd->click();  // nothing left: silent
+            QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡5 洗车0"));
+            w.btnCancel->click();
+            QVERIFY(!w.Confirmed());
+        }
+        QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡5 洗车3"));
+        QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
+
+        TFormcsxh w(m, CountMode::Consumption);
+        w.show();
+        QVERIFY(SelectWhere(w.gridServices, "fwmc", "打蜡"));
+        w.edQuantity->setText("2");
+        w.btnAdd->click();
+        w.btnOk->click();
+        QVERIFY(w.Confirmed());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡3 洗车3 / 6 / 1 1 0"));
     }
 
     void emptyWorkTableWritesNothing() {

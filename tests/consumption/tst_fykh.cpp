@@ -7,6 +7,7 @@
 
 #include "cards/hykxx.h"
 #include "cards/membercard.h"
+#include "consumption/csxh.h"
 #include "consumption/fykh.h"
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
@@ -224,8 +225,11 @@ class TestConsumptionScreen : public QObject {
         QCOMPARE(home.messages.Last(), QStringLiteral("没有可用次了！"));
         LookUp(w, "0000");
         home.messages.Clear();
+        bool opened = false;
+        OnNextModalThenClose([&](QWidget *modal) { opened = qobject_cast<TFormcsxh *>(modal) != nullptr; });
         Click(w.btnCountConsumption);  // the walk-in card is not counted
-        QCOMPARE(home.messages.texts, QStringList{"“计次消费”将在下一版本中提供。"});
+        QVERIFY(opened);
+        QVERIFY(home.messages.texts.isEmpty());
     }
 
     // A password-protected member: Cancel in the password window starts nothing.
