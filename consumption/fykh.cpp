@@ -17,6 +17,7 @@
 #include "cards/membercard.h"
 #include "cards/xzfyk.h"
 #include "consumption/csxh.h"
+#include "consumption/dhsp.h"
 #include "consumption/xzxh.h"
 #include "core/clock.h"
 #include "core/convert.h"
@@ -291,10 +292,8 @@ QWidget *TFormfykh::BuildRedemptionsTab() {
     buttons->addStretch();
     layout->addLayout(buttons);
     layout->addWidget(gridRedemptions, 1);
-    for (QPushButton *b : {btnRedeem, btnUndoRedemption})
-        OnClick(b, [this, b] {
-            if (RequireCard()) NotYetAvailable(b->text());
-        });
+    OnClick(btnRedeem, [this] { Redeem(); });
+    OnClick(btnUndoRedemption, [this] { UndoRedemption(); });
     return page;
 }
 
@@ -464,8 +463,24 @@ void TFormfykh::CountConsumption(bool reversal) {
     edLookup->setFocus();
 }
 
-void TFormfykh::NotYetAvailable(const QString &caption) {
-    ShowHint(QStringLiteral("“") + caption + QStringLiteral("”将在下一版本中提供。"));
+void TFormfykh::Redeem() {
+    if (!RequireCard()) return;
+    // Points are the member's value: the password is asked as for every other transaction.
+    if (!PasswordPasses()) return;
+    TFormdhsp window(Card(), Field(QStringLiteral("fyxm"))->text(), this);
+    window.exec();
+    ReloadTabLists();
+}
+
+void TFormfykh::UndoRedemption() {
+    if (!RequireCard()) return;
+    const QVariant iid = CurrentValue(gridRedemptions, QStringLiteral("iid"));
+    if (iid.isNull()) return;
+    const QString spmc = CurrentValue(gridRedemptions, QStringLiteral("spmc")).toString();
+    if (!AskYesNo(QStringLiteral("您确定要删除兑换商品名称为：") + spmc + QStringLiteral("的记录吗？")))
+        return;
+    RunEntry([&] { ::UndoRedemption(*dbhouse, iid.toInt()); });
+    ReloadTabLists();
 }
 
 void TFormfykh::AddMember() {

@@ -97,7 +97,8 @@ class TFormfykh : public QWidget {
     // The entry window of a consumption or a reversal, after the member password.
     void NewConsumption(EntryMode mode);
     void CountConsumption(bool reversal);
-    void NotYetAvailable(const QString &caption);
+    void Redeem();
+    void UndoRedemption();
     void AddMember();
     void AddReminder();
     void EditReminder();

@@ -6,6 +6,12 @@
 #include "support/counter.h"
 #include "support/testenv.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "ui/grid.h"
+
 namespace {
 // Member 1001 with `points` (20 ever earned); goods 香水 40 points (stock 10), 抱枕 30 points (stock 0).
 void MakeRedemptionShop(Tdbhouse &db, double points) {
@@ -115,6 +121,35 @@ class TestPointsRedemption : public QObject {
         db.Exec("drop trigger fail_undo");
         UndoRedemption(db, iid);
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
+    }
+
+    // Through the window: the search narrows, Enter selects, the refusal shows, cancel gives back
+    // everything; a save writes it.
+    void windowHoldsCancelsAndSaves() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        {
+            TFormdhsp w("1001", "张三");
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(w.edSearch->hasFocus());
+            w.edSearch->setText("xs");
+            QCOMPARE(w.gridGoods->model()->rowCount(), 1);
+            for (int i = 0; i < 3; ++i) QTest::keyClick(w.edSearch, Qt::Key_Return);
+            QCOMPARE(home.messages.Last(), QStringLiteral("该会员积分不够了，不能再对换产品！"));
+            QCOMPARE(CurrentValue(w.gridGoods, "kcsl").toDouble(), 8.0);
+            QCOMPARE(w.gridChosen->model()->rowCount(), 1);
+            w.btnCancel->click();
+        }
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
+        TFormdhsp w("1001", "张三");
+        w.show();
+        w.btnChoose->click();
+        w.btnSave->click();
+        QVERIFY(w.Saved());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(State(db), QStringLiteral("60 20 / 9 0 / 1 0"));
     }
 
     // The save's last statement fails: points, stock and the held rows stay as they were.

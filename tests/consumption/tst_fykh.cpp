@@ -366,6 +366,33 @@ class TestConsumptionScreen : public QObject {
         QCOMPARE(db.Scalar("select count(*) from fy_xhmxlsb").toInt(), 0);
     }
 
+    // 删除商品 undoes the chosen stored redemption after the question: points and stock come back.
+    void undoAStoredRedemption() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        MakeMember(db, TestMember{});
+        db.Exec("insert into fy_dhspszb(spmc,kcsl,dhjf,pyzjh) values('香水',8,40,'XS')");
+        db.Exec(
+            "insert into fy_jfdhb(fykh,fyxm,spmc,dhsl,dhjf,xjf,drq,sj,czy) values('1001','张三','香水',2,80,"
+            "10,'2026-03-01','2026-03-01 09:00:00','admin')");
+        TFormfykh w;
+        w.show();
+        LookUp(w, "1001");
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 1);
+        w.gridRedemptions->setCurrentIndex(w.gridRedemptions->model()->index(0, 0));
+        home.messages.Answer(false);
+        Click(w.btnUndoRedemption);
+        QCOMPARE(home.messages.Last(), QStringLiteral("您确定要删除兑换商品名称为：香水的记录吗？"));
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 1);
+        home.messages.Answer(true);
+        Click(w.btnUndoRedemption);
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 0);
+        QCOMPARE(db.Scalar("select fyjf||'/'||fyzjf from fy_khkhb where fykh='1001'").toString(),
+                 QStringLiteral("90.0/20.0"));
+        QCOMPARE(db.Scalar("select kcsl from fy_dhspszb").toDouble(), 10.0);
+    }
+
     void walkInStartsWithoutAPassword() {
         TestHome home;
         MakeCounterShop(home.db());
