@@ -14,6 +14,7 @@
 
 #include "cards/membercard.h"
 #include "consumption/jffsxh.h"
+#include "consumption/scpz.h"
 #include "consumption/xzxh.h"
 #include "core/Global.h"
 #include "core/clock.h"
@@ -130,6 +131,19 @@ CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzs
     return r;
 }
 
+CountVoucher CountVoucherOf(Tdbhouse &db, const CountMember &m, const CountResult &r) {
+    CountVoucher v;
+    v.czpzh = r.pzhm;
+    v.khkh = m.fykh;
+    v.khmc = m.fyxm;
+    v.czrq = Today().toString(QStringLiteral("yy-MM-dd"));
+    v.bccz = FormatGeneral(r.total);
+    v.yye = FormatGeneral(
+        db.Scalar(QStringLiteral("select ycs from fy_khkhb where fykh= :fykh "), {{"fykh", m.fykh}})
+            .toDouble());
+    return v;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TFormcsxh::TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent)
@@ -198,6 +212,7 @@ TFormcsxh::TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent)
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
+    SetVoucherPrinter([](const CountVoucher &v) { PrintVoucher(CountVoucherLayout(v)); });
     OnClick(btnAdd, [this] { Add(); });
     OnClick(btnDelete, [this] { Delete(); });
     OnClick(btnOk, [this] { Confirm(); });
@@ -248,8 +263,13 @@ void TFormcsxh::Delete() {
 }
 
 void TFormcsxh::Confirm() {
-    if (!RunEntry([this] { ConfirmCounts(*dbhouse, member_, edRemark->text()); })) return;
+    CountResult r;
+    if (!RunEntry([&] { r = ConfirmCounts(*dbhouse, member_, edRemark->text()); })) return;
     confirmed_ = true;
+    // Asked after the commit, so the voucher carries the stored serial and the counts now left.
+    if (mode_ == CountMode::Consumption && !r.pzhm.isEmpty() &&
+        AskYesNo(QStringLiteral("您是否需要打印次报表")) && printVoucher_)
+        printVoucher_(CountVoucherOf(*dbhouse, member_, r));
     accept();
 }
 

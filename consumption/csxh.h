@@ -2,6 +2,8 @@
 // Count consumption and its reversal: uses of prepaid services held in the work table fy_xhmxlsb
 // until the confirmation writes them.
 
+#include <functional>
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -50,6 +52,10 @@ struct CountResult {
 // emptied. Throws DbError with nothing written.
 CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzsm);
 
+struct CountVoucher;
+// The voucher of a committed count consumption: its serial, the uses and the card's counts now.
+CountVoucher CountVoucherOf(Tdbhouse &db, const CountMember &m, const CountResult &r);
+
 // 次数消费 / 次数消费冲正 — the card's services on the left, the uses held on the right
 class TFormcsxh : public QDialog {
     Q_OBJECT
@@ -58,6 +64,10 @@ class TFormcsxh : public QDialog {
     ~TFormcsxh() override;
     // True once a confirmation has been committed.
     bool Confirmed() const { return confirmed_; }
+    // Prints the count voucher when the operator asks for it after the commit (consumption only).
+    void SetVoucherPrinter(std::function<void(const CountVoucher &)> print) {
+        printVoucher_ = std::move(print);
+    }
 
     QLineEdit *edQuantity = nullptr, *edCard = nullptr, *edName = nullptr, *edPlate = nullptr,
               *edRemark = nullptr;
@@ -79,4 +89,5 @@ class TFormcsxh : public QDialog {
     CountMode mode_;
     TQuery *services_ = nullptr, *lines_ = nullptr;
     bool confirmed_ = false;
+    std::function<void(const CountVoucher &)> printVoucher_;
 };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "consumption/scpz.h"
 #include "ui/grid.h"
 
 namespace {
@@ -190,14 +191,21 @@ class TestCountConsumption : public QObject {
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
 
         TFormcsxh w(m, CountMode::Consumption);
+        QString printed;
+        w.SetVoucherPrinter([&](const CountVoucher &v) {
+            printed = QStringList{v.czpzh, v.khkh, v.khmc, v.czrq, v.bccz, v.yye}.join(u'|');
+        });
         w.show();
         QVERIFY(SelectWhere(w.gridServices, "fwmc", "打蜡"));
         w.edQuantity->setText("2");
         w.btnAdd->click();
+        home.messages.Answer(true);  // print the voucher
         w.btnOk->click();
         QVERIFY(w.Confirmed());
         QVERIFY(!w.isVisible());
+        QCOMPARE(home.messages.Last(), QStringLiteral("您是否需要打印次报表"));
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡3 洗车3 / 6 / 1 1 0"));
+        QCOMPARE(printed, QStringLiteral("XH2603150010001|1001|张三|26-03-15|2|6"));
     }
 
     void emptyWorkTableWritesNothing() {
