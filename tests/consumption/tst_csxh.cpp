@@ -208,6 +208,27 @@ class TestCountConsumption : public QObject {
         QCOMPARE(printed, QStringLiteral("XH2603150010001|1001|张三|26-03-15|2|6"));
     }
 
+    // A failed confirmation is shown and leaves the window open with its holds.
+    void windowStaysOpenOnFailure() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        const CountMember m = MakeCountCard(db, "1001");
+        TFormcsxh w(m, CountMode::Reversal);
+        w.show();
+        QVERIFY(SelectWhere(w.gridServices, "fwmc", "打蜡"));
+        w.btnAdd->click();
+        db.Exec(
+            "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
+            "end");
+        w.btnOk->click();
+        QVERIFY(!w.Confirmed());
+        QVERIFY(w.isVisible());
+        QCOMPARE(home.messages.kinds.last(), MessageKind::Error);
+        QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
+        QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡6 洗车3"));
+        db.Exec("drop trigger fail_empty");
+    }
+
     void emptyWorkTableWritesNothing() {
         TestHome home;
         Tdbhouse &db = home.db();

@@ -152,6 +152,25 @@ class TestPointsRedemption : public QObject {
         QCOMPARE(State(db), QStringLiteral("60 20 / 9 0 / 1 0"));
     }
 
+    // A failed save is shown and leaves the window open with its holds.
+    void windowStaysOpenOnFailure() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        TFormdhsp w("1001", "张三");
+        w.show();
+        w.btnChoose->click();
+        db.Exec(
+            "create trigger fail_empty before delete on fy_jfdhlsb begin select raise(abort,'injected'); "
+            "end");
+        w.btnSave->click();
+        QVERIFY(!w.Saved());
+        QVERIFY(w.isVisible());
+        QCOMPARE(home.messages.kinds.last(), MessageKind::Error);
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 1"));
+        db.Exec("drop trigger fail_empty");
+    }
+
     // The save's last statement fails: points, stock and the held rows stay as they were.
     void saveFailureLeavesNothing() {
         TestHome home;
