@@ -1,6 +1,10 @@
 // Count consumption and its reversal: holds in the work table only, one transaction on confirm.
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
 #include "cards/membercard.h"
 #include "consumption/csxh.h"
 #include "data/dbware.h"
@@ -227,6 +231,27 @@ class TestCountConsumption : public QObject {
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
         QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡6 洗车3"));
         db.Exec("drop trigger fail_empty");
+    }
+
+    // A program killed while uses are held loses nothing: the next transaction empties the work
+    // table, and the card's counts are those stored before.
+    void killedWhileHoldingLosesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        const CountMember m = MakeCountCard(db, "1001");
+        const pid_t child = fork();
+        if (child == 0) {
+            AddCountLine(db, m, "打蜡", 3, CountMode::Consumption, "");
+            AddCountLine(db, m, "洗车", 1, CountMode::Consumption, "");
+            kill(getpid(), SIGKILL);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(db.Scalar("select count(*) from fy_xhmxlsb").toInt(), 2);  // the child's holds
+        db.Exec("delete from fy_xhmxlsb");
+        QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
+        QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡5 洗车3"));
     }
 
     void emptyWorkTableWritesNothing() {

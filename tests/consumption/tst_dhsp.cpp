@@ -1,6 +1,10 @@
 // Points redemption: holds in the work rows only, one transaction for the save and for the undo.
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
 #include "consumption/dhsp.h"
 #include "data/dbware.h"
 #include "support/counter.h"
@@ -169,6 +173,25 @@ class TestPointsRedemption : public QObject {
         QCOMPARE(home.messages.kinds.last(), MessageKind::Error);
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 1"));
         db.Exec("drop trigger fail_empty");
+    }
+
+    // A program killed while goods are held loses neither points nor stock.
+    void killedWhileHoldingLosesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        const pid_t child = fork();
+        if (child == 0) {
+            Select(db, "香水");
+            Select(db, "抱枕");
+            kill(getpid(), SIGKILL);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 2"));  // the child's holds
+        db.Exec("delete from fy_jfdhlsb");
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
     }
 
     // The save's last statement fails: points, stock and the held rows stay as they were.
