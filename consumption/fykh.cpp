@@ -16,6 +16,8 @@
 #include "cards/hykxx.h"
 #include "cards/membercard.h"
 #include "cards/xzfyk.h"
+#include "consumption/csxh.h"
+#include "consumption/dhsp.h"
 #include "consumption/xzxh.h"
 #include "core/clock.h"
 #include "core/convert.h"
@@ -240,12 +242,10 @@ QWidget *TFormfykh::BuildConsumptionTab() {
     DownIntoGrid(edLookup, gridConsumptions);
     connect(gridConsumptions->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { RunEntry([this] { LoadLines(); }); });
-    OnClick(btnNewConsumption, [this] { NewConsumption(); });
+    OnClick(btnNewConsumption, [this] { NewConsumption(EntryMode::Consumption); });
     OnClick(btnCountConsumption, [this] { CountConsumption(false); });
     OnClick(btnCountReversal, [this] { CountConsumption(true); });
-    OnClick(btnAmountReversal, [this] {
-        if (RequireCard()) NotYetAvailable(btnAmountReversal->text());
-    });
+    OnClick(btnAmountReversal, [this] { NewConsumption(EntryMode::Reversal); });
     return page;
 }
 
@@ -292,10 +292,8 @@ QWidget *TFormfykh::BuildRedemptionsTab() {
     buttons->addStretch();
     layout->addLayout(buttons);
     layout->addWidget(gridRedemptions, 1);
-    for (QPushButton *b : {btnRedeem, btnUndoRedemption})
-        OnClick(b, [this, b] {
-            if (RequireCard()) NotYetAvailable(b->text());
-        });
+    OnClick(btnRedeem, [this] { Redeem(); });
+    OnClick(btnUndoRedemption, [this] { UndoRedemption(); });
     return page;
 }
 
@@ -436,12 +434,12 @@ PurchaseMember TFormfykh::Buyer() {
     return m;
 }
 
-void TFormfykh::NewConsumption() {
+void TFormfykh::NewConsumption(EntryMode mode) {
     if (!RequireCard()) return;
     // The work table holds one purchase at a time; lines left by an abandoned one go.
     dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
     if (!PasswordPasses()) return;
-    TFormxzxh entry(Buyer(), EntryMode::Consumption, this);
+    TFormxzxh entry(Buyer(), mode, this);
     entry.exec();
     Clear();
     RefreshTotals();
@@ -454,11 +452,35 @@ void TFormfykh::CountConsumption(bool reversal) {
         ShowMessage(QStringLiteral("没有可用次了！"));
         return;
     }
-    NotYetAvailable(reversal ? btnCountReversal->text() : btnCountConsumption->text());
+    dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
+    if (!PasswordPasses()) return;
+    const PurchaseMember m = Buyer();
+    TFormcsxh window({m.fykh, m.fyxm, m.cphm, m.ppxh, m.yhfs, m.fydj},
+                     reversal ? CountMode::Reversal : CountMode::Consumption, this);
+    window.exec();
+    Clear();
+    RefreshTotals();
+    edLookup->setFocus();
 }
 
-void TFormfykh::NotYetAvailable(const QString &caption) {
-    ShowHint(QStringLiteral("“") + caption + QStringLiteral("”将在下一版本中提供。"));
+void TFormfykh::Redeem() {
+    if (!RequireCard()) return;
+    // Points are the member's value: the password is asked as for every other transaction.
+    if (!PasswordPasses()) return;
+    TFormdhsp window(Card(), Field(QStringLiteral("fyxm"))->text(), this);
+    window.exec();
+    ReloadTabLists();
+}
+
+void TFormfykh::UndoRedemption() {
+    if (!RequireCard()) return;
+    const QVariant iid = CurrentValue(gridRedemptions, QStringLiteral("iid"));
+    if (iid.isNull()) return;
+    const QString spmc = CurrentValue(gridRedemptions, QStringLiteral("spmc")).toString();
+    if (!AskYesNo(QStringLiteral("您确定要删除兑换商品名称为：") + spmc + QStringLiteral("的记录吗？")))
+        return;
+    RunEntry([&] { ::UndoRedemption(*dbhouse, iid.toInt()); });
+    ReloadTabLists();
 }
 
 void TFormfykh::AddMember() {

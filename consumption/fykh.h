@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWidget>
 
+enum class EntryMode;
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -92,9 +94,11 @@ class TFormfykh : public QWidget {
     void ReloadTabLists();
     bool PasswordPasses();
     PurchaseMember Buyer();
-    void NewConsumption();
+    // The entry window of a consumption or a reversal, after the member password.
+    void NewConsumption(EntryMode mode);
     void CountConsumption(bool reversal);
-    void NotYetAvailable(const QString &caption);
+    void Redeem();
+    void UndoRedemption();
     void AddMember();
     void AddReminder();
     void EditReminder();

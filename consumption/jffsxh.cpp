@@ -13,6 +13,7 @@
 
 namespace {
 const QString kOperation = QStringLiteral("会员消费");
+const QString kReversal = QStringLiteral("消费冲正");
 
 qint64 Whole(double x) {
     return qint64(std::nearbyint(x));
@@ -65,7 +66,8 @@ Conversion ConversionFor(Tdbhouse &db, const MemberMoney &m, double cumulative) 
     return c;
 }
 
-// The work table's lines under the settlement's serial; fy_xhmxb numbers its own rows.
+}  // namespace
+
 void CopyLines(Tdbhouse &db, const QString &pzhm) {
     static const QString sql = [] {
         QStringList columns = ColumnNames(QStringLiteral("fy_xhmxlsb"), false);
@@ -76,6 +78,8 @@ void CopyLines(Tdbhouse &db, const QString &pzhm) {
     }();
     db.Exec(sql, {{"pzhm", pzhm}});
 }
+
+namespace {
 
 void WriteSummary(Tdbhouse &db, const ConsumptionInput &in, const Payment &p, const ConsumptionResult &r) {
     const double amount = Cents(p.sfje);
@@ -116,6 +120,11 @@ void WriteMember(Tdbhouse &db, const QString &fykh, const MemberMoney &m) {
              {"ljxhje", m.ljxhje},
              {"bcyjedh", m.bcyjedh},
              {"fykh", fykh}});
+}
+
+// A reversal stores its lines with negative quantities and amounts and no counts.
+void NegateLines(Tdbhouse &db) {
+    db.Exec(QStringLiteral("update fy_xhmxlsb set sl=-sl,hjje=-hjje,xhcs=0"));
 }
 
 // Items kept in stock lose what the lines sold; lines whose item is gone are skipped.
@@ -195,14 +204,21 @@ double SpendableBalance(Tdbhouse &db, const QString &fykh) {
         .toDouble();
 }
 
-ConsumptionResult SettleConsumption(Tdbhouse &db, const ConsumptionInput &in, const Payment &payment) {
-    Transaction t(db, kOperation);
+namespace {
+// A reversal's payment carries negated amounts: the same arithmetic then gives the balance,
+// cumulative amount and stock back; its points are taken back by their own rule and it converts
+// nothing. Negated lines leave the stock update giving back the quantity as entered.
+ConsumptionResult Settle(Tdbhouse &db, const ConsumptionInput &in, const Payment &payment, bool reversal) {
+    Transaction t(db, reversal ? kReversal : kOperation);
     MemberMoney m = ReadMemberMoney(db, in.fykh);
-    const QString refusal = StoredValueRefusal(payment, m.kxhje);
-    if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
+    if (!reversal) {
+        const QString refusal = StoredValueRefusal(payment, m.kxhje);
+        if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
+    }
     const bool walkIn = in.fykh == kWalkInCard;
     const double amount = Cents(payment.sfje);
-    const PointsAndCarry points = PointsForConsumption(m.bcyjedh, amount, in.rule);
+    const PointsAndCarry points = reversal ? PointsForReversal(m.bcyjedh, -amount, in.rule)
+                                           : PointsForConsumption(m.bcyjedh, amount, in.rule);
 
     ConsumptionResult r;
     r.pzhm = payment.jylsh;
@@ -210,7 +226,7 @@ ConsumptionResult SettleConsumption(Tdbhouse &db, const ConsumptionInput &in, co
     r.xye = walkIn ? 0 : Cents(m.kxhje - StoredValuePart(payment));
     r.points = walkIn ? 0 : points.points;
     const double cumulative = Cents(m.ljxhje + amount);
-    r.conversion = ConversionFor(db, m, cumulative);
+    r.conversion = reversal ? Conversion{} : ConversionFor(db, m, cumulative);
 
     m.kxhje = walkIn ? 0 : Cents(r.xye + r.conversion.cash);
     m.ckje = walkIn ? 0 : m.ckje;
@@ -220,6 +236,7 @@ ConsumptionResult SettleConsumption(Tdbhouse &db, const ConsumptionInput &in, co
     m.bcyjedh = double(points.carry);
     r.balance = m.kxhje;
 
+    if (reversal) NegateLines(db);
     CopyLines(db, r.pzhm);
     WriteSummary(db, in, payment, r);
     WriteMember(db, in.fykh, m);
@@ -228,6 +245,15 @@ ConsumptionResult SettleConsumption(Tdbhouse &db, const ConsumptionInput &in, co
     db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
     t.commit();
     return r;
+}
+}  // namespace
+
+ConsumptionResult SettleConsumption(Tdbhouse &db, const ConsumptionInput &in, const Payment &payment) {
+    return Settle(db, in, payment, false);
+}
+
+ConsumptionResult SettleReversal(Tdbhouse &db, const ConsumptionInput &in, const Payment &payment) {
+    return Settle(db, in, payment, true);
 }
 
 ConsumptionVoucher ConsumptionVoucherOf(Tdbhouse &db, const QString &pzhm) {

@@ -54,12 +54,19 @@ struct ConsumptionResult {
     Conversion conversion;
     double balance = 0;  // the card's balance once everything is written
 };
+// The work table's lines copied into fy_xhmxb under `pzhm`; fy_xhmxb numbers its own rows.
+void CopyLines(Tdbhouse &db, const QString &pzhm);
+
 // The writes of a paid consumption, inside the settlement's transaction: the work table's lines
 // under the payment's serial, the summary, the member's balance, points and cumulative amount
 // (with its conversion into cash), the stock of the products sold; the work table is emptied.
 // The walk-in card keeps no balance and no points. The stored-value part is checked again against
 // the balance read here. Throws DbError, or std::runtime_error with the refusal to show.
 ConsumptionResult SettleConsumption(Tdbhouse &db, const ConsumptionInput &in, const Payment &payment);
+// The writes of a reversal whose payment (of a reversal settlement) carries the negated amounts:
+// the lines stored negated, the summary, the member's points taken back, cumulative amount reduced
+// and stored value given back, the stock given back; no balance check and no conversion.
+ConsumptionResult SettleReversal(Tdbhouse &db, const ConsumptionInput &in, const Payment &payment);
 
 // The voucher of a stored consumption, from its summary and lines.
 ConsumptionVoucher ConsumptionVoucherOf(Tdbhouse &db, const QString &pzhm);

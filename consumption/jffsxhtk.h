@@ -1,10 +1,16 @@
 #pragma once
 
 #include "consumption/jffs.h"
+#include "consumption/jffsxh.h"
 
 // 冲正消费窗体 — payment of a consumption reversal
 class TFormjffsxhtk : public TFormjffs {
     Q_OBJECT
   public:
     explicit TFormjffsxhtk(QWidget *parent = nullptr) : TFormjffs(SettlementKind::Reversal, parent) {}
+    // The reversal this window settles, with SettleReversal as its operation; nothing is printed.
+    void SetReversal(const ConsumptionInput &in) {
+        SetMember(in.fykh, in.fyxm);
+        SetOperation([in](Tdbhouse &db, const Payment &p) { SettleReversal(db, in, p); });
+    }
 };

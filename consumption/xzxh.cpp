@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "consumption/jffsxh.h"
+#include "consumption/jffsxhtk.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
@@ -381,13 +382,17 @@ void TFormxzxh::ChainKeys() {
     ChainEnter({edRemark, cbEmployee}, [this] { Settle(); });
 }
 
-void TFormxzxh::LoadEmployees() {
-    TQuery &q = dbhouse->qyg;
+void FillEmployees(Tdbhouse &db, QComboBox *box) {
+    TQuery &q = db.qyg;
     q.Open(QStringLiteral("select ygxm from fy_ygb order by ygxm"));
-    for (q.First(); !q.Eof(); q.Next()) cbEmployee->addItem(q.AsString(QStringLiteral("ygxm")));
+    for (q.First(); !q.Eof(); q.Next()) box->addItem(q.AsString(QStringLiteral("ygxm")));
     q.Close();
-    cbEmployee->setCurrentIndex(-1);
-    cbEmployee->setEditText(QString());
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
+
+void TFormxzxh::LoadEmployees() {
+    FillEmployees(*dbhouse, cbEmployee);
 }
 
 void TFormxzxh::Search() {
@@ -470,18 +475,25 @@ void TFormxzxh::RefreshTotals() {
 void TFormxzxh::Settle() {
     const QString employee = cbEmployee->currentText();
     if (employee.isEmpty() && !AskYesNo(QStringLiteral("服务员工为空，您确定要保存吗？"))) return;
-    if (mode_ == EntryMode::Reversal) {
-        ShowHint(QStringLiteral("金额消费冲正的结算将在下一版本中提供。"));
-        return;
-    }
     if (edAmount->text().isEmpty()) edAmount->setText(QStringLiteral("0"));
     edToSettle->setText(edAmount->text());
     SetServingEmployee(*dbhouse, employee);
-    TFormjffsxh settlement(this);
-    settlement.SetConsumption({member_.fykh, member_.fyxm, member_.fydj, member_.cphm, member_.ppxh,
-                               member_.yhfs, edRemark->text(), CurrentPointsRule()});
+    const ConsumptionInput in{member_.fykh, member_.fyxm, member_.fydj,     member_.cphm,
+                              member_.ppxh, member_.yhfs, edRemark->text(), CurrentPointsRule()};
+    if (mode_ == EntryMode::Reversal) {
+        TFormjffsxhtk settlement(this);
+        settlement.SetReversal(in);
+        RunSettlementWindow(settlement);
+    } else {
+        TFormjffsxh settlement(this);
+        settlement.SetConsumption(in);
+        RunSettlementWindow(settlement);
+    }
+    accept();
+}
+
+void TFormxzxh::RunSettlementWindow(TFormjffs &settlement) {
     settlement.SetAmountToSettle(edToSettle->text());
     settlement.SelectMethod(PayMethod::StoredValue);
     settlement.exec();
-    accept();
 }

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class TFormjffs;
 class TQuery;
 class Tdbhouse;
 
@@ -27,6 +28,8 @@ struct PurchaseMember {
 void ReadLevelDiscounts(Tdbhouse &db, PurchaseMember &member);
 // A catalogue item is a service when its category is "服务类", a product otherwise.
 bool IsService(const QString &sslb);
+// The employee box of the counter windows: fy_ygb's names, nothing chosen.
+void FillEmployees(Tdbhouse &db, QComboBox *box);
 // Opens `q` on the catalogue items whose name or pinyin initials contain `text`, in iid order.
 void OpenCatalogueSearch(TQuery &q, const QString &text);
 
@@ -107,6 +110,8 @@ class TFormxzxh : public QDialog {
     void DeleteSelected();
     void RefreshTotals();
     void Settle();
+    // The settlement window on the stored-value tab with the amount to settle, shown modally.
+    void RunSettlementWindow(TFormjffs &settlement);
 
     PurchaseMember member_;
     EntryMode mode_;

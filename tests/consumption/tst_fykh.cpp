@@ -7,8 +7,10 @@
 
 #include "cards/hykxx.h"
 #include "cards/membercard.h"
+#include "consumption/csxh.h"
 #include "consumption/fykh.h"
 #include "consumption/jffsxh.h"
+#include "consumption/jffsxhtk.h"
 #include "consumption/xzxh.h"
 #include "support/counter.h"
 #include "support/testenv.h"
@@ -223,8 +225,11 @@ class TestConsumptionScreen : public QObject {
         QCOMPARE(home.messages.Last(), QStringLiteral("没有可用次了！"));
         LookUp(w, "0000");
         home.messages.Clear();
+        bool opened = false;
+        OnNextModalThenClose([&](QWidget *modal) { opened = qobject_cast<TFormcsxh *>(modal) != nullptr; });
         Click(w.btnCountConsumption);  // the walk-in card is not counted
-        QCOMPARE(home.messages.texts, QStringList{"“计次消费”将在下一版本中提供。"});
+        QVERIFY(opened);
+        QVERIFY(home.messages.texts.isEmpty());
     }
 
     // A password-protected member: Cancel in the password window starts nothing.
@@ -310,6 +315,82 @@ class TestConsumptionScreen : public QObject {
         LookUp(w, "1001");
         QCOMPARE(w.gridConsumptions->model()->rowCount(), 1);
         QCOMPARE(w.gridLines->model()->rowCount(), 2);
+    }
+
+    // 金额消费冲正: password, the entry window in its reversal mode, a stored-value refund; the
+    // card gets the amount back, the stock its item, and the list shows the negative row.
+    void reverseASaleToTheCard() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        TestMember m;
+        m.password = "9";
+        m.balance = 20;
+        MakeMember(db, m);
+        TFormfykh w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        LookUp(w, "1001");
+        QString due;
+        OnNextModal([&](QWidget *modal) {
+            auto *password = qobject_cast<TFormxhmm *>(modal);
+            QVERIFY(password);
+            Type(password->edPassword, "9");
+            OnNextModal([&](QWidget *entryWindow) {
+                auto *entry = qobject_cast<TFormxzxh *>(entryWindow);
+                QVERIFY(entry);
+                QCOMPARE(entry->Mode(), EntryMode::Reversal);
+                Type(entry->edSearch, "cl");
+                Click(entry->btnSearch);
+                OnNextModal([&](QWidget *settlementWindow) {
+                    auto *s = qobject_cast<TFormjffsxhtk *>(settlementWindow);
+                    QVERIFY(s);
+                    QCOMPARE(s->Method(), PayMethod::StoredValue);
+                    due = s->Fields(PayMethod::StoredValue).due->text();
+                    home.messages.Answer(true);  // the question; no voucher follows
+                    Click(s->btnOk);
+                });
+                home.messages.Answer(true);  // 服务员工为空
+                Click(entry->btnSettle);
+            });
+            QTest::keyClick(password->edPassword, Qt::Key_Return);
+        });
+        Click(w.btnAmountReversal);
+        QCOMPARE(due, QStringLiteral("96"));
+        QVERIFY(w.Field("fykh")->text().isEmpty());
+        QCOMPARE(db.Scalar("select ssje||'/'||fkfs||'/'||yye||'/'||xye from fy_xhhzb").toString(),
+                 QStringLiteral("-96.0/储值卡/20.0/116.0"));
+        QCOMPARE(db.Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 116.0);
+        QCOMPARE(db.Scalar("select sl from fy_xhmxb").toDouble(), -1.0);
+        QCOMPARE(db.Scalar("select spsl from fy_spmcszb where spmc='车蜡'").toDouble(), 11.0);
+        QCOMPARE(db.Scalar("select count(*) from fy_xhmxlsb").toInt(), 0);
+    }
+
+    // 删除商品 undoes the chosen stored redemption after the question: points and stock come back.
+    void undoAStoredRedemption() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        MakeMember(db, TestMember{});
+        db.Exec("insert into fy_dhspszb(spmc,kcsl,dhjf,pyzjh) values('香水',8,40,'XS')");
+        db.Exec(
+            "insert into fy_jfdhb(fykh,fyxm,spmc,dhsl,dhjf,xjf,drq,sj,czy) values('1001','张三','香水',2,80,"
+            "10,'2026-03-01','2026-03-01 09:00:00','admin')");
+        TFormfykh w;
+        w.show();
+        LookUp(w, "1001");
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 1);
+        w.gridRedemptions->setCurrentIndex(w.gridRedemptions->model()->index(0, 0));
+        home.messages.Answer(false);
+        Click(w.btnUndoRedemption);
+        QCOMPARE(home.messages.Last(), QStringLiteral("您确定要删除兑换商品名称为：香水的记录吗？"));
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 1);
+        home.messages.Answer(true);
+        Click(w.btnUndoRedemption);
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 0);
+        QCOMPARE(db.Scalar("select fyjf||'/'||fyzjf from fy_khkhb where fykh='1001'").toString(),
+                 QStringLiteral("90.0/20.0"));
+        QCOMPARE(db.Scalar("select kcsl from fy_dhspszb").toDouble(), 10.0);
     }
 
     void walkInStartsWithoutAPassword() {

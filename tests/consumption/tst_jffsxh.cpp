@@ -4,6 +4,7 @@
 
 #include "cards/membercard.h"
 #include "consumption/jffsxh.h"
+#include "consumption/jffsxhtk.h"
 #include "consumption/xzxh.h"
 #include "core/convert.h"
 #include "support/counter.h"
@@ -43,13 +44,26 @@ void StageLines(Tdbhouse &db, const PurchaseMember &m) {
     db.Exec("delete from fy_spmcszb where spmc='旧蜡'");
 }
 
-Payment PaymentOf(const SettlementEntry &entry, const QString &fykh) {
+Payment PaymentOf(const SettlementEntry &entry, const QString &fykh,
+                  SettlementKind kind = SettlementKind::Consumption) {
     Payment p;
     QString error;
-    if (!PaymentFromEntry(SettlementKind::Consumption, entry, &p, &error))
-        qFatal("entry: %s", qPrintable(error));
+    if (!PaymentFromEntry(kind, entry, &p, &error)) qFatal("entry: %s", qPrintable(error));
     p.fykh = fykh;
     return p;
+}
+
+// 打蜡 ×1, 车蜡 ×2 and 贴膜 ×1 taken back.
+void StageReversalLines(Tdbhouse &db, const PurchaseMember &m) {
+    for (const auto &[spmc, quantity] : {std::pair{"打蜡", 1.0}, {"车蜡", 2.0}, {"贴膜", 1.0}})
+        AddPurchaseLine(db, m, spmc, quantity, EntryMode::Reversal);
+}
+
+ConsumptionResult Reverse(Tdbhouse &db, const ConsumptionInput &in, Payment &payment) {
+    ConsumptionResult r;
+    RunSettlement(db, SettlementKind::Reversal, payment,
+                  [&](Tdbhouse &d, const Payment &p) { r = SettleReversal(d, in, p); });
+    return r;
 }
 
 // Every row of a table, each as its listed columns.
@@ -389,6 +403,162 @@ class TestConsumptionSettlement : public QObject {
         QCOMPARE(Member(db, "1001"), before);
         QCOMPARE(Stock(db), (Values{10.0, 4.0}));
         QCOMPARE(Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns()), staged);
+    }
+
+    void reversal_data() {
+        QTest::addColumn<QString>("fykh");
+        QTest::addColumn<TestMember>("member");
+        QTest::addColumn<PointsRule>("rule");
+        QTest::addColumn<SettlementEntry>("entry");
+        // fkfs, ysje, xsje, ckje, xykje, djjfkje, sdjf, yye, xye
+        QTest::addColumn<Values>("summary");
+        // kxhje, ckje, fyjf, fyzjf, ljxhje, bcyjedh
+        QTest::addColumn<Values>("after");
+        using M = PayMethod;
+        const PointsRule on{100, true}, off{100, false};
+        QTest::newRow("stored value given back, below zero carry")
+            << "1001" << State(20, 30, 0) << on << Entry(M::StoredValue, "150")
+            << Values{"储值卡", -150.0, 0.0, -150.0, 0.0, 0.0, -1.0, 20.0, 170.0}
+            << Values{170.0, 500.0, 9.0, 19.0, -150.0, -20.0};
+        QTest::newRow("cash leaves the balance")
+            << "1001" << State(50, 0, 100) << on << Entry(M::Cash, "88")
+            << Values{"现金", -88.0, -88.0, 0.0, 0.0, 0.0, 0.0, 50.0, 50.0}
+            << Values{50.0, 500.0, 10.0, 20.0, 12.0, -88.0};
+        QTest::newRow("combined gives back the stored part")
+            << "1001" << State(20, 0, 0) << on << Entry(M::Combined, "100", "40", "60")
+            << Values{"联合结帐", -100.0, -40.0, -60.0, 0.0, 0.0, -1.0, 20.0, 80.0}
+            << Values{80.0, 500.0, 9.0, 19.0, -100.0, 0.0};
+        QTest::newRow("carry off takes the whole amount back")
+            << "1001" << State(0, 0, 0) << off << Entry(M::CreditCard, "149.5")
+            << Values{"信用卡", -149.5, 0.0, 0.0, -149.5, 0.0, -1.0, 0.0, 0.0}
+            << Values{0.0, 500.0, 9.0, 19.0, -149.5, -50.0};
+        QTest::newRow("negative carry reaches a point")
+            << "1001" << State(0, -99, 0) << on << Entry(M::Voucher, "1")
+            << Values{"代金卷", -1.0, 0.0, 0.0, 0.0, -1.0, -1.0, 0.0, 0.0}
+            << Values{0.0, 500.0, 9.0, 19.0, -1.0, 0.0};
+        QTest::newRow("converting scheme converts nothing back")
+            << "1001" << State(0, 0, 1200, true) << on << Entry(M::StoredValue, "100")
+            << Values{"储值卡", -100.0, 0.0, -100.0, 0.0, 0.0, -1.0, 0.0, 100.0}
+            << Values{100.0, 500.0, 9.0, 19.0, 1100.0, 0.0};
+        QTest::newRow("walk-in keeps nothing") << kWalkInCard << State(0, 0, 70) << on << Entry(M::Cash, "30")
+                                               << Values{"现金", -30.0, -30.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
+                                               << Values{0.0, 0.0, 0.0, 0.0, 40.0, -30.0};
+    }
+    void reversal() {
+        QFETCH(QString, fykh);
+        QFETCH(TestMember, member);
+        QFETCH(PointsRule, rule);
+        QFETCH(SettlementEntry, entry);
+        QFETCH(Values, summary);
+        QFETCH(Values, after);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        member.fykh = fykh;
+        MakeMember(db, member);
+        const PurchaseMember buyer = Buyer(db, fykh);
+        StageReversalLines(db, buyer);
+        QList<Values> stored = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
+        const ConsumptionInput in{buyer.fykh, buyer.fyxm, buyer.fydj, buyer.cphm,
+                                  buyer.ppxh, buyer.yhfs, "退货",     rule};
+        Payment payment = PaymentOf(entry, fykh, SettlementKind::Reversal);
+        const ConsumptionResult result = Reverse(db, in, payment);
+        const QString pzhm = "XH2603150010001";
+        QCOMPARE(result.pzhm, pzhm);
+
+        // The payment row: every amount negated, the methods it does not name empty.
+        QCOMPARE(Rows(db,
+                      "select jylsh,sffs,sfje,coalesce(xsje,0) x,coalesce(czkxhje,0) c,coalesce(xykxhje,0) k,"
+                      "coalesce(djjxhje,0) d,bz from fy_sffsb",
+                      {"jylsh", "sffs", "sfje", "x", "c", "k", "d", "bz"}),
+                 (QList<Values>{{pzhm, summary[0], summary[1], summary[2], summary[3], summary[4], summary[5],
+                                 "消费"}}));
+        const QStringList summaryColumns = {"fkfs",    "ysje", "xsje", "ckje", "xykje",
+                                            "djjfkje", "sdjf", "yye",  "xye"};
+        QCOMPARE(Rows(db, "select * from fy_xhhzb", summaryColumns), QList<Values>{summary});
+        const QStringList rest = {"pzhm", "fykh", "fyxm", "ssje", "xhcs", "drq", "sj",
+                                  "bzsm", "czy",  "cphm", "ppxh", "yhfs", "fydj"};
+        const Values restExpected = {
+            pzhm,   fykh,    buyer.fyxm, summary[1], 0.0,        "2026-03-15", "2026-03-15 10:30:00",
+            "退货", "admin", "粤B12345", "宝马3系",  buyer.yhfs, buyer.fydj};
+        QCOMPARE(Rows(db, "select * from fy_xhhzb", rest), QList<Values>{restExpected});
+
+        // Lines: quantities and amounts negated, no counts, under the reversal's serial.
+        const int sl = int(LineColumns().indexOf("sl")), hjje = int(LineColumns().indexOf("hjje")),
+                  xhcs = int(LineColumns().indexOf("xhcs"));
+        for (Values &line : stored) {
+            line[sl] = -line[sl].toDouble();
+            line[hjje] = -line[hjje].toDouble();
+            line[xhcs] = 0.0;
+        }
+        QCOMPARE(Rows(db, "select * from fy_xhmxb order by iid", LineColumns()), stored);
+        QCOMPARE(Rows(db, "select sl,cbje,sftsjl from fy_xhmxb where spmc='车蜡' and pzhm=:p",
+                      {"sl", "cbje", "sftsjl"}, {{"p", pzhm}}),
+                 (QList<Values>{{-2.0, -110.0, "否"}}));
+        QCOMPARE(Count(db, "fy_xhmxlsb"), 0);
+
+        QCOMPARE(Member(db, fykh), after);
+        QCOMPARE(result.points, qint64(summary[6].toDouble()));
+        QCOMPARE(result.balance, after[0].toDouble());
+        // The stocked item gets back the quantity as entered; the other is not counted.
+        QCOMPARE(Stock(db), (Values{12.0, 4.0}));
+        QCOMPARE(Count(db, "fy_zdzjeb"), 0);
+    }
+
+    // A consumption and its reversal conserve points and carry; a reversal's negative carry
+    // counts against the next consumption.
+    void reversalConservesPointsAndCarry() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        MakeMember(db, State(0, 50, 0));
+        const ConsumptionInput in{"1001", "张三", "金卡", "", "", "无优惠", "", {100, true}};
+        Payment sale = PaymentOf(Entry(PayMethod::Cash, "149.5"), "1001");
+        RunSettlement(db, SettlementKind::Consumption, sale,
+                      [&](Tdbhouse &d, const Payment &p) { SettleConsumption(d, in, p); });
+        QCOMPARE(Member(db, "1001"), (Values{0.0, 500.0, 12.0, 22.0, 149.5, 0.0}));
+        Payment back = PaymentOf(Entry(PayMethod::Cash, "149.5"), "1001", SettlementKind::Reversal);
+        Reverse(db, in, back);
+        // One point (100) less the carry of −50 is the starting carry of 50.
+        QCOMPARE(Member(db, "1001"), (Values{0.0, 500.0, 11.0, 21.0, 0.0, -50.0}));
+        Payment next = PaymentOf(Entry(PayMethod::Cash, "130"), "1001");
+        RunSettlement(db, SettlementKind::Consumption, next,
+                      [&](Tdbhouse &d, const Payment &p) { SettleConsumption(d, in, p); });
+        QCOMPARE(Member(db, "1001"), (Values{0.0, 500.0, 11.0, 21.0, 130.0, 80.0}));
+    }
+
+    // The reversal's last statement fails: the negated work lines, the stock and the member stay.
+    void reversalFailureAtTheLastStatementLeavesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        MakeMember(db, State(20, 30, 0));
+        const PurchaseMember buyer = Buyer(db, "1001");
+        StageReversalLines(db, buyer);
+        const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
+        const Values before = Member(db, "1001");
+        db.Exec(
+            "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
+            "end");
+        TFormjffsxhtk w;
+        w.SetReversal({buyer.fykh, buyer.fyxm, buyer.fydj, buyer.cphm, buyer.ppxh, buyer.yhfs, "", {}});
+        w.SetAmountToSettle("150");
+        w.SelectMethod(PayMethod::StoredValue);
+        w.show();
+        home.messages.Answer(true);
+        w.btnOk->click();
+        QVERIFY(!w.Confirmed());
+        QVERIFY(w.isVisible());
+        QCOMPARE(Count(db, "fy_sffsb") + Count(db, "fy_xhhzb") + Count(db, "fy_xhmxb"), 0);
+        QCOMPARE(Member(db, "1001"), before);
+        QCOMPARE(Stock(db), (Values{10.0, 4.0}));
+        QCOMPARE(Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns()), staged);
+
+        db.Exec("drop trigger fail_empty");
+        w.btnOk->click();
+        QVERIFY(w.Confirmed());
+        QCOMPARE(Member(db, "1001"), (Values{170.0, 500.0, 9.0, 19.0, -150.0, -20.0}));
+        QCOMPARE(Stock(db), (Values{12.0, 4.0}));
     }
 
     // The balance checked before the question was spent meanwhile: the settlement refuses itself.

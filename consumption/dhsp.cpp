@@ -1,0 +1,227 @@
+#include "consumption/dhsp.h"
+
+#include <stdexcept>
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/Global.h"
+#include "core/clock.h"
+#include "data/dbware.h"
+#include "data/schema.h"
+#include "ui/entry.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
+
+namespace {
+const QString kOperation = QStringLiteral("积分兑换");
+const QString kShort = QStringLiteral("该会员积分不够了，不能再对换产品！");
+
+double HeldPoints(Tdbhouse &db, const QString &fykh) {
+    return db
+        .Scalar(QStringLiteral("select coalesce(sum(dhjf),0) from fy_jfdhlsb where fykh= :fykh "),
+                {{"fykh", fykh}})
+        .toDouble();
+}
+}  // namespace
+
+double PointsLeft(Tdbhouse &db, const QString &fykh) {
+    const double points =
+        db.Scalar(QStringLiteral("select coalesce(fyjf,0) from fy_khkhb where fykh= :fykh "),
+                  {{"fykh", fykh}})
+            .toDouble();
+    return points - HeldPoints(db, fykh);
+}
+
+void OpenRedemptionGoods(TQuery &q, const QString &text) {
+    q.Open(
+        QStringLiteral("select g.iid,g.spmc,coalesce(g.kcsl,0)-coalesce((select sum(w.dhsl) from fy_jfdhlsb "
+                       "w where w.spmc=g.spmc),0) as kcsl,g.dhjf from fy_dhspszb g where g.spmc like "
+                       ":t||'%' or g.pyzjh like :t||'%' order by g.iid"),
+        {{"t", text}});
+}
+
+QString SelectRedemption(Tdbhouse &db, const QString &fykh, const QString &fyxm, const QString &spmc) {
+    Transaction t(db, kOperation);
+    const double p =
+        db.Scalar(QStringLiteral(
+                      "select coalesce(dhjf,0) from fy_dhspszb where spmc= :spmc order by iid limit 1"),
+                  {{"spmc", spmc}})
+            .toDouble();
+    const double left = PointsLeft(db, fykh) - p;
+    if (left < 0) return kShort;
+    const int merged = db.Exec(QStringLiteral("update fy_jfdhlsb set dhsl=dhsl+1,dhjf=dhjf+ :p,xjf=xjf- :p "
+                                              "where fykh= :fykh and spmc= :spmc "),
+                               {{"p", p}, {"fykh", fykh}, {"spmc", spmc}});
+    if (merged == 0)
+        db.Exec(QStringLiteral("insert into fy_jfdhlsb(fykh,fyxm,spmc,dhsl,dhjf,xjf,drq,sj,czy) "
+                               "values(:fykh,:fyxm,:spmc,1,:p,:xjf,:drq,:sj,:czy)"),
+                {{"fykh", fykh},
+                 {"fyxm", fyxm},
+                 {"spmc", spmc},
+                 {"p", p},
+                 {"xjf", left},
+                 {"drq", Today()},
+                 {"sj", Now()},
+                 {"czy", CurrentOperator}});
+    t.commit();
+    return {};
+}
+
+void RemoveRedemption(Tdbhouse &db, const QString &fykh, const QString &spmc) {
+    db.Exec(QStringLiteral("delete from fy_jfdhlsb where fykh= :fykh and spmc= :spmc "),
+            {{"fykh", fykh}, {"spmc", spmc}});
+}
+
+void ReleaseRedemptions(Tdbhouse &db, const QString &fykh) {
+    db.Exec(QStringLiteral("delete from fy_jfdhlsb where fykh= :fykh "), {{"fykh", fykh}});
+}
+
+bool SaveRedemption(Tdbhouse &db, const QString &fykh) {
+    Transaction t(db, kOperation);
+    const double held = HeldPoints(db, fykh);
+    if (db.Scalar(QStringLiteral("select count(*) from fy_jfdhlsb where fykh= :fykh "), {{"fykh", fykh}})
+            .toInt() == 0)
+        return false;
+    if (PointsLeft(db, fykh) < 0) throw std::runtime_error(kShort.toStdString());
+    db.Exec(QStringLiteral("update fy_khkhb set fyjf=coalesce(fyjf,0)- :held where fykh= :fykh "),
+            {{"held", held}, {"fykh", fykh}});
+    db.Exec(
+        QStringLiteral("update fy_dhspszb set kcsl=coalesce(kcsl,0)-(select sum(w.dhsl) from fy_jfdhlsb w "
+                       "where w.fykh= :fykh and w.spmc=fy_dhspszb.spmc) where spmc in (select spmc from "
+                       "fy_jfdhlsb where fykh= :fykh)"),
+        {{"fykh", fykh}});
+    static const QString copy = [] {
+        const QString list = ColumnNames(QStringLiteral("fy_jfdhlsb"), false).join(u',');
+        return QStringLiteral(
+                   "insert into fy_jfdhb(%1) select %1 from fy_jfdhlsb where fykh= :fykh order by iid")
+            .arg(list);
+    }();
+    db.Exec(copy, {{"fykh", fykh}});
+    ReleaseRedemptions(db, fykh);
+    t.commit();
+    return true;
+}
+
+void UndoRedemption(Tdbhouse &db, int iid) {
+    Transaction t(db, kOperation);
+    db.Exec(
+        QStringLiteral("update fy_dhspszb set kcsl=coalesce(kcsl,0)+(select dhsl from fy_jfdhb where iid= "
+                       ":iid) where spmc=(select spmc from fy_jfdhb where iid= :iid)"),
+        {{"iid", iid}});
+    db.Exec(QStringLiteral("update fy_khkhb set fyjf=coalesce(fyjf,0)+(select dhjf from fy_jfdhb where iid= "
+                           ":iid) where fykh=(select fykh from fy_jfdhb where iid= :iid)"),
+            {{"iid", iid}});
+    db.Exec(QStringLiteral("delete from fy_jfdhb where iid= :iid "), {{"iid", iid}});
+    t.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TFormdhsp::TFormdhsp(const QString &fykh, const QString &fyxm, QWidget *parent)
+    : QDialog(parent), fykh_(fykh), fyxm_(fyxm) {
+    setWindowTitle(QStringLiteral("商品兑换"));
+    resize(760, 480);
+    goods_ = new TQuery(*dbhouse, QStringLiteral("dhsp goods"));
+    chosen_ = new TQuery(*dbhouse, QStringLiteral("dhsp chosen"));
+    auto *layout = new QHBoxLayout(this);
+
+    auto *goodsBox = new QGroupBox(QStringLiteral("兑换商品列表"), this);
+    auto *goodsLayout = new QVBoxLayout(goodsBox);
+    auto *search = new QHBoxLayout;
+    edSearch = new QLineEdit(goodsBox);
+    search->addWidget(new QLabel(QStringLiteral("输入商品名称或助记符："), goodsBox));
+    search->addWidget(edSearch, 1);
+    goodsLayout->addLayout(search);
+    gridGoods = new QTableView(goodsBox);
+    BindGrid(gridGoods, *goods_,
+             {{"spmc", QStringLiteral("商品名称"), 140},
+              {"kcsl", QStringLiteral("库存数量"), 70},
+              {"dhjf", QStringLiteral("兑换积分"), 70}});
+    goodsLayout->addWidget(gridGoods, 1);
+    layout->addWidget(goodsBox, 1);
+
+    auto *middle = new QVBoxLayout;
+    btnChoose = DialogButton(QStringLiteral("选择》"), this);
+    btnRemove = DialogButton(QStringLiteral("《删除"), this);
+    middle->addStretch();
+    middle->addWidget(btnChoose);
+    middle->addWidget(btnRemove);
+    middle->addStretch();
+    layout->addLayout(middle);
+
+    auto *chosenBox = new QGroupBox(QStringLiteral("已选择商品"), this);
+    auto *chosenLayout = new QVBoxLayout(chosenBox);
+    gridChosen = new QTableView(chosenBox);
+    BindGrid(gridChosen, *chosen_,
+             {{"spmc", QStringLiteral("商品名称"), 140},
+              {"dhsl", QStringLiteral("兑换数量"), 70},
+              {"dhjf", QStringLiteral("兑换积分"), 70}});
+    chosenLayout->addWidget(gridChosen, 1);
+    auto *buttons = new QHBoxLayout;
+    btnSave = DialogButton(QStringLiteral("保存"), chosenBox);
+    btnCancel = DialogButton(QStringLiteral("取消"), chosenBox);
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    chosenLayout->addLayout(buttons);
+    layout->addWidget(chosenBox, 1);
+
+    OnClick(btnChoose, [this] { Choose(); });
+    OnClick(btnRemove, [this] { Remove(); });
+    OnClick(btnSave, [this] { Save(); });
+    OnClick(btnCancel, [this] { reject(); });
+    connect(edSearch, &QLineEdit::textChanged, this, [this] { Reload(); });
+    ChainEnter({edSearch}, [this] { Choose(); });
+    DownIntoGrid(edSearch, gridGoods);
+    Reload();
+    edSearch->setFocus();
+}
+
+TFormdhsp::~TFormdhsp() {
+    delete goods_;
+    delete chosen_;
+}
+
+void TFormdhsp::Reload() {
+    const QVariant chosen = CurrentValue(gridGoods, QStringLiteral("spmc"));
+    OpenRedemptionGoods(*goods_, edSearch->text());
+    chosen_->Open(QStringLiteral("select iid,spmc,dhsl,dhjf from fy_jfdhlsb where fykh= :fykh order by iid"),
+                  {{"fykh", fykh_}});
+    if (!chosen.isNull()) SelectWhere(gridGoods, QStringLiteral("spmc"), chosen);
+}
+
+void TFormdhsp::Choose() {
+    const QVariant spmc = CurrentValue(gridGoods, QStringLiteral("spmc"));
+    if (spmc.isNull()) return;
+    RunEntry([&] {
+        const QString refusal = SelectRedemption(*dbhouse, fykh_, fyxm_, spmc.toString());
+        if (!refusal.isEmpty()) ShowMessage(refusal);
+    });
+    Reload();
+}
+
+void TFormdhsp::Remove() {
+    const QVariant spmc = CurrentValue(gridChosen, QStringLiteral("spmc"));
+    if (spmc.isNull()) return;
+    RunEntry([&] { RemoveRedemption(*dbhouse, fykh_, spmc.toString()); });
+    Reload();
+}
+
+void TFormdhsp::Save() {
+    bool stored = false;
+    if (!RunEntry([&] { stored = SaveRedemption(*dbhouse, fykh_); }) || !stored) return;
+    saved_ = true;
+    accept();
+}
+
+void TFormdhsp::reject() {
+    if (!saved_) RunEntry([this] { ReleaseRedemptions(*dbhouse, fykh_); });
+    QDialog::reject();
+}

@@ -1,0 +1,212 @@
+// Points redemption: holds in the work rows only, one transaction for the save and for the undo.
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+
+#include "consumption/dhsp.h"
+#include "data/dbware.h"
+#include "support/counter.h"
+#include "support/testenv.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "ui/grid.h"
+
+namespace {
+// Member 1001 with `points` (20 ever earned); goods 香水 40 points (stock 10), 抱枕 30 points (stock 0).
+void MakeRedemptionShop(Tdbhouse &db, double points) {
+    MakeCounterShop(db);
+    MakeMember(db, TestMember{});
+    db.Exec("update fy_khkhb set fyjf=:p where fykh='1001'", {{"p", points}});
+    db.Exec("insert into fy_dhspszb(spmc,kcsl,dhjf,pyzjh) values('香水',10,40,'XS'),('抱枕',0,30,'BZ')");
+}
+
+// Points, ever-earned points, stock of both goods, stored rows, work rows.
+QString State(Tdbhouse &db) {
+    return db
+        .Scalar(
+            "select cast(fyjf as integer)||' '||cast(fyzjf as integer)||' / '||(select "
+            "group_concat(cast(kcsl "
+            "as integer),' ') from fy_dhspszb)||' / '||(select count(*) from fy_jfdhb)||' '||(select "
+            "count(*) "
+            "from fy_jfdhlsb) from fy_khkhb where fykh='1001'")
+        .toString();
+}
+
+QString Select(Tdbhouse &db, const char *spmc) {
+    return SelectRedemption(db, "1001", "张三", QString::fromUtf8(spmc));
+}
+}  // namespace
+
+class TestPointsRedemption : public QObject {
+    Q_OBJECT
+  private slots:
+    // Two units merge; the list and the points left count the holds; nothing permanent changes
+    // until the save, which stores every column.
+    void holdThenSave() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        QCOMPARE(Select(db, "香水"), QString());
+        QCOMPARE(Select(db, "香水"), QString());
+        QCOMPARE(Select(db, "香水"), QStringLiteral("该会员积分不够了，不能再对换产品！"));
+        QCOMPARE(PointsLeft(db, "1001"), 20.0);
+        TQuery q(db, "goods");
+        OpenRedemptionGoods(q, "x");
+        QCOMPARE(q.AsString("spmc") + " " + QString::number(q.AsFloat("kcsl")), QStringLiteral("香水 8"));
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 1"));
+        QVERIFY(SaveRedemption(db, "1001"));
+        QCOMPARE(State(db), QStringLiteral("20 20 / 8 0 / 1 0"));
+        QCOMPARE(
+            db.Scalar("select fykh||fyxm||spmc||'|'||dhsl||'|'||dhjf||'|'||xjf||'|'||drq||'|'||sj||'|'||czy "
+                      "from fy_jfdhb")
+                .toString(),
+            QStringLiteral("1001张三香水|2.0|80.0|20.0|2026-03-15|2026-03-15 10:30:00|admin"));
+        QVERIFY(!SaveRedemption(db, "1001"));  // nothing held: nothing written
+        QCOMPARE(State(db), QStringLiteral("20 20 / 8 0 / 1 0"));
+    }
+
+    void selection_data() {
+        QTest::addColumn<double>("points");
+        QTest::addColumn<QString>("spmc");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("just enough") << 40.0 << "香水"
+                                     << ""
+                                     << "0 20 / 9 0 / 1 0";
+        QTest::newRow("one point short") << 39.0 << "香水"
+                                         << "该会员积分不够了，不能再对换产品！"
+                                         << "39 20 / 10 0 / 0 0";
+        QTest::newRow("stock at zero goes below") << 30.0 << "抱枕"
+                                                  << ""
+                                                  << "0 20 / 10 -1 / 1 0";
+    }
+    void selection() {
+        QFETCH(double, points);
+        QFETCH(QString, spmc);
+        QFETCH(QString, refusal);
+        QFETCH(QString, saved);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, points);
+        QCOMPARE(SelectRedemption(db, "1001", "张三", spmc), refusal);
+        SaveRedemption(db, "1001");
+        QCOMPARE(State(db), saved);
+    }
+
+    void cancelWritesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        Select(db, "香水");
+        Select(db, "抱枕");
+        RemoveRedemption(db, "1001", "香水");
+        QCOMPARE(PointsLeft(db, "1001"), 70.0);
+        RemoveRedemption(db, "1001", "抱枕");
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
+    }
+
+    void undoOfAStoredRedemption() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        Select(db, "香水");
+        Select(db, "香水");
+        SaveRedemption(db, "1001");
+        const int iid = db.Scalar("select iid from fy_jfdhb").toInt();
+        db.Exec(
+            "create trigger fail_undo before delete on fy_jfdhb begin select raise(abort,'injected'); end");
+        QVERIFY_THROWS_EXCEPTION(DbError, UndoRedemption(db, iid));
+        QCOMPARE(State(db), QStringLiteral("20 20 / 8 0 / 1 0"));
+        db.Exec("drop trigger fail_undo");
+        UndoRedemption(db, iid);
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
+    }
+
+    // Through the window: the search narrows, Enter selects, the refusal shows, cancel gives back
+    // everything; a save writes it.
+    void windowHoldsCancelsAndSaves() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        {
+            TFormdhsp w("1001", "张三");
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(w.edSearch->hasFocus());
+            w.edSearch->setText("xs");
+            QCOMPARE(w.gridGoods->model()->rowCount(), 1);
+            for (int i = 0; i < 3; ++i) QTest::keyClick(w.edSearch, Qt::Key_Return);
+            QCOMPARE(home.messages.Last(), QStringLiteral("该会员积分不够了，不能再对换产品！"));
+            QCOMPARE(CurrentValue(w.gridGoods, "kcsl").toDouble(), 8.0);
+            QCOMPARE(w.gridChosen->model()->rowCount(), 1);
+            w.btnCancel->click();
+        }
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
+        TFormdhsp w("1001", "张三");
+        w.show();
+        w.btnChoose->click();
+        w.btnSave->click();
+        QVERIFY(w.Saved());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(State(db), QStringLiteral("60 20 / 9 0 / 1 0"));
+    }
+
+    // A failed save is shown and leaves the window open with its holds.
+    void windowStaysOpenOnFailure() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        TFormdhsp w("1001", "张三");
+        w.show();
+        w.btnChoose->click();
+        db.Exec(
+            "create trigger fail_empty before delete on fy_jfdhlsb begin select raise(abort,'injected'); "
+            "end");
+        w.btnSave->click();
+        QVERIFY(!w.Saved());
+        QVERIFY(w.isVisible());
+        QCOMPARE(home.messages.kinds.last(), MessageKind::Error);
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 1"));
+        db.Exec("drop trigger fail_empty");
+    }
+
+    // A program killed while goods are held loses neither points nor stock.
+    void killedWhileHoldingLosesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        const pid_t child = fork();
+        if (child == 0) {
+            Select(db, "香水");
+            Select(db, "抱枕");
+            kill(getpid(), SIGKILL);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 2"));  // the child's holds
+        db.Exec("delete from fy_jfdhlsb");
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
+    }
+
+    // The save's last statement fails: points, stock and the held rows stay as they were.
+    void saveFailureLeavesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        Select(db, "香水");
+        db.Exec(
+            "create trigger fail_empty before delete on fy_jfdhlsb begin select raise(abort,'injected'); "
+            "end");
+        QVERIFY_THROWS_EXCEPTION(DbError, SaveRedemption(db, "1001"));
+        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 1"));
+    }
+};
+
+QTEST_MAIN(TestPointsRedemption)
+#include "tst_dhsp.moc"
