@@ -144,6 +144,21 @@ CountVoucher CountVoucherOf(Tdbhouse &db, const CountMember &m, const CountResul
     return v;
 }
 
+CountVoucher PendingCountVoucher(Tdbhouse &db, const CountMember &m) {
+    const double held = db.Scalar(QStringLiteral("select coalesce(sum(xhcs),0) from fy_xhmxlsb")).toDouble();
+    CountVoucher v;
+    v.czpzh = NextSerial(db, SerialKind::Consumption);
+    v.khkh = m.fykh;
+    v.khmc = m.fyxm;
+    v.czrq = Today().toString(QStringLiteral("yy-MM-dd"));
+    v.bccz = FormatGeneral(held);
+    v.yye = FormatGeneral(
+        db.Scalar(QStringLiteral("select ycs from fy_khkhb where fykh= :fykh "), {{"fykh", m.fykh}})
+            .toDouble() -
+        held);
+    return v;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TFormcsxh::TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent)
@@ -208,6 +223,12 @@ TFormcsxh::TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent)
     btnOk = DialogButton(QStringLiteral("确定"), this);
     btnCancel = DialogButton(QStringLiteral("取消"), this);
     buttons->addStretch();
+    if (!reversal) {
+        btnPrint = DialogButton(QStringLiteral("打印次数消费"), this);
+        buttons->addWidget(btnPrint);
+        OnClick(btnPrint,
+                [this] { PreviewVoucher(CountVoucherLayout(PendingCountVoucher(*dbhouse, member_))); });
+    }
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);

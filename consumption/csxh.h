@@ -55,6 +55,9 @@ CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzs
 struct CountVoucher;
 // The voucher of a committed count consumption: its serial, the uses and the card's counts now.
 CountVoucher CountVoucherOf(Tdbhouse &db, const CountMember &m, const CountResult &r);
+// The voucher the held lines would print now ("打印次数消费"): the serial the confirmation will get
+// and the counts left after the holds.
+CountVoucher PendingCountVoucher(Tdbhouse &db, const CountMember &m);
 
 // 次数消费 / 次数消费冲正 — the card's services on the left, the uses held on the right
 class TFormcsxh : public QDialog {
@@ -74,6 +77,7 @@ class TFormcsxh : public QDialog {
     QComboBox *cbEmployee = nullptr;
     QTableView *gridServices = nullptr, *gridLines = nullptr;
     QPushButton *btnAdd = nullptr, *btnDelete = nullptr, *btnOk = nullptr, *btnCancel = nullptr;
+    QPushButton *btnPrint = nullptr;  // consumption only
 
   public slots:
     // Closing without a confirmation lets go of every use held.

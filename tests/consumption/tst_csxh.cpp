@@ -17,6 +17,7 @@
 
 #include "consumption/scpz.h"
 #include "ui/grid.h"
+#include "ui/printout.h"
 
 namespace {
 // Card 1001 (and the walk-in card) with 打蜡 5 and 洗车 3 uses left, 8 in all.
@@ -210,6 +211,32 @@ class TestCountConsumption : public QObject {
         QCOMPARE(home.messages.Last(), QStringLiteral("您是否需要打印次报表"));
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡3 洗车3 / 6 / 1 1 0"));
         QCOMPARE(printed, QStringLiteral("XH2603150010001|1001|张三|26-03-15|2|6"));
+    }
+
+    // The preview shows what the held lines would print and writes nothing; the reversal has none.
+    void previewShowsTheHeldLines() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        const CountMember m = MakeCountCard(db, "1001");
+        QTemporaryDir out;
+        SetPrintToPdf(out.path());
+        {
+            TFormcsxh w(m, CountMode::Consumption);
+            w.show();
+            QVERIFY(SelectWhere(w.gridServices, "fwmc", "打蜡"));
+            w.edQuantity->setText("2");
+            w.btnAdd->click();
+            w.btnPrint->click();
+            QCOMPARE(PrintJobs().size(), 1);
+            QVERIFY(PrintJobs()[0].preview);
+            const QString text = PdfText(PrintJobs()[0].file).simplified();
+            QVERIFY2(text.contains("XH2603150010001") && text.contains("消费次数 2") &&
+                         text.contains("总余次数 6"),
+                     qPrintable(text));
+            QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
+        }
+        SetPrintToPdf({});
+        QVERIFY(!TFormcsxh(m, CountMode::Reversal).btnPrint);
     }
 
     // A failed confirmation is shown and leaves the window open with its holds.
