@@ -42,6 +42,8 @@
 #include "catalogue/tsspjg.h"
 #include "catalogue/xgts.h"
 #include "catalogue/xztc.h"
+#include "consumption/csxh.h"
+#include "consumption/dhsp.h"
 #include "consumption/fykh.h"
 #include "consumption/jffs1.h"
 #include "consumption/jffs2.h"
@@ -168,7 +170,54 @@ void ShowCounter(TFormmain &main, const QString &dir) {
     password.edPassword->setText(QStringLiteral("1234"));
     Show(&password, dir, QStringLiteral("xhmm"));
     db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
+    AddPurchaseLine(db, buyer, QStringLiteral("精致洗车"), 1, EntryMode::Reversal);
+    {
+        TFormxzxh entry(buyer, EntryMode::Reversal, &main);
+        entry.edRemark->setText(QStringLiteral("多收一次洗车"));
+        Show(&entry, dir, QStringLiteral("xzxh_reversal"));
+    }
+    db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
     CloseOtherWindows();
+}
+
+// The count windows in both modes over a member holding prepaid services, each with a use held, and
+// the redemption window over a member with points and a unit chosen.
+void ShowCountsAndRedemption(TFormmain &main, const QString &dir) {
+    Tdbhouse &db = *dbhouse;
+    TQuery &q = db.qcx;
+    q.Open(
+        QStringLiteral("select k.fykh,k.fyxm,k.cphm,k.ppxh,k.yhfs,k.fydj,b.fwmc from fy_csxhxmb_bak b "
+                       "join fy_khkhb k on k.fykh=b.fykh where b.kycs>=1 order by b.iid limit 1"));
+    const CountMember m{q.AsString(QStringLiteral("fykh")), q.AsString(QStringLiteral("fyxm")),
+                        q.AsString(QStringLiteral("cphm")), q.AsString(QStringLiteral("ppxh")),
+                        q.AsString(QStringLiteral("yhfs")), q.AsString(QStringLiteral("fydj"))};
+    const QString fwmc = q.AsString(QStringLiteral("fwmc"));
+    q.Close();
+    const struct {
+        CountMode mode;
+        const char *name;
+    } counts[] = {{CountMode::Consumption, "csxh"}, {CountMode::Reversal, "csxh_reversal"}};
+    for (const auto &c : counts) {
+        AddCountLine(db, m, fwmc, 1, c.mode, QString());
+        TFormcsxh window(m, c.mode, &main);
+        window.edRemark->setText(QStringLiteral("洗车一次"));
+        Show(&window, dir, QString::fromLatin1(c.name));
+        db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
+    }
+
+    q.Open(
+        QStringLiteral("select fykh,fyxm from fy_khkhb where fyjf>=(select min(dhjf) from fy_dhspszb) "
+                       "and fykh<>'0000' order by fyjf desc limit 1"));
+    const QString fykh = q.AsString(QStringLiteral("fykh")), fyxm = q.AsString(QStringLiteral("fyxm"));
+    q.Close();
+    const QString goods =
+        db.Scalar(QStringLiteral("select spmc from fy_dhspszb order by dhjf limit 1")).toString();
+    SelectRedemption(db, fykh, fyxm, goods);
+    {
+        TFormdhsp window(fykh, fyxm, &main);
+        Show(&window, dir, QStringLiteral("dhsp"));
+    }
+    ReleaseRedemptions(db, fykh);
 }
 
 // The card windows over a few sample members.
@@ -360,6 +409,7 @@ int main(int argc, char **argv) {
     ShowCardSettings(main, out);
     ShowSettlementWindows(main, out);
     ShowCounter(main, out);
+    ShowCountsAndRedemption(main, out);
     CardWindows(main, out);
     ShowCatalogue(main, out);
     return 0;
