@@ -141,7 +141,7 @@ TFormdhsp::TFormdhsp(const QString &fykh, const QString &fyxm, QWidget *parent)
     goodsLayout->addLayout(search);
     gridGoods = new QTableView(goodsBox);
     BindGrid(gridGoods, *goods_,
-             {{"spmc", QStringLiteral("商品名称"), 140},
+             {{"spmc", QStringLiteral("商品名称"), 110},
               {"kcsl", QStringLiteral("库存数量"), 70},
               {"dhjf", QStringLiteral("兑换积分"), 70}});
     goodsLayout->addWidget(gridGoods, 1);
@@ -160,7 +160,7 @@ TFormdhsp::TFormdhsp(const QString &fykh, const QString &fyxm, QWidget *parent)
     auto *chosenLayout = new QVBoxLayout(chosenBox);
     gridChosen = new QTableView(chosenBox);
     BindGrid(gridChosen, *chosen_,
-             {{"spmc", QStringLiteral("商品名称"), 140},
+             {{"spmc", QStringLiteral("商品名称"), 110},
               {"dhsl", QStringLiteral("兑换数量"), 70},
               {"dhjf", QStringLiteral("兑换积分"), 70}});
     chosenLayout->addWidget(gridChosen, 1);
