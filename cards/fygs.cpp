@@ -85,9 +85,7 @@ TFormfygs::TFormfygs(LossStep step, const QString &fykh, const QString &fyxm, QW
     buttons->addStretch();
     for (QPushButton *b : {btnQuery, btnAction, btnBack}) buttons->addWidget(b);
     layout->addLayout(buttons);
-    auto *note = new QLabel(QStringLiteral("提示：先点击“返回”按钮再可对其它功能进行操作！"), this);
-    note->setStyleSheet(QStringLiteral("color: red"));
-    layout->addWidget(note);
+    AddReturnFirstHint(layout, this);
 
     for (QLineEdit *e : {edCard, edPassword})
         connect(e, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUpName(); }); });

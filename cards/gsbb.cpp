@@ -100,9 +100,7 @@ TFormgsbb::TFormgsbb(const QString &fykh, const QString &fyxm, QWidget *parent)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnBack);
     layout->addLayout(buttons);
-    auto *note = new QLabel(QStringLiteral("提示：先点击“返回”按钮再可对其它功能进行操作！"), this);
-    note->setStyleSheet(QStringLiteral("color: red"));
-    layout->addWidget(note);
+    AddReturnFirstHint(layout, this);
 
     connect(edOldPassword, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUpName(); }); });
     connect(btnOk, &QPushButton::clicked, this, &TFormgsbb::Confirm);

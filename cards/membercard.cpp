@@ -1,5 +1,8 @@
 #include "cards/membercard.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+
 #include "consumption/jffs.h"
 #include "core/Global.h"
 #include "core/clock.h"
@@ -67,4 +70,10 @@ bool MemberPasswordMatches(Tdbhouse &db, const QString &fykh, const QString &typ
 void RefuseWalkInCard(const QString &fykh) {
     if (fykh == kWalkInCard)
         throw EntryError(QStringLiteral("系统默认数据,不能修改！"), QStringLiteral("fykh"));
+}
+
+void AddReturnFirstHint(QBoxLayout *layout, QWidget *parent) {
+    auto *hint = new QLabel(QStringLiteral("提示：先点击“返回”按钮再可对其它功能进行操作！"), parent);
+    hint->setStyleSheet(QStringLiteral("color: red"));
+    layout->addWidget(hint);
 }

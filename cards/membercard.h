@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+class QBoxLayout;
+class QWidget;
 class Tdbhouse;
 class TQuery;
 struct Payment;
@@ -38,3 +40,6 @@ bool MemberPasswordMatches(Tdbhouse &db, const QString &fykh, const QString &typ
 // The walk-in card is a built-in row: editing, loss, re-issue and return refuse it (throws
 // EntryError "系统默认数据,不能修改！").
 void RefuseWalkInCard(const QString &fykh);
+
+// The red line under the loss, re-issue and return dialogs: they are modal over the member list.
+void AddReturnFirstHint(QBoxLayout *layout, QWidget *parent);

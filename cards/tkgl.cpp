@@ -85,9 +85,7 @@ TFormtkgl::TFormtkgl(const QString &fykh, const QString &fyxm, double kxhje, QWi
     buttons->addWidget(btnOk);
     buttons->addWidget(btnBack);
     layout->addLayout(buttons);
-    auto *note = new QLabel(QStringLiteral("提示：先点击“返回”按钮再可对其它功能进行操作！"), this);
-    note->setStyleSheet(QStringLiteral("color: red"));
-    layout->addWidget(note);
+    AddReturnFirstHint(layout, this);
 
     connect(edCard, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUp(false); }); });
     connect(edPassword, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUp(true); }); });
