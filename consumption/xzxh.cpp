@@ -245,8 +245,7 @@ void TFormdcxhspr::Choose() {
 
 TFormxzxh::TFormxzxh(const PurchaseMember &member, EntryMode mode, QWidget *parent)
     : QDialog(parent), member_(member), mode_(mode) {
-    setWindowTitle(mode == EntryMode::Reversal ? QStringLiteral("冲正消费及打折")
-                                               : QStringLiteral("消费信息"));
+    setWindowTitle(mode == EntryMode::Reversal ? QStringLiteral("消费冲正信息") : QStringLiteral("消费信息"));
     resize(800, 600);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(BuildMember());
@@ -342,7 +341,8 @@ QGroupBox *TFormxzxh::BuildLines() {
 
 QGroupBox *TFormxzxh::BuildTotals() {
     const bool reversal = mode_ == EntryMode::Reversal;
-    auto *box = new QGroupBox(QStringLiteral("消费合计备注说明"), this);
+    auto *box =
+        new QGroupBox(reversal ? QStringLiteral("冲正消费及打折") : QStringLiteral("消费合计备注说明"), this);
     auto *layout = new QHBoxLayout(box);
     edAmount = new QLineEdit(box);
     edAmount->setReadOnly(true);
@@ -375,7 +375,11 @@ QGroupBox *TFormxzxh::BuildTotals() {
 }
 
 void TFormxzxh::ChainKeys() {
-    ChainEnter({edSearch}, [this] { Search(); });
+    // A reversal searches only from 查询: Enter in its product box just moves to that button.
+    if (mode_ == EntryMode::Reversal)
+        ChainEnter({edSearch, btnSearch}, [this] { btnSearch->click(); });
+    else
+        ChainEnter({edSearch}, [this] { Search(); });
     DownIntoGrid(edSearch, DBGrid1);
     ChainEnter({edQuantity}, [this] { SaveQuantity(); });
     ChainEnter({edPrice}, [this] { SavePrice(); });

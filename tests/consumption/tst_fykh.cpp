@@ -340,8 +340,13 @@ class TestConsumptionScreen : public QObject {
                 auto *entry = qobject_cast<TFormxzxh *>(entryWindow);
                 QVERIFY(entry);
                 QCOMPARE(entry->Mode(), EntryMode::Reversal);
+                QCOMPARE(entry->windowTitle(), QStringLiteral("消费冲正信息"));
+                QVERIFY(QTest::qWaitForWindowActive(entry));
                 Type(entry->edSearch, "cl");
-                Click(entry->btnSearch);
+                // Enter only moves to 查询; a search from Enter would add a second line.
+                QTest::keyClick(entry->edSearch, Qt::Key_Return);
+                QVERIFY(entry->btnSearch->hasFocus());
+                QTest::keyClick(entry->btnSearch, Qt::Key_Return);
                 OnNextModal([&](QWidget *settlementWindow) {
                     auto *s = qobject_cast<TFormjffsxhtk *>(settlementWindow);
                     QVERIFY(s);
