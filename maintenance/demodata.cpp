@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "consumption/csxh.h"
+#include "consumption/dhsp.h"
 #include "consumption/jffsxh.h"
 #include "consumption/xzxh.h"
 #include "core/Global.h"
@@ -77,8 +79,9 @@ struct Goods {
     const char *name;
     double points;
 };
+// A point is earned per 100 yuan spent, so the goods are within a regular's reach.
 const Goods kGoods[] = {
-    {"洗车毛巾", 200}, {"玻璃水兑换装", 150}, {"车载香水", 500}, {"晴雨伞", 800}, {"车用吸尘器", 3000}};
+    {"洗车毛巾", 20}, {"玻璃水兑换装", 15}, {"车载香水", 50}, {"晴雨伞", 80}, {"车用吸尘器", 300}};
 
 const char *const kEmployees[] = {"王师傅", "李建国", "赵小龙", "陈伟", "刘洋",
                                   "张强",   "杨帆",   "周杰",   "吴斌", "孙丽"};
@@ -126,14 +129,12 @@ struct Member {
     QDate joined;
     QDateTime issuedAt;
     double ckje = 0, kxhje = 0, fyjf = 0, fyzjf = 0, ljxhje = 0, bcyjedh = 0, ycs = 0;
-    std::map<int, std::pair<double, double>> counts;  // service → (uses left, fees paid)
-    std::map<int, QDate> countPaid;
-    std::map<int, QString> countSerial;  // the sale that opened the service's count row
+    std::map<int, double> counts;  // service → uses left
 };
 
-struct SummaryOut {
-    double ysje, xsje, ckje, xykje, djjfkje, sdjf, xhcs, yye, xye;
-    QString fkfs, bzsm;
+// How a payment of the counter is split over cash, stored value, credit card and voucher.
+struct Parts {
+    double cash = 0, stored = 0, credit = 0, voucher = 0;
 };
 
 class DemoShop {
@@ -164,17 +165,14 @@ class DemoShop {
     double SellCounts(Member &m, const QDate &day, const QString &serial);
     void CountTopUp(Member &m, const QDateTime &at);
     void Consume(Member &m, const QDateTime &at, bool reverseLater);
-    void ConsumeCounts(Member &m, const QDateTime &at);
+    void SettleLines(Member &m, SettlementKind kind, const QString &method, const Parts &parts);
+    void ConsumeCounts(Member &m, const QDateTime &at, bool reverseLater);
+    void UseCounts(Member &m, int item, CountMode mode, const QString &employee);
     void Redeem(Member &m, const QDateTime &at);
     void Restock(int item, const QDate &day);
-    void Line(const QString &pzhm, const Member &m, int item, double price, double factor, double qty,
-              double uses, const QDateTime &at, const Operator &op, const QString &employee);
-    void Summary(const QString &pzhm, const Member &m, const SummaryOut &s, const QDateTime &at,
-                 const Operator &op);
     void InsertMember(const Member &m);
     void SyncMember(const Member &m);
     void ReadBackMember(Member &m);
-    QString ConsumptionSerial(const QDateTime &at, const Operator &op);
     void WriteMembers();
 
     Tdbhouse &db_;
@@ -184,7 +182,6 @@ class DemoShop {
     std::vector<Member> members_;
     Member walkIn_;
     std::vector<double> stock_;
-    std::vector<double> goodsStock_;
     std::map<QString, int> sequences_;
     QDate firstDay_;
 };
@@ -271,7 +268,6 @@ void DemoShop::MasterData() {
                   {"jfje", price}});
     for (const Goods &g : kGoods) {
         const QString name = QString::fromUtf8(g.name);
-        goodsStock_.push_back(500);
         Exec("insert into fy_dhspszb(spmc,kcsl,dhjf,pyzjh) values(:spmc,:kcsl,:dhjf,:pyzjh)",
              {{"spmc", name}, {"kcsl", 500.0}, {"dhjf", g.points}, {"pyzjh", PinyinInitials(name)}});
     }
@@ -396,9 +392,6 @@ void DemoShop::MoneyIn(const QString &jylsh, const Member &m, double paid, doubl
 }
 
 // Splits a payment of `due` by `method` into cash, stored value, credit card and voucher parts.
-struct Parts {
-    double cash = 0, stored = 0, credit = 0, voucher = 0;
-};
 Parts SplitPayment(const QString &method, double due, double storedShare) {
     Parts p;
     if (method == "储值卡")
@@ -415,17 +408,32 @@ Parts SplitPayment(const QString &method, double due, double storedShare) {
     return p;
 }
 
-// Adds a package's service counts to the card; returns the fees.
+// Adds a package's service counts to the card's count rows; returns the fees.
 double DemoShop::SellCounts(Member &m, const QDate &day, const QString &serial) {
     const Package &p = kPackages[Uniform(0, int(std::size(kPackages)) - 1)];
     double fees = 0;
     for (const auto &[item, uses, price] : p.items) {
-        auto &[left, paid] = m.counts[item];
-        left += uses;
-        paid += price;
+        const QString name = QString::fromUtf8(kItems[item].name);
+        const Params row{{"jylsh", serial},
+                         {"fykh", m.fykh},
+                         {"fyxm", m.fyxm},
+                         {"fwmc", name},
+                         {"pyzjh", PinyinInitials(name)},
+                         {"kycs", double(uses)},
+                         {"bcjf", price},
+                         {"jfrq", day}};
+        if (m.counts.contains(item))
+            Exec(
+                "update fy_csxhxmb_bak set kycs=kycs+:kycs,bcjf=bcjf+:bcjf,jfrq=:jfrq "
+                "where fykh=:fykh and fwmc=:fwmc",
+                row);
+        else
+            Exec(
+                "insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq,sslb) "
+                "values(:jylsh,:fykh,:fyxm,:fwmc,:pyzjh,:kycs,:bcjf,:jfrq,'服务类')",
+                row);
+        m.counts[item] += uses;
         fees += price;
-        m.countPaid[item] = day;
-        m.countSerial.emplace(item, serial);
         m.ycs += uses;
     }
     return fees;
@@ -478,74 +486,10 @@ void DemoShop::TopUp(Member &m, const QDateTime &at) {
     MoneyIn(jylsh, m, paid, credited, QString(), "储值卡充值", method, before, m.kxhje, at, op);
 }
 
-void DemoShop::Line(const QString &pzhm, const Member &m, int item, double price, double factor, double qty,
-                    double uses, const QDateTime &at, const Operator &op, const QString &employee) {
-    const Item &it = kItems[item];
-    const QString name = QString::fromUtf8(it.name);
-    const double discounted = RoundTo(2, price * factor);
-    const bool remind = it.remindDays > 0 && uses == 0;
-    const QDate due = at.date().addDays(remind ? it.remindDays : 720);
-    Exec(
-        "insert into "
-        "fy_xhmxb(pzhm,fykh,fyxm,spmc,pyzjh,sslb,dj,zzl,sl,zhdj,hjje,cbje,xhcs,fkfs,ygxm,ygtcfs,ygtcbl,"
-        "ygtcje,tsrq,sftsjl,sfcl,drq,sj,czy,cphm,ppxh,yhfs,fydj) "
-        "values(:pzhm,:fykh,:fyxm,:spmc,:pyzjh,:sslb,:dj,:zzl,"
-        ":sl,:zhdj,:hjje,:cbje,:xhcs,'',:ygxm,'无提成',0,0,:tsrq,:sftsjl,:sfcl,:drq,:sj,:czy,:cphm,:ppxh,:"
-        "yhfs,:fydj)",
-        {{"pzhm", pzhm},
-         {"fykh", m.fykh},
-         {"fyxm", m.fyxm},
-         {"spmc", name},
-         {"pyzjh", PinyinInitials(name)},
-         {"sslb", QString::fromUtf8(it.category)},
-         {"dj", uses ? 0.0 : price},
-         {"zzl", uses ? 0.0 : factor},
-         {"sl", qty},
-         {"zhdj", uses ? 0.0 : discounted},
-         {"hjje", uses ? 0.0 : discounted * qty},
-         {"cbje", uses ? 0.0 : it.cost * qty},
-         {"xhcs", uses},
-         {"ygxm", employee},
-         {"tsrq", due},
-         {"sftsjl", remind ? "是" : "否"},
-         {"sfcl", remind && due < Today() ? "是" : "否"},
-         {"drq", at.date()},
-         {"sj", at},
-         {"czy", QString::fromLatin1(op.dm)},
-         {"cphm", m.cphm},
-         {"ppxh", m.ppxh},
-         {"yhfs", m.yhfs},
-         {"fydj", m.fydj}});
-    ++result_.lines;
-}
-
-void DemoShop::Summary(const QString &pzhm, const Member &m, const SummaryOut &s, const QDateTime &at,
-                       const Operator &op) {
-    Exec(
-        "insert into "
-        "fy_xhhzb(pzhm,fykh,fyxm,ysje,ssje,fkfs,xsje,ckje,xykje,djjfkje,sdjf,xhcs,drq,sj,bzsm,czy,yye,xye,"
-        "cphm,ppxh,yhfs,fydj) "
-        "values(:pzhm,:fykh,:fyxm,:ysje,:ysje,:fkfs,:xsje,:ckje,:xykje,:djjfkje,:sdjf,:xhcs,:drq,"
-        ":sj,:bzsm,:czy,:yye,:xye,:cphm,:ppxh,:yhfs,:fydj)",
-        {{"pzhm", pzhm},   {"fykh", m.fykh},   {"fyxm", m.fyxm},
-         {"ysje", s.ysje}, {"fkfs", s.fkfs},   {"xsje", s.xsje},
-         {"ckje", s.ckje}, {"xykje", s.xykje}, {"djjfkje", s.djjfkje},
-         {"sdjf", s.sdjf}, {"xhcs", s.xhcs},   {"drq", at.date()},
-         {"sj", at},       {"bzsm", s.bzsm},   {"czy", QString::fromLatin1(op.dm)},
-         {"yye", s.yye},   {"xye", s.xye},     {"cphm", m.cphm},
-         {"ppxh", m.ppxh}, {"yhfs", m.yhfs},   {"fydj", m.fydj}});
-    ++result_.summaries;
-}
-
-QString DemoShop::ConsumptionSerial(const QDateTime &at, const Operator &op) {
-    const AtCounter counter(at, op);
-    return NextSerial(db_, SerialKind::Consumption);
-}
-
-// The shop's counter sells through the program's own entry and settlement.
+// The shop's counter sells through the program's own entry and settlement; now and then the sale
+// is taken back a little later through the reversal entry and settlement.
 void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
-    const Operator &op = OperatorAt(at);
-    const AtCounter counter(at, op);
+    const AtCounter counter(at, OperatorAt(at));
     const bool walkIn = m.fykh == "0000";
     PurchaseMember buyer{m.fykh, m.fyxm, m.fydj, m.cphm, m.ppxh, m.yhfs, m.fyjf, m.kxhje};
     for (const Level &l : kLevels)
@@ -554,7 +498,7 @@ void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
             buyer.fwzk = l.fwzk;
         }
     const QString employee = QString::fromUtf8(kEmployees[Uniform(0, int(std::size(kEmployees)) - 1)]);
-    std::vector<std::tuple<int, double, double>> sold;           // item, factor, quantity
+    std::vector<std::pair<int, double>> sold;                    // item, quantity
     const int lines = Uniform(1, 4) + (Chance() < 0.2 ? 1 : 0);  // about 2.7 lines a purchase
     for (int i = 0; i < lines; ++i) {
         const int item =
@@ -562,8 +506,7 @@ void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
         const Item &it = kItems[item];
         const double qty = item < kServices ? 1 : Uniform(1, 2);
         AddPurchaseLine(db_, buyer, QString::fromUtf8(it.name), qty);
-        ++result_.lines;
-        sold.emplace_back(item, item < kServices ? buyer.fwzk : buyer.cpzk, qty);
+        sold.emplace_back(item, qty);
         if (it.stocked) {
             stock_[item] -= qty;
             if (stock_[item] < 10) Restock(item, at.date());
@@ -575,15 +518,31 @@ void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
     if (method == "联合结帐" && (walkIn || m.kxhje <= 0)) method = "现金";
     const double storedShare = method == "联合结帐" ? RoundTo(2, std::min(m.kxhje, amount / 2)) : 0;
     const Parts parts = SplitPayment(method, amount, storedShare);
+    SettleLines(m, SettlementKind::Consumption, method, parts);
+    if (!reverseLater) return;
+
+    const QDateTime later = at.addSecs(Uniform(60, 1800));
+    const AtCounter reversalCounter(later, OperatorAt(later));
+    for (const auto &[item, qty] : sold) {
+        AddPurchaseLine(db_, buyer, QString::fromUtf8(kItems[item].name), qty, EntryMode::Reversal);
+        if (kItems[item].stocked) stock_[item] += qty;
+    }
+    SetServingEmployee(db_, employee);
+    SettleLines(m, SettlementKind::Reversal, method, parts);
+}
+
+// Pays the work lines by `method` as the settlement window would, with the member's row holding
+// what the history so far gave the card.
+void DemoShop::SettleLines(Member &m, SettlementKind kind, const QString &method, const Parts &parts) {
     const bool mobile = method == "微信" || method == "支付宝";
-    const PayMethod kind = method == "储值卡"     ? PayMethod::StoredValue
-                           : method == "信用卡"   ? PayMethod::CreditCard
-                           : method == "代金卷"   ? PayMethod::Voucher
-                           : method == "联合结帐" ? PayMethod::Combined
-                           : mobile               ? PayMethod::Mobile
-                                                  : PayMethod::Cash;
-    const SettlementEntry entry{kind,
-                                FormatGeneral(amount),
+    const PayMethod way = method == "储值卡"     ? PayMethod::StoredValue
+                          : method == "信用卡"   ? PayMethod::CreditCard
+                          : method == "代金卷"   ? PayMethod::Voucher
+                          : method == "联合结帐" ? PayMethod::Combined
+                          : mobile               ? PayMethod::Mobile
+                                                 : PayMethod::Cash;
+    const SettlementEntry entry{way,
+                                FormatGeneral(LinesTotal(db_)),
                                 FormatGeneral(parts.cash),
                                 FormatGeneral(parts.stored),
                                 FormatGeneral(parts.credit),
@@ -591,76 +550,66 @@ void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
                                 mobile ? method : QString()};
     ::Payment payment;
     QString error;
-    if (!PaymentFromEntry(SettlementKind::Consumption, entry, &payment, &error))
-        throw DbError("示例数据", entry.due, error);
+    if (!PaymentFromEntry(kind, entry, &payment, &error)) throw DbError("示例数据", entry.due, error);
     payment.fykh = m.fykh;
     payment.fyxm = m.fyxm;
+    const ConsumptionInput in{m.fykh, m.fyxm, m.fydj, m.cphm, m.ppxh, m.yhfs, QString(), PointsRule{}};
+    result_.lines += db_.Scalar("select count(*) from fy_xhmxlsb").toInt();
     SyncMember(m);
-    ConsumptionResult settled;
-    RunSettlement(db_, SettlementKind::Consumption, payment, [&](Tdbhouse &db, const ::Payment &p) {
-        settled = SettleConsumption(
-            db, {m.fykh, m.fyxm, m.fydj, m.cphm, m.ppxh, m.yhfs, QString(), PointsRule{}}, p);
+    RunSettlement(db_, kind, payment, [&](Tdbhouse &db, const ::Payment &p) {
+        if (kind == SettlementKind::Reversal)
+            SettleReversal(db, in, p);
+        else
+            SettleConsumption(db, in, p);
     });
     ++result_.payments;
     ++result_.summaries;
     ReadBackMember(m);
-    const double points = double(settled.points);
-    if (!reverseLater) return;
-
-    // The same purchase booked again with negative amounts a little later.
-    const QDateTime later = at.addSecs(Uniform(60, 1800));
-    const Operator &op2 = OperatorAt(later);
-    const QString rev = ConsumptionSerial(later, op2);
-    for (const auto &[item, factor, qty] : sold) {
-        Line(rev, m, item, kItems[item].price, factor, -qty, 0, later, op2, QString());
-        if (kItems[item].stocked) stock_[item] += qty;
-    }
-    Payment(rev, m, method, -amount, -parts.cash, -parts.stored, -parts.credit, -parts.voucher, "消费", later,
-            op2);
-    const double beforeReversal = m.kxhje;
-    m.kxhje += parts.stored;
-    m.fyjf -= points;
-    m.fyzjf -= points;
-    m.ljxhje -= amount;
-    Summary(rev, m,
-            {-amount, -parts.cash, -parts.stored, -parts.credit, -parts.voucher, -points, 0,
-             walkIn ? 0 : beforeReversal, walkIn ? 0 : m.kxhje, method, "冲正"},
-            later, op2);
 }
 
-void DemoShop::ConsumeCounts(Member &m, const QDateTime &at) {
+// A wash off the card's prepaid counts through the count window's operations; now and then the
+// use is taken back.
+void DemoShop::ConsumeCounts(Member &m, const QDateTime &at, bool reverseLater) {
     std::vector<int> usable;
-    for (const auto &[item, v] : m.counts)
-        if (v.first > 0) usable.push_back(item);
+    for (const auto &[item, left] : m.counts)
+        if (left > 0) usable.push_back(item);
     if (usable.empty()) return;
-    const Operator &op = OperatorAt(at);
     const int item = usable[Uniform(0, int(usable.size()) - 1)];
-    const QString pzhm = ConsumptionSerial(at, op);
-    Line(pzhm, m, item, 0, 0, 1, 1, at, op,
-         QString::fromUtf8(kEmployees[Uniform(0, int(std::size(kEmployees)) - 1)]));
-    m.counts[item].first -= 1;
-    m.ycs -= 1;
-    Summary(pzhm, m, {0, 0, 0, 0, 0, 0, 1, 0, 0, "次数", QString()}, at, op);
+    const QString employee = QString::fromUtf8(kEmployees[Uniform(0, int(std::size(kEmployees)) - 1)]);
+    {
+        const AtCounter counter(at, OperatorAt(at));
+        UseCounts(m, item, CountMode::Consumption, employee);
+    }
+    if (!reverseLater) return;
+    const QDateTime later = at.addSecs(Uniform(60, 1800));
+    const AtCounter counter(later, OperatorAt(later));
+    UseCounts(m, item, CountMode::Reversal, employee);
 }
 
+void DemoShop::UseCounts(Member &m, int item, CountMode mode, const QString &employee) {
+    const CountMember member{m.fykh, m.fyxm, m.cphm, m.ppxh, m.yhfs, m.fydj};
+    SyncMember(m);
+    AddCountLine(db_, member, QString::fromUtf8(kItems[item].name), 1, mode, employee);
+    ConfirmCounts(db_, member, QString());
+    ReadBackMember(m);
+    m.counts[item] += mode == CountMode::Reversal ? 1 : -1;
+    ++result_.lines;
+    ++result_.summaries;
+}
+
+// One unit of goods the member's points reach, through the redemption window's operations.
 void DemoShop::Redeem(Member &m, const QDateTime &at) {
-    const int g = Uniform(0, int(std::size(kGoods)) - 1);
-    const double points = kGoods[g].points;
-    if (m.fyjf < points) return;
-    m.fyjf -= points;
-    goodsStock_[g] -= 1;
-    const Operator &op = OperatorAt(at);
-    Exec(
-        "insert into fy_jfdhb(fykh,fyxm,spmc,dhsl,dhjf,xjf,drq,sj,czy) "
-        "values(:fykh,:fyxm,:spmc,1,:dhjf,:xjf,:drq,:sj,:czy)",
-        {{"fykh", m.fykh},
-         {"fyxm", m.fyxm},
-         {"spmc", QString::fromUtf8(kGoods[g].name)},
-         {"dhjf", points},
-         {"xjf", m.fyjf},
-         {"drq", at.date()},
-         {"sj", at},
-         {"czy", QString::fromLatin1(op.dm)}});
+    std::vector<int> affordable;
+    for (int g = 0; g < int(std::size(kGoods)); ++g)
+        if (kGoods[g].points <= m.fyjf) affordable.push_back(g);
+    if (affordable.empty()) return;
+    const QString name = QString::fromUtf8(kGoods[affordable[Uniform(0, int(affordable.size()) - 1)]].name);
+    const AtCounter counter(at, OperatorAt(at));
+    SyncMember(m);
+    const QString refusal = SelectRedemption(db_, m.fykh, m.fyxm, name);
+    if (!refusal.isEmpty()) throw DbError("示例数据", name, refusal);
+    SaveRedemption(db_, m.fykh);
+    ReadBackMember(m);
 }
 
 void DemoShop::InsertMember(const Member &m) {
@@ -719,32 +668,19 @@ void DemoShop::SyncMember(const Member &m) {
 
 void DemoShop::ReadBackMember(Member &m) {
     TQuery &q = db_.qy;
-    q.Open("select kxhje,fyjf,fyzjf,ljxhje,bcyjedh from fy_khkhb where fykh=:fykh", {{"fykh", m.fykh}});
+    q.Open("select kxhje,fyjf,fyzjf,ljxhje,bcyjedh,ycs from fy_khkhb where fykh=:fykh", {{"fykh", m.fykh}});
     m.kxhje = q.AsFloat("kxhje");
     m.fyjf = q.AsFloat("fyjf");
     m.fyzjf = q.AsFloat("fyzjf");
     m.ljxhje = q.AsFloat("ljxhje");
     m.bcyjedh = q.AsFloat("bcyjedh");
+    m.ycs = q.AsFloat("ycs");
     q.Close();
 }
 
 void DemoShop::WriteMembers() {
     for (const Member &m : members_) {
         SyncMember(m);
-        for (const auto &[item, v] : m.counts) {
-            const QString name = QString::fromUtf8(kItems[item].name);
-            Exec(
-                "insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq,sslb) "
-                "values(:jylsh,:fykh,:fyxm,:fwmc,:pyzjh,:kycs,:bcjf,:jfrq,'服务类')",
-                {{"jylsh", m.countSerial.at(item)},
-                 {"fykh", m.fykh},
-                 {"fyxm", m.fyxm},
-                 {"fwmc", name},
-                 {"pyzjh", PinyinInitials(name)},
-                 {"kycs", v.first},
-                 {"bcjf", v.second},
-                 {"jfrq", m.countPaid.at(item)}});
-        }
         if (Chance() < 0.2) {
             const QString event = Chance() < 0.6 ? "保险到期" : "年检到期";
             Exec(
@@ -845,7 +781,7 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
                     Consume(Chance() < 0.1 || !known ? walkIn_ : m, e.at, Chance() < plan_.reversalRate);
                     break;
                 case 4:
-                    ConsumeCounts(m, e.at);
+                    ConsumeCounts(m, e.at, Chance() < plan_.reversalRate);
                     break;
                 case 5:
                     Redeem(m, e.at);
@@ -866,9 +802,6 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
     for (std::size_t i = 0; i < std::size(kItems); ++i)
         Exec("update fy_spmcszb set spsl=:spsl where spmc=:spmc",
              {{"spsl", stock_[i]}, {"spmc", QString::fromUtf8(kItems[i].name)}});
-    for (std::size_t i = 0; i < std::size(kGoods); ++i)
-        Exec("update fy_dhspszb set kcsl=:kcsl where spmc=:spmc",
-             {{"kcsl", goodsStock_[i]}, {"spmc", QString::fromUtf8(kGoods[i].name)}});
     WriteMembers();
     result_.members = plan_.members;
     return result_;

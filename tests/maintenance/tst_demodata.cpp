@@ -74,6 +74,23 @@ class TestDemoData : public QObject {
                             "(select sum(jhsl) from fy_jhb j where j.spmc=p.spmc) - "
                             "coalesce((select sum(sl) from fy_xhmxb m where m.spmc=p.spmc),0)"),
                  0);
+        // Redemptions, count uses and their reversals were made through the counter's operations.
+        QVERIFY(db.Scalar("select count(*) from fy_jfdhb").toInt() > 0);
+        QVERIFY(db.Scalar("select count(*) from fy_xhhzb where fkfs='次数' and xhcs>0").toInt() > 0);
+        QVERIFY(db.Scalar("select count(*) from fy_xhhzb where fkfs='次数' and xhcs<0").toInt() > 0);
+        QCOMPARE(Violations(db, "select fykh from fy_csxhxmb_bak where kycs<0"), 0);
+        QCOMPARE(Violations(db,
+                            "select pzhm from fy_xhhzb h where xhcs <> (select sum(xhcs) from fy_xhmxb m "
+                            "where m.pzhm=h.pzhm)"),
+                 0);
+        QCOMPARE(Violations(db, "select pzhm from fy_xhhzb group by pzhm having count(*)>1"), 0);
+        QCOMPARE(Violations(db,
+                            "select spmc from fy_dhspszb g where kcsl <> 500 - "
+                            "coalesce((select sum(dhsl) from fy_jfdhb d where d.spmc=g.spmc),0)"),
+                 0);
+        QCOMPARE(
+            db.Scalar("select (select count(*) from fy_xhmxlsb)+(select count(*) from fy_jfdhlsb)").toInt(),
+            0);
         QCOMPARE(db.Scalar("select max(drq) from fy_sffsb").toString(), QStringLiteral("2026-12-11"));
         TQuery q(db, "names");
         q.Open("select fyxm,pyzjh from fy_khkhb");
