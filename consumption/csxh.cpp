@@ -239,7 +239,15 @@ TFormcsxh::TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent)
     OnClick(btnOk, [this] { Confirm(); });
     OnClick(btnCancel, [this] { reject(); });
     ChainEnter({edQuantity}, [this] { Add(); });
+    ChainEnter({gridServices}, [this] { Add(); });
     DownIntoGrid(edQuantity, gridServices);
+    // The employee is chosen before adding, so Enter there confirms only once uses are held.
+    ChainEnter({edRemark, cbEmployee}, [this] {
+        if (lines_->RecordCount() > 0)
+            Confirm();
+        else
+            edQuantity->setFocus();
+    });
     Reload();
     edQuantity->setFocus();
     edQuantity->selectAll();

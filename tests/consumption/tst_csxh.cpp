@@ -11,6 +11,7 @@
 #include "support/counter.h"
 #include "support/testenv.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -201,11 +202,20 @@ class TestCountConsumption : public QObject {
             printed = QStringList{v.czpzh, v.khkh, v.khmc, v.czrq, v.bccz, v.yye}.join(u'|');
         });
         w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // By keyboard: Enter in the employee box goes back to the quantity while nothing is held,
+        // Enter in the quantity adds, and then remark → employee → 确定.
+        w.cbEmployee->setFocus();
+        QTest::keyClick(w.cbEmployee, Qt::Key_Return);
+        QVERIFY(w.edQuantity->hasFocus());
         QVERIFY(SelectWhere(w.gridServices, "fwmc", "打蜡"));
         w.edQuantity->setText("2");
-        w.btnAdd->click();
+        QTest::keyClick(w.edQuantity, Qt::Key_Return);
+        w.edRemark->setFocus();
+        QTest::keyClick(w.edRemark, Qt::Key_Return);
+        QVERIFY(w.cbEmployee->hasFocus());
         home.messages.Answer(true);  // print the voucher
-        w.btnOk->click();
+        QTest::keyClick(w.cbEmployee, Qt::Key_Return);
         QVERIFY(w.Confirmed());
         QVERIFY(!w.isVisible());
         QCOMPARE(home.messages.Last(), QStringLiteral("您是否需要打印次报表"));
