@@ -77,6 +77,8 @@ GridModel *BindGrid(QTableView *view, TQuery &q, const QList<GridColumn> &column
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are chosen, never edited: Tab leaves the list for the next control.
+    view->setTabKeyNavigation(false);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(22);
     view->setAlternatingRowColors(true);

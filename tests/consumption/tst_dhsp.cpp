@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include "ui/grid.h"
+#include "ui/keyboard.h"
 
 namespace {
 // Member 1001 with `points` (20 ever earned); goods 香水 40 points (stock 10), 抱枕 30 points (stock 0).
@@ -45,6 +46,8 @@ QString Select(Tdbhouse &db, const char *spmc) {
 class TestPointsRedemption : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase() { InstallKeyboardHabits(*qApp); }
+
     // Two units merge; the list and the points left count the holds; nothing permanent changes
     // until the save, which stores every column.
     void holdThenSave() {
@@ -149,8 +152,12 @@ class TestPointsRedemption : public QObject {
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
         TFormdhsp w("1001", "张三");
         w.show();
-        w.btnChoose->click();
-        w.btnSave->click();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // By keyboard: Enter selects, Tab passes the lists and buttons to 保存, Enter presses it.
+        QTest::keyClick(w.edSearch, Qt::Key_Return);
+        for (int i = 0; i < 5; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.btnSave);
+        QTest::keyClick(w.btnSave, Qt::Key_Return);
         QVERIFY(w.Saved());
         QVERIFY(!w.isVisible());
         QCOMPARE(State(db), QStringLiteral("60 20 / 9 0 / 1 0"));
