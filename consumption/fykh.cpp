@@ -467,9 +467,13 @@ void TFormfykh::Redeem() {
     if (!RequireCard()) return;
     // Points are the member's value: the password is asked as for every other transaction.
     if (!PasswordPasses()) return;
+    // Rows an ended program left for this card held nothing permanent; they go.
+    RunEntry([this] { ReleaseRedemptions(*dbhouse, Card()); });
     TFormdhsp window(Card(), Field(QStringLiteral("fyxm"))->text(), this);
     window.exec();
-    ReloadTabLists();
+    Clear();
+    RefreshTotals();
+    edLookup->setFocus();
 }
 
 void TFormfykh::UndoRedemption() {
@@ -480,6 +484,7 @@ void TFormfykh::UndoRedemption() {
     if (!AskYesNo(QStringLiteral("您确定要删除兑换商品名称为：") + spmc + QStringLiteral("的记录吗？")))
         return;
     RunEntry([&] { ::UndoRedemption(*dbhouse, iid.toInt()); });
+    ShowMember(Card());  // the points came back
     ReloadTabLists();
 }
 

@@ -8,6 +8,7 @@
 #include "cards/hykxx.h"
 #include "cards/membercard.h"
 #include "consumption/csxh.h"
+#include "consumption/dhsp.h"
 #include "consumption/fykh.h"
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
@@ -395,7 +396,40 @@ class TestConsumptionScreen : public QObject {
         QCOMPARE(w.gridRedemptions->model()->rowCount(), 0);
         QCOMPARE(db.Scalar("select fyjf||'/'||fyzjf from fy_khkhb where fykh='1001'").toString(),
                  QStringLiteral("90.0/20.0"));
+        QCOMPARE(w.Field("fyjf")->text(), QStringLiteral("90"));
         QCOMPARE(db.Scalar("select kcsl from fy_dhspszb").toDouble(), 10.0);
+    }
+
+    // 新增商品: rows an ended program left for the card go (another card's stay), the window
+    // saves, and the screen is cleared for the next customer.
+    void redeemThroughTheScreen() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        MakeMember(db, TestMember{});
+        db.Exec("insert into fy_dhspszb(spmc,kcsl,dhjf,pyzjh) values('香水',8,4,'XS')");
+        for (const char *card : {"1001", "2002"})
+            db.Exec("insert into fy_jfdhlsb(fykh,fyxm,spmc,dhsl,dhjf) values(:k,'x','香水',1,4)",
+                    {{"k", QString::fromLatin1(card)}});
+        TFormfykh w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        LookUp(w, "1001");
+        OnNextModal([&](QWidget *modal) {
+            auto *window = qobject_cast<TFormdhsp *>(modal);
+            QVERIFY(window);
+            QCOMPARE(window->gridChosen->model()->rowCount(), 0);
+            Click(window->btnChoose);
+            Click(window->btnSave);
+        });
+        Click(w.btnRedeem);
+        QCOMPARE(db.Scalar("select fyjf||'/'||fyzjf from fy_khkhb where fykh='1001'").toString(),
+                 QStringLiteral("6.0/20.0"));
+        QCOMPARE(db.Scalar("select group_concat(fykh) from fy_jfdhlsb").toString(), QStringLiteral("2002"));
+        QCOMPARE(db.Scalar("select fykh||'/'||dhsl||'/'||dhjf||'/'||xjf from fy_jfdhb").toString(),
+                 QStringLiteral("1001/1.0/4.0/6.0"));
+        QVERIFY(w.Field("fykh")->text().isEmpty());
+        QCOMPARE(w.focusWidget(), w.edLookup);  // the window regains the focus there
     }
 
     void walkInStartsWithoutAPassword() {
