@@ -16,6 +16,7 @@
 #include "core/passwordhash.h"
 #include "data/dbware.h"
 #include "data/schema.h"
+#include "ui/entry.h"
 #include "ui/messages.h"
 
 Tloginfm::Tloginfm(TFormmain *main) : QDialog(main), main_(main) {
@@ -54,11 +55,7 @@ Tloginfm::Tloginfm(TFormmain *main) : QDialog(main), main_(main) {
     grid->addWidget(new QLabel(QStringLiteral("口    令:"), this), 2, 0);
     grid->addWidget(Edit2, 2, 1);
     grid->addWidget(lts, 3, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnLogin);
-    buttons->addWidget(btnExit);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addLayout(ButtonRow({btnLogin, btnExit}), 4, 0, 1, 2);
     setMinimumWidth(340);
 
     Edit1->installEventFilter(this);

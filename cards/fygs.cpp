@@ -78,13 +78,10 @@ TFormfygs::TFormfygs(LossStep step, const QString &fykh, const QString &fyxm, QW
     layout->addLayout(grid);
     if (!report)
         layout->addWidget(new QLabel(QStringLiteral("请先输入会员卡号和会员密码再点击“查询会员”按钮"), this));
-    auto *buttons = new QHBoxLayout;
     btnQuery = DialogButton(QStringLiteral("查询会员"), this);
     btnAction = DialogButton(report ? QStringLiteral("挂失") : QStringLiteral("解挂失"), this);
     btnBack = DialogButton(QStringLiteral("返回"), this);
-    buttons->addStretch();
-    for (QPushButton *b : {btnQuery, btnAction, btnBack}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnQuery, btnAction, btnBack}));
     AddReturnFirstHint(layout, this);
 
     for (QLineEdit *e : {edCard, edPassword})

@@ -93,13 +93,9 @@ TFormgsbb::TFormgsbb(const QString &fykh, const QString &fyxm, QWidget *parent)
     edConfirm = box(QStringLiteral("确认密码"), 4);
     for (QLineEdit *e : {edOldPassword, edNewPassword, edConfirm}) e->setEchoMode(QLineEdit::Password);
     layout->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
     btnOk = DialogButton(QStringLiteral("确定"), this);
     btnBack = DialogButton(QStringLiteral("返回"), this);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnBack);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnOk, btnBack}));
     AddReturnFirstHint(layout, this);
 
     connect(edOldPassword, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUpName(); }); });

@@ -16,6 +16,7 @@
 #include "core/convert.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "ui/entry.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
 
@@ -128,14 +129,11 @@ QWidget *TFormjcxf::BuildBasketTab() {
     auto *hint = new QLabel(QStringLiteral("提示：新增新增后请点“保存”按钮"), page);
     hint->setStyleSheet(QStringLiteral("color: red"));
     layout->addWidget(hint);
-    auto *buttons = new QHBoxLayout;
     btnAdd = new QPushButton(QStringLiteral("新增"), page);
     btnEdit = new QPushButton(QStringLiteral("修改"), page);
     btnDelete = new QPushButton(QStringLiteral("删除"), page);
     btnSave = new QPushButton(QStringLiteral("保存"), page);
-    for (QPushButton *b : {btnAdd, btnEdit, btnDelete, btnSave}) buttons->addWidget(b);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnAdd, btnEdit, btnDelete, btnSave}, true));
     gridBasket = new QTableView(page);
     BindGrid(gridBasket, dbhouse->qxcsls, kCountColumns);
     layout->addWidget(gridBasket);

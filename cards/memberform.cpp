@@ -54,13 +54,10 @@ void TMemberForm::FinishLayout(const QString &note) {
         label->setStyleSheet(QStringLiteral("color: red"));
         layout_->addWidget(label);
     }
-    auto *buttons = new QHBoxLayout;
     btnPrint = DialogButton(QStringLiteral("打印会员信息"), this);
     btnSave = DialogButton(QStringLiteral("保存"), this);
     btnBack = DialogButton(QStringLiteral("返回"), this);
-    buttons->addStretch();
-    for (QPushButton *b : {btnPrint, btnSave, btnBack}) buttons->addWidget(b);
-    layout_->addLayout(buttons);
+    layout_->addLayout(ButtonRow({btnPrint, btnSave, btnBack}));
 
     OnClick(btnSave, [this] { Save(); });
     OnClick(btnPrint, [this] { Print(); });

@@ -78,13 +78,9 @@ TFormtkgl::TFormtkgl(const QString &fykh, const QString &fyxm, double kxhje, QWi
     edRefund = box(QStringLiteral("应退余额"), fykh.isEmpty() ? QString() : FormatGeneral(kxhje), 3);
     for (QLineEdit *e : {edName, edRefund}) e->setReadOnly(true);
     layout->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
     btnOk = DialogButton(QStringLiteral("确定"), this);
     btnBack = DialogButton(QStringLiteral("返回"), this);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnBack);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnOk, btnBack}));
     AddReturnFirstHint(layout, this);
 
     connect(edCard, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUp(false); }); });

@@ -62,11 +62,7 @@ TFormxzjb::TFormxzjb(QWidget *parent) : QDialog(parent) {
     grid->addWidget(label("至"), 3, 2);
     grid->addWidget(jfend, 3, 3);
     grid->addWidget(label("注：积分区间可不填写！"), 4, 1, 1, 4);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnBack);
-    grid->addLayout(buttons, 5, 0, 1, 5);
+    grid->addLayout(ButtonRow({btnSave, btnBack}), 5, 0, 1, 5);
 
     ChainEnter({jbmc, fwzk, cpzk, jfstart, jfend}, [this] { OnSave(); });
     connect(btnSave, &QPushButton::clicked, this, &TFormxzjb::OnSave);

@@ -95,11 +95,7 @@ TFormxzyfzl::TFormxzyfzl(QWidget *parent) : QDialog(parent) {
     layout->addLayout(kind);
     layout->addWidget(depositPanel);
     layout->addWidget(conversionPanel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnBack);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnSave, btnBack}));
 
     connect(yhzl, &QComboBox::currentTextChanged, this, &TFormxzyfzl::ShowPanel);
     // The panel not in view is hidden, so Enter passes its boxes over.

@@ -52,11 +52,7 @@ TFormdhspsz::TFormdhspsz(QWidget *parent) : QDialog(parent) {
         grid->addWidget(boxes[i], i, 1);
     }
     grid->addWidget(new QLabel(QStringLiteral("(修改时此内容不能修改)"), this), 0, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnBack);
-    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->addLayout(ButtonRow({btnSave, btnBack}), 4, 0, 1, 3);
     grid->setColumnMinimumWidth(1, 180);
 
     FillInitialsOnLeave(spmc, pyzjh);

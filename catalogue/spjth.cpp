@@ -87,11 +87,7 @@ TFormspjth::TFormspjth(const StockProduct &product, const QString &remark, QWidg
     grid->addWidget(quantity, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("备注说明"), this), 4, 0);
     grid->addWidget(bzsm, 4, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnBack);
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->addLayout(ButtonRow({btnOk, btnBack}), 5, 0, 1, 2);
     setMinimumWidth(360);
 
     connect(rbReturn, &QRadioButton::toggled, this, [this](bool back) {

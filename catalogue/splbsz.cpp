@@ -38,11 +38,7 @@ TFormsplbsz::TFormsplbsz(QWidget *parent) : QDialog(parent) {
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("类别名称"), this), 0, 0);
     grid->addWidget(lbmc, 0, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnBack);
-    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->addLayout(ButtonRow({btnSave, btnBack}), 1, 0, 1, 2);
     setMinimumWidth(320);
 
     ChainEnter({lbmc}, [this] { Save(); });

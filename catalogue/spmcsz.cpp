@@ -132,11 +132,7 @@ TFormspmcsz::TFormspmcsz(QWidget *parent) : QDialog(parent) {
     grid->addWidget(hint1, row++, 0, 1, 3);
     grid->addWidget(hint2, row++, 0, 1, 3);
     grid->addWidget(commission, row++, 0, 1, 3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnBack);
-    grid->addLayout(buttons, row, 0, 1, 3);
+    grid->addLayout(ButtonRow({btnSave, btnBack}), row, 0, 1, 3);
     grid->setColumnMinimumWidth(1, 200);
 
     ChainEnter({sslb, spmc, spdw, xsdj, jhdj, spsl, sfcykc, bzsm}, [this] { Save(); });

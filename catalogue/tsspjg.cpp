@@ -33,11 +33,7 @@ TFormtsspjg::TFormtsspjg(const QString &spmc, QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("提示天数间隔"), this), 1, 0);
     grid->addWidget(tsjg, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("天"), this), 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 2, 0, 1, 3);
+    grid->addLayout(ButtonRow({btnOk, btnCancel}), 2, 0, 1, 3);
     setMinimumWidth(300);
 
     ChainEnter({tsjg}, [this] { Confirm(); });

@@ -36,11 +36,7 @@ TFormxgts::TFormxgts(int iid, const QString &spmc, double tsjg, QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("提醒间隔："), this), 1, 0);
     grid->addWidget(this->tsjg, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("天"), this), 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnBack);
-    grid->addLayout(buttons, 2, 0, 1, 3);
+    grid->addLayout(ButtonRow({btnOk, btnBack}), 2, 0, 1, 3);
     setMinimumWidth(300);
 
     ChainEnter({this->tsjg}, [this] { Confirm(); });

@@ -31,11 +31,7 @@ TFormxztc::TFormxztc(QWidget *parent) : QDialog(parent) {
     btnCancel = DialogButton(QStringLiteral("取消"), this);
 
     auto *layout = new QVBoxLayout(this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnChoose);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnChoose, btnCancel}, true));
     auto *groups = new QHBoxLayout;
     groups->addWidget(GridGroup(QStringLiteral("选择套餐"), {}, gridNames, this), 2);
     groups->addWidget(GridGroup(QStringLiteral("套餐明细"), {}, gridItems, this), 5);

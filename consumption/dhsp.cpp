@@ -164,13 +164,9 @@ TFormdhsp::TFormdhsp(const QString &fykh, const QString &fyxm, QWidget *parent)
               {"dhsl", QStringLiteral("兑换数量"), 70},
               {"dhjf", QStringLiteral("兑换积分"), 70}});
     chosenLayout->addWidget(gridChosen, 1);
-    auto *buttons = new QHBoxLayout;
     btnSave = DialogButton(QStringLiteral("保存"), chosenBox);
     btnCancel = DialogButton(QStringLiteral("取消"), chosenBox);
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    chosenLayout->addLayout(buttons);
+    chosenLayout->addLayout(ButtonRow({btnSave, btnCancel}));
     layout->addWidget(chosenBox, 1);
 
     OnClick(btnChoose, [this] { Choose(); });

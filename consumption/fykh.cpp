@@ -259,13 +259,10 @@ QWidget *TFormfykh::BuildRemindersTab() {
               {"dqrq", QStringLiteral("到期时间"), 100},
               {"bzsm", QStringLiteral("备注说明"), 240}},
              false);
-    auto *buttons = new QHBoxLayout;
     btnReminderAdd = new QPushButton(QStringLiteral("添加"), page);
     btnReminderEdit = new QPushButton(QStringLiteral("修改"), page);
     btnReminderDelete = new QPushButton(QStringLiteral("删除"), page);
-    for (QPushButton *b : {btnReminderAdd, btnReminderEdit, btnReminderDelete}) buttons->addWidget(b);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnReminderAdd, btnReminderEdit, btnReminderDelete}, true));
     layout->addWidget(gridReminders, 1);
     OnClick(btnReminderAdd, [this] { AddReminder(); });
     OnClick(btnReminderEdit, [this] { EditReminder(); });
@@ -284,13 +281,9 @@ QWidget *TFormfykh::BuildRedemptionsTab() {
               {"dhjf", QStringLiteral("兑换分数"), 80},
               {"xjf", QStringLiteral("剩余积分"), 80}},
              false);
-    auto *buttons = new QHBoxLayout;
     btnRedeem = new QPushButton(QStringLiteral("新增商品"), page);
     btnUndoRedemption = new QPushButton(QStringLiteral("删除商品"), page);
-    buttons->addWidget(btnRedeem);
-    buttons->addWidget(btnUndoRedemption);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnRedeem, btnUndoRedemption}, true));
     layout->addWidget(gridRedemptions, 1);
     OnClick(btnRedeem, [this] { Redeem(); });
     OnClick(btnUndoRedemption, [this] { UndoRedemption(); });

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/Global.h"
+#include "ui/entry.h"
 
 namespace {
 constexpr int kMaxLength = 600;
@@ -49,13 +50,9 @@ TFormdxts::TFormdxts(QWidget *parent) : QDialog(parent) {
     gbCount->hide();
     layout->addWidget(gbCount);
 
-    auto *buttons = new QHBoxLayout;
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnOk, btnCancel}));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -117,11 +117,7 @@ MemberEventDialog::MemberEventDialog(const QString &caption, QWidget *parent) : 
     grid->addWidget(btnPick, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("备注说明"), this), 2, 0);
     grid->addWidget(Edit2, 2, 1, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnBack);
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addLayout(ButtonRow({btnOk, btnBack}), 3, 0, 1, 3);
     grid->setColumnMinimumWidth(2, btnPick->sizeHint().width());
     setMinimumWidth(360);
 

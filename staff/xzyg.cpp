@@ -45,11 +45,7 @@ TFormxzyg::TFormxzyg(QWidget *parent) : QDialog(parent) {
     btnBack = DialogButton(QStringLiteral("返回"), this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnBack);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnSave, btnBack}));
 
     FillInitialsOnLeave(ygxm, pyzjh);
     ChainEnter({ygxm, lxdh, lxdz, bzsm, pyzjh}, [this] { Save(); });

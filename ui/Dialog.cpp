@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/entry.h"
 #include "ui/keyfilters.h"
 
 TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent) {
@@ -34,11 +35,7 @@ TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent) {
     grid->addWidget(new QLabel(QStringLiteral("请输入密码"), this), 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(hint, 1, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(ButtonRow({btnOk, btnCancel}), 2, 0, 1, 2);
 
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -223,12 +223,16 @@ QPushButton *DialogButton(const QString &caption, QWidget *parent) {
     return b;
 }
 
-void AddOkBackRow(QBoxLayout *layout, QWidget *parent, QPushButton **ok, QPushButton **back) {
+QHBoxLayout *ButtonRow(const QList<QPushButton *> &buttons, bool left) {
     auto *row = new QHBoxLayout;
+    if (!left) row->addStretch();
+    for (QPushButton *b : buttons) row->addWidget(b);
+    if (left) row->addStretch();
+    return row;
+}
+
+void AddOkBackRow(QBoxLayout *layout, QWidget *parent, QPushButton **ok, QPushButton **back) {
     *ok = new QPushButton(QStringLiteral("确定"), parent);
     *back = new QPushButton(QStringLiteral("返回"), parent);
-    row->addStretch();
-    row->addWidget(*ok);
-    row->addWidget(*back);
-    layout->addLayout(row);
+    layout->addLayout(ButtonRow({*ok, *back}));
 }

@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QAbstractItemView;
 class QBoxLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -71,6 +72,9 @@ void FillInitialsOnLeave(QLineEdit *name, QLineEdit *initials);
 
 // A dialog button that Enter in a box does not press by itself.
 QPushButton *DialogButton(const QString &caption, QWidget *parent);
+
+// A row of buttons pushed to the right (or, with `left`, kept at the left) of its line.
+QHBoxLayout *ButtonRow(const QList<QPushButton *> &buttons, bool left = false);
 
 // The bottom row of a picker or small dialog: "确定" and "返回" at the right, added to `layout`.
 void AddOkBackRow(QBoxLayout *layout, QWidget *parent, QPushButton **ok, QPushButton **back);
