@@ -7,6 +7,7 @@
 #include "cards/xzfyk.h"
 #include "consumption/jffs.h"
 #include "core/passwordhash.h"
+#include "support/counter.h"
 #include "support/testenv.h"
 
 namespace {
@@ -105,17 +106,6 @@ struct SettlementCase {
 };
 
 const QVariant none;
-
-SettlementEntry Entry(PayMethod m, const char *due, const char *cash = "", const char *stored = "",
-                      const char *credit = "", const char *voucher = "", const char *mobile = "微信") {
-    return {m,
-            QString::fromUtf8(due),
-            QString::fromUtf8(cash),
-            QString::fromUtf8(stored),
-            QString::fromUtf8(credit),
-            QString::fromUtf8(voucher),
-            QString::fromUtf8(mobile)};
-}
 
 // clang-format off
 const SettlementCase kCases[] = {

@@ -15,10 +15,6 @@
 #include "support/testenv.h"
 
 namespace {
-void Click(QPushButton *b) {
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 void SelectRow(QTableView *grid, const QString &field, const QString &value) {
     auto *m = grid->model();
     for (int r = 0; r < m->rowCount(); ++r)

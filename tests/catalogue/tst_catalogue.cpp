@@ -68,10 +68,6 @@ QString Refusal(Op op) {
     return {};
 }
 
-void Click(QPushButton *b) {
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 void SelectRow(QTableView *grid, const QString &field, const QString &value) {
     QVERIFY(SelectWhere(grid, field, value));
 }

@@ -39,20 +39,6 @@ QStringList Cards(TQuery &q) {
     return cards;
 }
 
-void Type(QLineEdit *box, const QString &text) {
-    box->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            box->insert(c);
-    }
-}
-
-void Click(QPushButton *b) {
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 void LookUp(TFormfykh &w, const QString &text) {
     Type(w.edLookup, text);
     QTest::keyClick(w.edLookup, Qt::Key_Return);

@@ -40,10 +40,6 @@ void MarkSerial(Tdbhouse &db, const Payment &p) {
     db.Exec("insert into fy_czb(jylsh,fykh,fkfs,ckje) values(:j,:k,:f,:a)",
             {{"j", p.jylsh}, {"k", p.fykh}, {"f", p.sffs}, {"a", p.sfje}});
 }
-
-void Click(QPushButton *b) {
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 }  // namespace
 
 class TestSettlement : public QObject {

@@ -108,16 +108,6 @@ int Count(Tdbhouse &db, const char *table) {
     return db.Scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
 }
 
-SettlementEntry Entry(PayMethod m, const char *due, const char *cash = "", const char *stored = "",
-                      const char *credit = "", const char *voucher = "", const char *mobile = "微信") {
-    return {m,
-            QString::fromUtf8(due),
-            QString::fromUtf8(cash),
-            QString::fromUtf8(stored),
-            QString::fromUtf8(credit),
-            QString::fromUtf8(voucher),
-            QString::fromUtf8(mobile)};
-}
 }  // namespace
 
 Q_DECLARE_METATYPE(TestMember)

@@ -44,17 +44,6 @@ Values Line(Tdbhouse &db, int iid, const QStringList &columns) {
 
 const QStringList kPriced = {"zzl", "dj", "sl", "zhdj", "hjje", "cbje"};
 
-// Types into a box; text the test keyboard cannot type (Chinese) is put in as an input method would.
-void Type(QLineEdit *box, const QString &text) {
-    box->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            box->insert(c);
-    }
-}
-
 void Enter(QWidget *w) {
     QTest::keyClick(w, Qt::Key_Return);
 }

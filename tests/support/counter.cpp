@@ -5,6 +5,17 @@
 #include "core/pinyin.h"
 #include "data/dbware.h"
 
+SettlementEntry Entry(PayMethod m, const char *due, const char *cash, const char *stored, const char *credit,
+                      const char *voucher, const char *mobile) {
+    return {m,
+            QString::fromUtf8(due),
+            QString::fromUtf8(cash),
+            QString::fromUtf8(stored),
+            QString::fromUtf8(credit),
+            QString::fromUtf8(voucher),
+            QString::fromUtf8(mobile)};
+}
+
 namespace {
 void MakeItem(Tdbhouse &db, const QString &sslb, const QString &spmc, double xsdj, double jhdj, bool stocked,
               double spsl) {

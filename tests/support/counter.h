@@ -4,7 +4,13 @@
 #include <QDate>
 #include <QString>
 
+#include "consumption/jffs.h"
+
 class Tdbhouse;
+
+// What the operator typed into the settlement window.
+SettlementEntry Entry(PayMethod m, const char *due, const char *cash = "", const char *stored = "",
+                      const char *credit = "", const char *voucher = "", const char *mobile = "微信");
 
 // Level 金卡 (services 0.9, products 0.8), the conversion scheme 满1000返50 (every 1000 yuan
 // consumed pays 50), service 打蜡 150 (cost 40), product 车蜡 120 (cost 55) kept in stock (10),

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -110,6 +112,20 @@ QString TableText(Tdbhouse &db, const QString &table) {
         rows << cells.join(u'|');
     }
     return rows.join(u'\n');
+}
+
+void Type(QLineEdit *box, const QString &text) {
+    box->clear();
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(box, c.toLatin1());
+        else
+            box->insert(c);
+    }
+}
+
+void Click(QPushButton *b) {
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 void Paste(QLineEdit *box, const QString &text) {

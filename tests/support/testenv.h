@@ -14,6 +14,7 @@
 #include "ui/messages.h"
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // Records every message shown; answers questions from a queue (Yes when the queue is empty).
@@ -85,6 +86,10 @@ class ScopedUmask {
 
 // Every row of a table as one text, to show that a refused save wrote nothing.
 QString TableText(Tdbhouse &db, const QString &table);
+
+// Types into a box; text the test keyboard cannot type (Chinese) is put in as an input method would.
+void Type(QLineEdit *box, const QString &text);
+void Click(QPushButton *b);
 
 // Pastes `text` into a box through the clipboard, as the operator's Ctrl+V does.
 void Paste(QLineEdit *box, const QString &text);
