@@ -117,56 +117,42 @@ Q_DECLARE_METATYPE(SettlementEntry)
 class TestConsumptionSettlement : public QObject {
     Q_OBJECT
   private slots:
-    void pointsForConsumption_data() {
+    // Points and the new carry of a consumption (false) and of a reversal (true).
+    void points_data() {
+        QTest::addColumn<bool>("reversal");
         QTest::addColumn<double>("carry");
         QTest::addColumn<double>("amount");
         QTest::addColumn<PointsRule>("rule");
         QTest::addColumn<qint64>("points");
         QTest::addColumn<qint64>("newCarry");
         const PointsRule on{100, true}, off{100, false}, one{1, true};
-        QTest::newRow("carry on, halves to even") << 50.0 << 149.5 << on << 2LL << 0LL;
-        QTest::newRow("carry off") << 50.0 << 149.5 << off << 1LL << 0LL;
-        QTest::newRow("off, 99 is kept as carry") << 0.0 << 99.0 << off << 0LL << 99LL;
-        QTest::newRow("off, the carry earns nothing") << 99.0 << 1.0 << off << 0LL << 0LL;
-        QTest::newRow("on, the carry earns") << 99.0 << 1.0 << on << 1LL << 0LL;
-        QTest::newRow("85.5 rounds up to even 86") << 0.0 << 85.5 << one << 86LL << 0LL;
-        QTest::newRow("rate 1, 0.5 to 0") << 0.0 << 0.5 << one << 0LL << 0LL;
-        QTest::newRow("rate 1, 1.5 to 2") << 0.0 << 1.5 << one << 2LL << 0LL;
-        QTest::newRow("rate 1, 2.5 to 2") << 0.0 << 2.5 << one << 2LL << 0LL;
-        QTest::newRow("negative carry absorbed") << -20.0 << 100.0 << on << 0LL << 80LL;
-        QTest::newRow("negative carry stays negative") << -50.0 << 20.0 << on << 0LL << -30LL;
+        QTest::newRow("carry on, halves to even") << false << 50.0 << 149.5 << on << 2LL << 0LL;
+        QTest::newRow("carry off") << false << 50.0 << 149.5 << off << 1LL << 0LL;
+        QTest::newRow("off, 99 is kept as carry") << false << 0.0 << 99.0 << off << 0LL << 99LL;
+        QTest::newRow("off, the carry earns nothing") << false << 99.0 << 1.0 << off << 0LL << 0LL;
+        QTest::newRow("on, the carry earns") << false << 99.0 << 1.0 << on << 1LL << 0LL;
+        QTest::newRow("85.5 rounds up to even 86") << false << 0.0 << 85.5 << one << 86LL << 0LL;
+        QTest::newRow("rate 1, 0.5 to 0") << false << 0.0 << 0.5 << one << 0LL << 0LL;
+        QTest::newRow("rate 1, 1.5 to 2") << false << 0.0 << 1.5 << one << 2LL << 0LL;
+        QTest::newRow("rate 1, 2.5 to 2") << false << 0.0 << 2.5 << one << 2LL << 0LL;
+        QTest::newRow("negative carry absorbed") << false << -20.0 << 100.0 << on << 0LL << 80LL;
+        QTest::newRow("negative carry stays negative") << false << -50.0 << 20.0 << on << 0LL << -30LL;
+        QTest::newRow("reversal, on, below zero") << true << 30.0 << 150.0 << on << -1LL << -20LL;
+        QTest::newRow("reversal, off, whole amount taken back")
+            << true << 0.0 << 149.5 << off << -1LL << -50LL;
+        QTest::newRow("reversal, on, within the carry") << true << 80.0 << 50.0 << on << 0LL << 30LL;
+        QTest::newRow("reversal, on, exactly a point below") << true << -99.0 << 1.0 << on << -1LL << 0LL;
+        QTest::newRow("reversal, after consuming 149.5") << true << 0.0 << 149.5 << on << -1LL << -50LL;
     }
-    void pointsForConsumption() {
+    void points() {
+        QFETCH(bool, reversal);
         QFETCH(double, carry);
         QFETCH(double, amount);
         QFETCH(PointsRule, rule);
         QFETCH(qint64, points);
         QFETCH(qint64, newCarry);
-        const PointsAndCarry r = PointsForConsumption(carry, amount, rule);
-        QCOMPARE(r.points, points);
-        QCOMPARE(r.carry, newCarry);
-    }
-
-    void pointsForReversal_data() {
-        QTest::addColumn<double>("carry");
-        QTest::addColumn<double>("amount");
-        QTest::addColumn<PointsRule>("rule");
-        QTest::addColumn<qint64>("points");
-        QTest::addColumn<qint64>("newCarry");
-        const PointsRule on{100, true}, off{100, false};
-        QTest::newRow("on, below zero") << 30.0 << 150.0 << on << -1LL << -20LL;
-        QTest::newRow("off, whole amount taken back") << 0.0 << 149.5 << off << -1LL << -50LL;
-        QTest::newRow("on, within the carry") << 80.0 << 50.0 << on << 0LL << 30LL;
-        QTest::newRow("on, exactly a point below") << -99.0 << 1.0 << on << -1LL << 0LL;
-        QTest::newRow("after consuming 149.5") << 0.0 << 149.5 << on << -1LL << -50LL;
-    }
-    void pointsForReversal() {
-        QFETCH(double, carry);
-        QFETCH(double, amount);
-        QFETCH(PointsRule, rule);
-        QFETCH(qint64, points);
-        QFETCH(qint64, newCarry);
-        const PointsAndCarry r = PointsForReversal(carry, amount, rule);
+        const PointsAndCarry r =
+            reversal ? PointsForReversal(carry, amount, rule) : PointsForConsumption(carry, amount, rule);
         QCOMPARE(r.points, points);
         QCOMPARE(r.carry, newCarry);
     }
