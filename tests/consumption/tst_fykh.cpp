@@ -39,6 +39,22 @@ QStringList Cards(TQuery &q) {
     return cards;
 }
 
+// Types `password` into the member password window, then hands the entry window that opens next
+// to `use`.
+void ThroughPasswordToEntry(const QString &password, const std::function<void(TFormxzxh *)> &use) {
+    OnNextModal([=](QWidget *modal) {
+        auto *window = qobject_cast<TFormxhmm *>(modal);
+        QVERIFY(window);
+        Type(window->edPassword, password);
+        OnNextModal([=](QWidget *next) {
+            auto *entry = qobject_cast<TFormxzxh *>(next);
+            QVERIFY(entry);
+            use(entry);
+        });
+        QTest::keyClick(window->edPassword, Qt::Key_Return);
+    });
+}
+
 void LookUp(TFormfykh &w, const QString &text) {
     Type(w.edLookup, text);
     QTest::keyClick(w.edLookup, Qt::Key_Return);
@@ -264,32 +280,24 @@ class TestConsumptionScreen : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         LookUp(w, "zl");
         QCOMPARE(w.Field("fykh")->text(), QStringLiteral("1001"));
-        OnNextModal([&](QWidget *modal) {
-            auto *password = qobject_cast<TFormxhmm *>(modal);
-            QVERIFY(password);
-            Type(password->edPassword, "9");
-            OnNextModal([&](QWidget *entryWindow) {
-                auto *entry = qobject_cast<TFormxzxh *>(entryWindow);
-                QVERIFY(entry);
-                QCOMPARE(entry->edServiceDiscount->text() + "/" + entry->edProductDiscount->text(),
-                         QStringLiteral("0.9/0.8"));
-                QCOMPARE(entry->edBalance->text(), QStringLiteral("400"));
-                Type(entry->edSearch, "dl");
-                QTest::keyClick(entry->edSearch, Qt::Key_Return);
-                Type(entry->edSearch, "cl");
-                QTest::keyClick(entry->edSearch, Qt::Key_Return);
-                OnNextModal([&](QWidget *settlementWindow) {
-                    auto *s = qobject_cast<TFormjffsxh *>(settlementWindow);
-                    QVERIFY(s);
-                    home.messages.Answer(true);   // 服务员工为空 → go on
-                    home.messages.Answer(true);   // the question
-                    home.messages.Answer(false);  // no voucher
-                    Click(s->btnOk);
-                });
-                home.messages.Answer(true);  // 服务员工为空
-                Click(entry->btnSettle);
+        ThroughPasswordToEntry("9", [&](TFormxzxh *entry) {
+            QCOMPARE(entry->edServiceDiscount->text() + "/" + entry->edProductDiscount->text(),
+                     QStringLiteral("0.9/0.8"));
+            QCOMPARE(entry->edBalance->text(), QStringLiteral("400"));
+            Type(entry->edSearch, "dl");
+            QTest::keyClick(entry->edSearch, Qt::Key_Return);
+            Type(entry->edSearch, "cl");
+            QTest::keyClick(entry->edSearch, Qt::Key_Return);
+            OnNextModal([&](QWidget *settlementWindow) {
+                auto *s = qobject_cast<TFormjffsxh *>(settlementWindow);
+                QVERIFY(s);
+                home.messages.Answer(true);   // 服务员工为空 → go on
+                home.messages.Answer(true);   // the question
+                home.messages.Answer(false);  // no voucher
+                Click(s->btnOk);
             });
-            QTest::keyClick(password->edPassword, Qt::Key_Return);
+            home.messages.Answer(true);  // 服务员工为空
+            Click(entry->btnSettle);
         });
         Click(w.btnNewConsumption);
         QVERIFY(w.Field("fykh")->text().isEmpty());
@@ -319,33 +327,25 @@ class TestConsumptionScreen : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         LookUp(w, "1001");
         QString due;
-        OnNextModal([&](QWidget *modal) {
-            auto *password = qobject_cast<TFormxhmm *>(modal);
-            QVERIFY(password);
-            Type(password->edPassword, "9");
-            OnNextModal([&](QWidget *entryWindow) {
-                auto *entry = qobject_cast<TFormxzxh *>(entryWindow);
-                QVERIFY(entry);
-                QCOMPARE(entry->Mode(), EntryMode::Reversal);
-                QCOMPARE(entry->windowTitle(), QStringLiteral("消费冲正信息"));
-                QVERIFY(QTest::qWaitForWindowActive(entry));
-                Type(entry->edSearch, "cl");
-                // Enter only moves to 查询; a search from Enter would add a second line.
-                QTest::keyClick(entry->edSearch, Qt::Key_Return);
-                QVERIFY(entry->btnSearch->hasFocus());
-                QTest::keyClick(entry->btnSearch, Qt::Key_Return);
-                OnNextModal([&](QWidget *settlementWindow) {
-                    auto *s = qobject_cast<TFormjffsxhtk *>(settlementWindow);
-                    QVERIFY(s);
-                    QCOMPARE(s->Method(), PayMethod::StoredValue);
-                    due = s->Fields(PayMethod::StoredValue).due->text();
-                    home.messages.Answer(true);  // the question; no voucher follows
-                    Click(s->btnOk);
-                });
-                home.messages.Answer(true);  // 服务员工为空
-                Click(entry->btnSettle);
+        ThroughPasswordToEntry("9", [&](TFormxzxh *entry) {
+            QCOMPARE(entry->Mode(), EntryMode::Reversal);
+            QCOMPARE(entry->windowTitle(), QStringLiteral("消费冲正信息"));
+            QVERIFY(QTest::qWaitForWindowActive(entry));
+            Type(entry->edSearch, "cl");
+            // Enter only moves to 查询; a search from Enter would add a second line.
+            QTest::keyClick(entry->edSearch, Qt::Key_Return);
+            QVERIFY(entry->btnSearch->hasFocus());
+            QTest::keyClick(entry->btnSearch, Qt::Key_Return);
+            OnNextModal([&](QWidget *settlementWindow) {
+                auto *s = qobject_cast<TFormjffsxhtk *>(settlementWindow);
+                QVERIFY(s);
+                QCOMPARE(s->Method(), PayMethod::StoredValue);
+                due = s->Fields(PayMethod::StoredValue).due->text();
+                home.messages.Answer(true);  // the question; no voucher follows
+                Click(s->btnOk);
             });
-            QTest::keyClick(password->edPassword, Qt::Key_Return);
+            home.messages.Answer(true);  // 服务员工为空
+            Click(entry->btnSettle);
         });
         Click(w.btnAmountReversal);
         QCOMPARE(due, QStringLiteral("96"));
