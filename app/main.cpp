@@ -1,5 +1,7 @@
 #include "app/main.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +14,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -28,6 +31,7 @@
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "data/upgrades.h"
 #include "maintenance/xtbf.h"
 #include "reminders/smsdevice.h"
 #include "ui/messages.h"
@@ -266,7 +270,23 @@ void ReadShopParams(Tdbhouse &db) {
 
 bool TFormmain::StartUp() {
     QString why;
-    if (!dbhouse->Open(DatabasePath(), &why)) {
+    // An upgrade of a large shop's database can take a minute: say so instead of freezing.
+    std::unique_ptr<QProgressDialog> wait;
+    SetUpgradeProgress([this, &wait](int percent) {
+        if (!wait) {
+            wait = std::make_unique<QProgressDialog>(QStringLiteral("正在升级数据库，请稍候……"), QString(), 0,
+                                                     100, this);
+            wait->setWindowTitle(QStringLiteral("提示"));
+            wait->setWindowModality(Qt::ApplicationModal);
+            wait->setMinimumDuration(0);
+        }
+        wait->setValue(percent);
+        QCoreApplication::processEvents();
+    });
+    const bool opened = dbhouse->Open(DatabasePath(), &why);
+    SetUpgradeProgress({});
+    wait.reset();
+    if (!opened) {
         ShowMessage(QStringLiteral("data error\n") + why);
         return false;
     }

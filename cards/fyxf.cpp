@@ -22,6 +22,8 @@ TopUpResult TopUpStoredValue(Tdbhouse &db, const TopUpInput &in, const Payment &
     Transaction t(db, QStringLiteral("会员续费"));
     const MemberRow member = ReadMember(db, in.fykh, QStringLiteral("会员续费"));
     const TopUpResult result{member.kxhje, RoundTo(2, member.kxhje + in.credited)};
+    const QString limit = AmountLimitRefusal(QStringLiteral("充值后的卡内余额"), result.balanceAfter);
+    if (!limit.isEmpty()) throw EntryError(limit, QStringLiteral("credited"));
     db.Exec(QStringLiteral("update fy_khkhb set kxhje= :kxhje  where fykh= :fykh "),
             {{"kxhje", result.balanceAfter}, {"fykh", in.fykh}});
     WriteMoneyIn(db,

@@ -22,6 +22,7 @@ const QString kOperation = QStringLiteral("补办卡");
 void RefuseReissue(Tdbhouse &db, const ReissueInput &in) {
     RequireText(in.old.fykh, QStringLiteral("原会员卡号不能为空！"), QStringLiteral("fykh"));
     RequireText(in.newCard, QStringLiteral("现会员卡号不能为空！"), QStringLiteral("xfykh"));
+    RefuseBlanksAroundCard(in.newCard, QStringLiteral("xfykh"));
     RefuseWalkInCard(in.old.fykh);
     if (db.Scalar(QStringLiteral("select count(*) as expr1001 from fy_khkhb where fykh= :fykh "),
                   {{"fykh", in.newCard}})
@@ -119,6 +120,7 @@ void TFormgsbb::Confirm() {
     if (IsBlank(edNewCard->text())) return void(Refuse(edNewCard, QStringLiteral("现会员卡号不能为空！")));
     if (edNewPassword->text() != edConfirm->text())
         return void(Refuse(edNewPassword, QStringLiteral("现会员密码和确认密码不一样！")));
+    edNewCard->setText(edNewCard->text().trimmed());
     const ReissueInput in{Claim(), edNewCard->text(), HashMemberPassword(edConfirm->text())};
     if (!RunEntry([&in] { ReissueCard(*dbhouse, in); },
                   {{"fykh", edOldCard}, {"fymm", edOldPassword}, {"xfykh", edNewCard}}))

@@ -77,3 +77,20 @@ void AddReturnFirstHint(QBoxLayout *layout, QWidget *parent) {
     hint->setStyleSheet(QStringLiteral("color: red"));
     layout->addWidget(hint);
 }
+
+QStringList CardNumbers(Tdbhouse &db, const QString &fykh) {
+    QStringList numbers{fykh};
+    // Each step goes one re-issue back; a number seen before ends the walk.
+    for (QString current = fykh;;) {
+        current =
+            db.Scalar(QStringLiteral("select fykh from fy_hkb where xfykh= :fykh order by hkrq desc limit 1"),
+                      {{"fykh", current}})
+                .toString();
+        if (current.isEmpty() || numbers.contains(current)) return numbers;
+        numbers << current;
+    }
+}
+
+void RefuseBlanksAroundCard(const QString &fykh, const QString &field) {
+    if (fykh != fykh.trimmed()) throw EntryError(QStringLiteral("会员卡号前后不能有空格！"), field);
+}

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class QBoxLayout;
 class QWidget;
@@ -32,6 +33,13 @@ struct MoneyIn {
     double yye = 0, xye = 0;
 };
 void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment);
+
+// A card number with blanks before or after it looks like another one everywhere: refused
+// (EntryError on `field`).
+void RefuseBlanksAroundCard(const QString &fykh, const QString &field);
+
+// The card's number and the numbers it replaced by re-issues (fy_hkb), newest first.
+QStringList CardNumbers(Tdbhouse &db, const QString &fykh);
 
 // The walk-in customer's card: no password, no count check, no balance or points kept.
 inline const QString kWalkInCard = QStringLiteral("0000");

@@ -256,6 +256,7 @@ bool TMemberForm::ReadValidUntil(QDate *yxrq) {
 
 void TMemberForm::ReadDetails(MemberDetails *d) const {
     ParseAmount(edDiscount->text(), &d->fyzk);
+    edCard->setText(edCard->text().trimmed());
     d->fykh = edCard->text();
     d->fyxm = edName->text();
     d->fydj = cbLevel->currentText();

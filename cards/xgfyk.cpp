@@ -75,7 +75,8 @@ void TFormxgfyk::Load(const QString &fykh) {
                       QStringLiteral("会员卡号") + fykh + QStringLiteral("不存在！"));
     const auto text = [&q](const char *field) { return q.AsString(QLatin1String(field)); };
     const auto number = [&q](const char *field) { return FormatGeneral(q.AsFloat(QLatin1String(field))); };
-    edCard->setText(text("fykh"));
+    fykh_ = text("fykh");
+    edCard->setText(fykh_);
     edName->setText(text("fyxm"));
     cbLevel->setCurrentText(text("fydj"));
     cbScheme->setCurrentText(text("yhfs"));  // the label shows the scheme's current description
@@ -133,7 +134,13 @@ void TFormxgfyk::Print() {
     v.ckr = edName->text();
     v.bkrq = DateText(DateFromText(edJoined->text()));
     v.jbr = CurrentOperator;
-    v.cxx = v.gzxx = QStringLiteral("0.00");
-    v.cxd = v.gzdx = AmountInWords(v.cxx);
+    // The deposit and balance as stored now, printed as at issuance.
+    TQuery &q = dbhouse->qed;
+    q.Open(QStringLiteral("select ckje,kxhje from fy_khkhb where fykh= :fykh "), {{"fykh", fykh_}});
+    v.cxx = QString::number(RoundTo(2, q.AsFloat(QStringLiteral("ckje"))), 'f', 2);
+    v.gzxx = QString::number(RoundTo(2, q.AsFloat(QStringLiteral("kxhje"))), 'f', 2);
+    q.Close();
+    v.cxd = AmountInWords(v.cxx);
+    v.gzdx = AmountInWords(v.gzxx);
     PreviewVoucher(IssueVoucherLayout(v));
 }

@@ -34,6 +34,7 @@ class TFormxgfyk : public TMemberForm {
     void Load(const QString &fykh);
     bool ReadForm(MemberEdit *e);
 
+    QString fykh_;    // the card as loaded
     QString points_;  // the points as loaded
     QString sfky_;
 };

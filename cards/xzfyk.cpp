@@ -90,6 +90,7 @@ QString Fixed2(double v) {
 
 QString IssueRefusal(Tdbhouse &db, const IssueInput &in) {
     if (!LevelExists(db, in.fydj)) return QStringLiteral("会员等级不能为空！");
+    if (in.fykh != in.fykh.trimmed()) return QStringLiteral("会员卡号前后不能有空格！");
     if (CardExists(db, in.fykh)) return QStringLiteral("存在相同会员卡号不能保存！");
     return {};
 }

@@ -32,9 +32,11 @@ StockBooking BookStock(Tdbhouse &db, const StockBookingInput &in) {
     booked.jhje = RoundTo(2, booked.jhsl * p.jhdj);
 
     Transaction t(db, purchase ? QStringLiteral("商品进货") : QStringLiteral("商品退货"));
-    db.Exec(purchase ? QStringLiteral("update fy_spmcszb set spsl=spsl+ :t0,bzsm= :bzsm where spmc= :spmc ")
-                     : QStringLiteral("update fy_spmcszb set spsl=spsl- :t0,bzsm= :bzsm where spmc= :spmc "),
-            {{"t0", quantity}, {"bzsm", in.remark}, {"spmc", p.spmc}});
+    db.Exec(
+        purchase
+            ? QStringLiteral("update fy_spmcszb set spsl=round(spsl+ :t0,3),bzsm= :bzsm where spmc= :spmc ")
+            : QStringLiteral("update fy_spmcszb set spsl=round(spsl- :t0,3),bzsm= :bzsm where spmc= :spmc "),
+        {{"t0", quantity}, {"bzsm", in.remark}, {"spmc", p.spmc}});
     db.Exec(QStringLiteral("insert into fy_jhb(spmc,dw,jhdj,xsdj,jhsl,jhje,sslb,czy,bz,jhrq,pyzjh) "
                            "values(:spmc,:dw,:jhdj,:xsdj,:jhsl,:jhje,:sslb,:czy,:bz,:jhrq,:pyzjh)"),
             {{"spmc", p.spmc},

@@ -35,8 +35,8 @@ SaveOutcome SaveProduct(Tdbhouse &db, const ProductEntry &e) {
     RequireYesNo(e.sfcykc);
     // Sales may take stock below zero; such a product must still be editable, so the stock shown
     // is saved back with its sign (the box itself takes no typed or pasted "-").
-    const double spsl =
-        EntryNumber(e.spsl, QStringLiteral("库存数量"), QStringLiteral("spsl"), NumberSign::Signed, 1);
+    const double spsl = RoundTo(
+        3, EntryNumber(e.spsl, QStringLiteral("库存数量"), QStringLiteral("spsl"), NumberSign::Signed, 1));
     const double xsdj =
         EntryNumber(e.xsdj, QStringLiteral("预售单价"), QStringLiteral("xsdj"), NumberSign::Unsigned);
     const double jhdj =

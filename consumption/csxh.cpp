@@ -1,6 +1,7 @@
 #include "consumption/csxh.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,10 +33,12 @@ const QString kNo = QStringLiteral("否");
 }  // namespace
 
 void OpenCountsShown(TQuery &q, const QString &fykh) {
-    q.Open(QStringLiteral("select b.fwmc,coalesce(b.kycs,0)-coalesce((select sum(w.xhcs) from fy_xhmxlsb w "
-                          "where w.spmc=b.fwmc),0) as kycs from fy_csxhxmb_bak b where b.fykh= :fykh "
-                          "order by b.iid"),
-           {{"fykh", fykh}});
+    // The walk-in card keeps no counts, so its uses hold nothing.
+    q.Open(
+        QStringLiteral("select b.fwmc,coalesce(b.kycs,0)-case when b.fykh= :walkin then 0 else "
+                       "coalesce((select sum(w.xhcs) from fy_xhmxlsb w where w.spmc=b.fwmc),0) end as kycs "
+                       "from fy_csxhxmb_bak b where b.fykh= :fykh order by b.iid"),
+        {{"walkin", kWalkInCard}, {"fykh", fykh}});
 }
 
 QList<CountService> CountsShown(Tdbhouse &db, const QString &fykh) {
@@ -100,6 +103,14 @@ CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzs
     CountResult r;
     r.pzhm = NextSerial(db, SerialKind::Consumption);
     r.total = db.Scalar(QStringLiteral("select sum(xhcs) from fy_xhmxlsb")).toDouble();
+    // Read again under the write lock: another counter may have used the counts meanwhile.
+    if (m.fykh != kWalkInCard &&
+        db.Scalar(
+              QStringLiteral("select count(*) from fy_xhmxlsb w where w.xhcs>0 and w.xhcs>coalesce((select "
+                             "sum(b.kycs) from fy_csxhxmb_bak b where b.fykh= :fykh and b.fwmc=w.spmc),0)"),
+              {{"fykh", m.fykh}})
+                .toInt() > 0)
+        throw EntryError(QStringLiteral("没有可用次了！"), QString());
     CopyLines(db, r.pzhm);
     db.Exec(QStringLiteral("insert into fy_xhhzb(pzhm,fykh,fyxm,ysje,ssje,fkfs,xsje,ckje,xykje,djjfkje,sdjf,"
                            "xhcs,drq,sj,bzsm,czy,cphm,ppxh,yhfs,fydj) values(:pzhm,:fykh,:fyxm,0,0,:fkfs,0,0,"
@@ -269,9 +280,12 @@ void TFormcsxh::Add() {
     const QVariant fwmc = CurrentValue(gridServices, QStringLiteral("fwmc"));
     const double shown = CurrentValue(gridServices, QStringLiteral("kycs")).toDouble();
     if (fwmc.isNull() || IsBlank(edQuantity->text())) return;
-    if (mode_ == CountMode::Consumption && shown <= 0) return;
+    // The walk-in card's uses are recorded, not counted: nothing limits them.
+    const bool walkIn = member_.fykh == kWalkInCard;
+    if (mode_ == CountMode::Consumption && shown <= 0 && !walkIn) return;
     double quantity = 0;
-    const QString refusal = CountQuantityRefusal(edQuantity->text(), shown, mode_, &quantity);
+    const QString refusal = CountQuantityRefusal(
+        edQuantity->text(), walkIn ? std::numeric_limits<double>::infinity() : shown, mode_, &quantity);
     if (!refusal.isEmpty()) {
         Refuse(edQuantity, refusal);
         return;

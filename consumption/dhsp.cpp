@@ -1,7 +1,5 @@
 #include "consumption/dhsp.h"
 
-#include <stdexcept>
-
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "cards/membercard.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "data/dbware.h"
@@ -89,7 +88,7 @@ bool SaveRedemption(Tdbhouse &db, const QString &fykh) {
     if (db.Scalar(QStringLiteral("select count(*) from fy_jfdhlsb where fykh= :fykh "), {{"fykh", fykh}})
             .toInt() == 0)
         return false;
-    if (PointsLeft(db, fykh) < 0) throw std::runtime_error(kShort.toStdString());
+    if (PointsLeft(db, fykh) < 0) throw EntryError(kShort, QString());
     db.Exec(QStringLiteral("update fy_khkhb set fyjf=coalesce(fyjf,0)- :held where fykh= :fykh "),
             {{"held", held}, {"fykh", fykh}});
     db.Exec(
@@ -109,15 +108,22 @@ bool SaveRedemption(Tdbhouse &db, const QString &fykh) {
     return true;
 }
 
-void UndoRedemption(Tdbhouse &db, int iid) {
+void UndoRedemption(Tdbhouse &db, const QString &fykh, int iid) {
     Transaction t(db, kOperation);
-    db.Exec(
-        QStringLiteral("update fy_dhspszb set kcsl=coalesce(kcsl,0)+(select dhsl from fy_jfdhb where iid= "
-                       ":iid) where spmc=(select spmc from fy_jfdhb where iid= :iid)"),
-        {{"iid", iid}});
-    db.Exec(QStringLiteral("update fy_khkhb set fyjf=coalesce(fyjf,0)+(select dhjf from fy_jfdhb where iid= "
-                           ":iid) where fykh=(select fykh from fy_jfdhb where iid= :iid)"),
-            {{"iid", iid}});
+    TQuery &q = db.qed;
+    q.Open(QStringLiteral("select fykh,spmc,dhsl,dhjf from fy_jfdhb where iid= :iid "), {{"iid", iid}});
+    if (q.IsEmpty()) throw EntryError(QStringLiteral("该兑换记录已不存在！"), QString());
+    const QString owner = q.AsString(QStringLiteral("fykh")), spmc = q.AsString(QStringLiteral("spmc"));
+    const double dhsl = q.AsFloat(QStringLiteral("dhsl")), dhjf = q.AsFloat(QStringLiteral("dhjf"));
+    q.Close();
+    // The row may carry a number the card had before a re-issue: the points go to the card now.
+    if (!CardNumbers(db, fykh).contains(owner))
+        throw EntryError(QStringLiteral("该兑换记录不是此会员的，不能删除！"), QString());
+    db.Exec(QStringLiteral("update fy_dhspszb set kcsl=coalesce(kcsl,0)+ :dhsl where spmc= :spmc "),
+            {{"dhsl", dhsl}, {"spmc", spmc}});
+    if (db.Exec(QStringLiteral("update fy_khkhb set fyjf=coalesce(fyjf,0)+ :dhjf where fykh= :fykh "),
+                {{"dhjf", dhjf}, {"fykh", fykh}}) != 1)
+        throw EntryError(QStringLiteral("会员卡号") + fykh + QStringLiteral("不存在！"), QString());
     db.Exec(QStringLiteral("delete from fy_jfdhb where iid= :iid "), {{"iid", iid}});
     t.commit();
 }

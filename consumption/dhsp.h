@@ -26,10 +26,12 @@ void RemoveRedemption(Tdbhouse &db, const QString &fykh, const QString &spmc);
 void ReleaseRedemptions(Tdbhouse &db, const QString &fykh);
 // One transaction: the points checked again, the member's points and the catalogue stock reduced
 // (stock may go below zero), the rows stored, the work rows emptied. Throws DbError, or
-// std::runtime_error with the refusal to show; false when nothing was held.
+// EntryError with the refusal to show; false when nothing was held.
 bool SaveRedemption(Tdbhouse &db, const QString &fykh);
-// One transaction: the stored row `iid` deleted, its points and stock given back.
-void UndoRedemption(Tdbhouse &db, int iid);
+// One transaction: the stored row `iid` of the card `fykh` (or of a number the card replaced)
+// deleted, its points given back to the card and its stock to the catalogue. A row of another
+// card is refused (EntryError).
+void UndoRedemption(Tdbhouse &db, const QString &fykh, int iid);
 
 // 商品兑换 — goods for the member's points, one unit per selection
 class TFormdhsp : public QDialog {

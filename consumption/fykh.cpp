@@ -18,6 +18,8 @@
 #include "cards/xzfyk.h"
 #include "consumption/csxh.h"
 #include "consumption/dhsp.h"
+#include "consumption/jffsxh.h"
+#include "consumption/scpz.h"
 #include "consumption/xzxh.h"
 #include "core/clock.h"
 #include "core/convert.h"
@@ -43,7 +45,18 @@ QString SumText(const QVariant &v) {
 }
 }  // namespace
 
+QString ExactCard(Tdbhouse &db, const QString &text) {
+    if (text.isEmpty()) return {};
+    return db.Scalar(QStringLiteral("select fykh from fy_khkhb where fykh= :fykh "), {{"fykh", text}})
+        .toString();
+}
+
 void OpenMemberLookup(TQuery &q, const QString &text) {
+    // No stored text is this long; the engine refuses very long patterns.
+    if (text.size() > kSearchTextLength) {
+        q.Open(QStringLiteral("select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where 0"));
+        return;
+    }
     q.Open(QStringLiteral("select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where fykh like :prefix or "
                           "pyzjh like :contains or lxdh like :prefix or cphm like :contains order by fykh"),
            {{"prefix", text + '%'}, {"contains", '%' + text + '%'}});
@@ -96,6 +109,19 @@ double CountsLeft(Tdbhouse &db, const QString &fykh) {
         .Scalar(QStringLiteral("select sum(kycs) as expr1000 from fy_csxhxmb_bak where fykh= :fykh "),
                 {{"fykh", fykh}})
         .toDouble();
+}
+
+bool ReprintVoucher(Tdbhouse &db, const QString &pzhm) {
+    TQuery &q = db.qed;
+    q.Open(QStringLiteral("select fykh,fyxm,fkfs,xhcs from fy_xhhzb where pzhm= :pzhm "), {{"pzhm", pzhm}});
+    const bool counts = q.AsString(QStringLiteral("fkfs")) == QStringLiteral("次数");
+    CountMember member;
+    member.fykh = q.AsString(QStringLiteral("fykh"));
+    member.fyxm = q.AsString(QStringLiteral("fyxm"));
+    const CountResult result{pzhm, q.AsFloat(QStringLiteral("xhcs"))};
+    q.Close();
+    return counts ? PrintVoucher(CountVoucherLayout(CountVoucherOf(db, member, result)))
+                  : PrintVoucher(ConsumptionVoucherLayout(ConsumptionVoucherOf(db, pzhm)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,6 +177,7 @@ QWidget *TFormfykh::BuildMember() {
     auto *layout = new QVBoxLayout(box);
     auto *lookup = new QHBoxLayout;
     edLookup = new QLineEdit(box);
+    edLookup->setMaxLength(kSearchTextLength);
     ChainEnter({edLookup}, [this] { Lookup(); });
     btnSearch = new QPushButton(QStringLiteral("查询"), box);
     btnBrowse = new QPushButton(QStringLiteral("游览"), box);
@@ -224,7 +251,9 @@ QWidget *TFormfykh::BuildConsumptionTab() {
     btnCountConsumption = new QPushButton(QStringLiteral("计次消费"), page);
     btnCountReversal = new QPushButton(QStringLiteral("次数消费冲正"), page);
     btnAmountReversal = new QPushButton(QStringLiteral("金额消费冲正"), page);
-    for (QPushButton *b : {btnNewConsumption, btnCountConsumption, btnCountReversal, btnAmountReversal})
+    btnReprint = new QPushButton(QStringLiteral("补打消费单"), page);
+    for (QPushButton *b :
+         {btnNewConsumption, btnCountConsumption, btnCountReversal, btnAmountReversal, btnReprint})
         buttons->addWidget(b);
     buttons->addStretch();
     status_ = new QStatusBar(page);
@@ -246,6 +275,11 @@ QWidget *TFormfykh::BuildConsumptionTab() {
     OnClick(btnCountConsumption, [this] { CountConsumption(false); });
     OnClick(btnCountReversal, [this] { CountConsumption(true); });
     OnClick(btnAmountReversal, [this] { NewConsumption(EntryMode::Reversal); });
+    OnClick(btnReprint, [this] {
+        const QVariant pzhm = CurrentValue(gridConsumptions, QStringLiteral("pzhm"));
+        if (pzhm.isNull()) return ShowMessage(QStringLiteral("请先在消费列表中选择要补打的消费！"));
+        ReprintVoucher(*dbhouse, pzhm.toString());
+    });
     return page;
 }
 
@@ -322,29 +356,38 @@ void TFormfykh::Clear() {
 }
 
 void TFormfykh::Lookup() {
-    TQuery &members = dbhouse->qfygl;
-    OpenMemberLookup(members, edLookup->text());
-    if (members.IsEmpty()) {
-        members.Close();
-        ShowMessage(QStringLiteral("没有您需要查询的数据！"));
-        return;
+    const QString text = edLookup->text();
+    // A whole card number (the walk-in's "0000" above all) is served at once, without the
+    // picker of every plate and phone that merely contains it.
+    QString chosen = ExactCard(*dbhouse, text);
+    if (chosen.isEmpty()) {
+        TQuery &members = dbhouse->qfygl;
+        OpenMemberLookup(members, text);
+        if (members.IsEmpty()) {
+            members.Close();
+            ShowMessage(QStringLiteral("没有您需要查询的数据！"));
+            return;
+        }
+        chosen = PickMember(members);
     }
-    const QString chosen = PickMember(members);
-    if (!chosen.isEmpty()) ShowMember(chosen);
-    if (!Checked()) return;
-    LoadLists();
-    RefreshTotals();
-    edLookup->setFocus();
-    edLookup->selectAll();
+    ShowChosen(chosen);
 }
 
 void TFormfykh::Browse() {
     TQuery &members = dbhouse->qfygl;
     OpenMemberLookup(members, QString());
-    const QString chosen = PickMember(members);
-    if (!chosen.isEmpty()) ShowMember(chosen);
+    ShowChosen(PickMember(members));
+}
+
+// Shows the member chosen (an empty choice keeps the one shown), then checks it and loads
+// everything of the member now shown, so that no list of another member stays.
+void TFormfykh::ShowChosen(const QString &fykh) {
+    if (!fykh.isEmpty()) ShowMember(fykh);
     if (!Checked()) return;
-    OpenConsumptions(dbhouse->qxhhz, Card());
+    LoadLists();
+    RefreshTotals();
+    edLookup->setFocus();
+    edLookup->selectAll();
 }
 
 // The only match, or the one the operator picks; empty when the picker is left with "返回".
@@ -434,8 +477,10 @@ void TFormfykh::NewConsumption(EntryMode mode) {
     if (!PasswordPasses()) return;
     TFormxzxh entry(Buyer(), mode, this);
     entry.exec();
+    // After a reversal the totals of the card stay in view; after a sale they go with it.
+    if (mode == EntryMode::Reversal) RefreshTotals();
     Clear();
-    RefreshTotals();
+    if (mode == EntryMode::Consumption) RefreshTotals();
     edLookup->setFocus();
 }
 
@@ -451,8 +496,8 @@ void TFormfykh::CountConsumption(bool reversal) {
     TFormcsxh window({m.fykh, m.fyxm, m.cphm, m.ppxh, m.yhfs, m.fydj},
                      reversal ? CountMode::Reversal : CountMode::Consumption, this);
     window.exec();
-    Clear();
     RefreshTotals();
+    Clear();
     edLookup->setFocus();
 }
 
@@ -476,7 +521,7 @@ void TFormfykh::UndoRedemption() {
     const QString spmc = CurrentValue(gridRedemptions, QStringLiteral("spmc")).toString();
     if (!AskYesNo(QStringLiteral("您确定要删除兑换商品名称为：") + spmc + QStringLiteral("的记录吗？")))
         return;
-    RunEntry([&] { ::UndoRedemption(*dbhouse, iid.toInt()); });
+    RunEntry([&] { ::UndoRedemption(*dbhouse, Card(), iid.toInt()); });
     ShowMember(Card());  // the points came back
     ReloadTabLists();
 }

@@ -18,6 +18,8 @@ class TQuery;
 class Tdbhouse;
 struct PurchaseMember;
 
+// The card whose number is exactly `text`; empty when there is none.
+QString ExactCard(Tdbhouse &db, const QString &text);
 // Opens `q` on the members whose card number or phone begins with `text` or whose pinyin
 // initials or plate contain it, in card order; only the columns the member picker lists, so
 // that a short text matching every member stays light. An empty text matches every member.
@@ -35,6 +37,9 @@ struct ConsumptionTotals {
     QVariant ssje, xhcs, sdjf;
 };
 ConsumptionTotals ReadConsumptionTotals(Tdbhouse &db, const QString &fykh);
+// Prints the voucher of a stored consumption (or count consumption) again; false when the printer
+// could not start.
+bool ReprintVoucher(Tdbhouse &db, const QString &pzhm);
 // The service counts left on a card (fy_csxhxmb_bak).
 double CountsLeft(Tdbhouse &db, const QString &fykh);
 
@@ -70,7 +75,7 @@ class TFormfykh : public QWidget {
     QTableView *gridConsumptions = nullptr, *gridReminders = nullptr, *gridRedemptions = nullptr,
                *gridLines = nullptr;
     QPushButton *btnNewConsumption = nullptr, *btnCountConsumption = nullptr, *btnCountReversal = nullptr,
-                *btnAmountReversal = nullptr;
+                *btnAmountReversal = nullptr, *btnReprint = nullptr;
     QPushButton *btnReminderAdd = nullptr, *btnReminderEdit = nullptr, *btnReminderDelete = nullptr;
     QPushButton *btnRedeem = nullptr, *btnUndoRedemption = nullptr;
 
@@ -86,6 +91,7 @@ class TFormfykh : public QWidget {
     void Lookup();
     void Browse();
     QString PickMember(TQuery &members);
+    void ShowChosen(const QString &fykh);
     void ShowMember(const QString &fykh);
     bool Checked();
     void LoadLists();

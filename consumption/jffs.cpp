@@ -1,5 +1,7 @@
 #include "consumption/jffs.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,9 +27,11 @@ bool Negated(SettlementKind kind) {
     return kind == SettlementKind::Reversal;
 }
 
-std::optional<double> Negate(std::optional<double> v, bool negate) {
-    if (v && negate) return -*v;
-    return v;
+// A reversal's payment row carries every amount negated.
+void NegateAmounts(Payment &p) {
+    p.sfje = -p.sfje;
+    for (std::optional<double> *v : {&p.xsje, &p.czkxhje, &p.xykxhje, &p.djjxhje})
+        if (*v) *v = -**v;
 }
 
 // Parses a combined part: empty means 0.
@@ -40,8 +44,50 @@ bool PartValue(const QString &text, const char *name, double *value, QString *er
         *error = QString::fromUtf8(name) + QStringLiteral("不是有效的金额：") + text;
         return false;
     }
-    *error = AmountLimitRefusal(QString::fromUtf8(name), *value);
-    return error->isEmpty();
+    return true;
+}
+
+bool CardSide(SettlementKind kind) {
+    return kind != SettlementKind::Consumption && kind != SettlementKind::Reversal;
+}
+
+double Amount(const std::optional<double> &v) {
+    return v ? *v : 0.0;
+}
+
+// The refusal of a payment as the clerk typed it (amounts not yet negated for a reversal).
+QString EnteredPaymentRefusal(SettlementKind kind, const Payment &p) {
+    const double stored = Amount(p.czkxhje);
+    // The card-side windows take money in: paying them from the card itself would credit it twice.
+    if (CardSide(kind) && (p.method == PayMethod::StoredValue || RoundTo(2, stored) != 0))
+        return QStringLiteral("办卡和充值不能用储值卡付款！");
+    const struct {
+        const char *name;
+        double value;
+    } amounts[] = {{"应收金额", p.sfje},
+                   {"现金付款", Amount(p.xsje)},
+                   {"储值卡付款", stored},
+                   {"信用卡付款", Amount(p.xykxhje)},
+                   {"代金卷付款", Amount(p.djjxhje)}};
+    for (const auto &a : amounts) {
+        const QString limit = AmountLimitRefusal(QString::fromUtf8(a.name), a.value);
+        if (!limit.isEmpty()) return limit;
+    }
+    // A consumption only takes money and a reversal only gives it back; top-ups may correct.
+    if (!CardSide(kind))
+        for (const auto &a : amounts)
+            if (RoundTo(2, a.value) < 0)
+                return (kind == SettlementKind::Reversal && QLatin1String(a.name) == QLatin1String("应收金额")
+                            ? QStringLiteral("冲正金额")
+                            : QString::fromUtf8(a.name)) +
+                       QStringLiteral("不能为负数！");
+    if (p.method == PayMethod::Combined) {
+        const double sum = RoundTo(2, Amount(p.xsje) + stored + Amount(p.xykxhje) + Amount(p.djjxhje));
+        if (std::fabs(sum - RoundTo(2, p.sfje)) >= 0.005)
+            return QStringLiteral("联合结帐各项付款合计%1元，不等于应收金额%2元！")
+                .arg(FormatGeneral(sum), FormatGeneral(RoundTo(2, p.sfje)));
+    }
+    return {};
 }
 
 // The spendable balance the card holds now.
@@ -78,8 +124,6 @@ bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *ou
         *error = QStringLiteral("应收金额不是有效的金额：") + e.due;
         return false;
     }
-    *error = AmountLimitRefusal(QStringLiteral("应收金额"), due);
-    if (!error->isEmpty()) return false;
     Payment p;
     p.method = e.method;
     p.sffs = e.method == PayMethod::Mobile ? e.mobileMethod : QString::fromUtf8(kMethodTexts[int(e.method)]);
@@ -107,8 +151,6 @@ bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *ou
                 !PartValue(e.creditPart, "信用卡付款", &credit, error) ||
                 !PartValue(e.voucherPart, "代金卷付款", &voucher, error))
                 return false;
-            // A new card cannot pay for itself.
-            if (kind == SettlementKind::CardIssue) stored = 0;
             p.xsje = cash;
             p.czkxhje = stored;
             p.xykxhje = credit;
@@ -116,12 +158,9 @@ bool PaymentFromEntry(SettlementKind kind, const SettlementEntry &e, Payment *ou
             break;
         }
     }
-    const bool negate = Negated(kind);
-    if (negate) p.sfje = -p.sfje;
-    p.xsje = Negate(p.xsje, negate);
-    p.czkxhje = Negate(p.czkxhje, negate);
-    p.xykxhje = Negate(p.xykxhje, negate);
-    p.djjxhje = Negate(p.djjxhje, negate);
+    *error = EnteredPaymentRefusal(kind, p);
+    if (!error->isEmpty()) return false;
+    if (Negated(kind)) NegateAmounts(p);
     *out = p;
     return true;
 }
@@ -143,6 +182,11 @@ SerialKind SerialOf(SettlementKind kind) {
 
 void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment,
                    const SettlementOperation &operation) {
+    // The same refusals as at entry: a caller cannot book what the window would not take.
+    Payment entered = payment;
+    if (Negated(kind)) NegateAmounts(entered);
+    const QString refusal = EnteredPaymentRefusal(kind, entered);
+    if (!refusal.isEmpty()) throw EntryError(refusal, QString());
     Transaction t(db, QStringLiteral("收费"));
     payment.jylsh = NextSerial(db, SerialOf(kind));
     WritePaymentRow(db, payment);
@@ -162,7 +206,10 @@ TFormjffs::TFormjffs(SettlementKind kind, QWidget *parent) : QDialog(parent), ki
     BuildTabs();
     BuildButtons();
     const bool cardSide = IsCardSide();
+    // Hidden alone, the tab could still be reached with the arrow keys on the tab bar.
     PageControl1->setTabVisible(int(PayMethod::StoredValue), !cardSide);
+    PageControl1->setTabEnabled(int(PayMethod::StoredValue), !cardSide);
+    storedPart->setEnabled(!cardSide);
     const PayMethod opening = kind == SettlementKind::CountTopUp ? PayMethod::Mobile
                               : cardSide                         ? PayMethod::Cash
                                                                  : PayMethod::StoredValue;
@@ -172,7 +219,7 @@ TFormjffs::TFormjffs(SettlementKind kind, QWidget *parent) : QDialog(parent), ki
 }
 
 bool TFormjffs::IsCardSide() const {
-    return kind_ != SettlementKind::Consumption && kind_ != SettlementKind::Reversal;
+    return CardSide(kind_);
 }
 
 void TFormjffs::BuildTabs() {
@@ -386,7 +433,15 @@ void TFormjffs::OnConfirm() {
     if (!Commit(payment)) return;
     payment_ = payment;
     confirmed_ = true;
-    AfterCommit(payment_);
+    // The payment is stored: a failure after it (reading or printing the voucher) must not keep
+    // the window open over a settled sale.
+    try {
+        AfterCommit(payment_);
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        ShowMessage(QStringLiteral("收费已保存，但小票未能打印：") +
+                    (db ? db->UserText() : QString::fromUtf8(e.what())));
+    }
     accept();
 }
 
@@ -394,6 +449,9 @@ bool TFormjffs::Commit(Payment &payment) {
     try {
         RunSettlement(*dbhouse, kind_, payment, operation_);
         return true;
+    } catch (const EntryError &e) {
+        ShowMessage(e.text);
+        return false;
     } catch (const DbError &e) {
         ShowError(e.UserText());
         return false;

@@ -1,7 +1,6 @@
 #include "consumption/jffsxh.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "cards/membercard.h"
 #include "core/Global.h"
@@ -9,6 +8,7 @@
 #include "core/convert.h"
 #include "data/dbware.h"
 #include "data/schema.h"
+#include "ui/entry.h"
 #include "ui/messages.h"
 
 namespace {
@@ -129,10 +129,12 @@ void NegateLines(Tdbhouse &db) {
 
 // Items kept in stock lose what the lines sold; lines whose item is gone are skipped.
 void TakeStock(Tdbhouse &db) {
-    db.Exec(QStringLiteral("update fy_spmcszb set spsl=coalesce(spsl,0)-(select sum(w.sl) from fy_xhmxlsb w "
-                           "where w.spmc=fy_spmcszb.spmc) where sfcykc= :sfcykc and spmc in (select spmc "
-                           "from fy_xhmxlsb)"),
-            {{"sfcykc", QStringLiteral("是")}});
+    // Stored to three decimals, so that fractional quantities (1.1 + 2.2) cannot drift.
+    db.Exec(
+        QStringLiteral("update fy_spmcszb set spsl=round(coalesce(spsl,0)-(select sum(w.sl) from fy_xhmxlsb "
+                       "w where w.spmc=fy_spmcszb.spmc),3) where sfcykc= :sfcykc and spmc in (select spmc "
+                       "from fy_xhmxlsb)"),
+        {{"sfcykc", QStringLiteral("是")}});
 }
 
 void WriteConversion(Tdbhouse &db, const ConsumptionInput &in, double cumulative, const Conversion &c) {
@@ -195,7 +197,8 @@ double StoredValuePart(const Payment &payment) {
 QString StoredValueRefusal(const Payment &payment, double balance) {
     const double part = StoredValuePart(payment);
     if (part < 0) return QStringLiteral("储值卡付款不能为负数！");
-    if (ExceedsBalance(part, balance)) return QStringLiteral("储值卡余额不足，请先充值，再消费");
+    // A card below zero can still pay by any other method.
+    if (part > 0 && ExceedsBalance(part, balance)) return QStringLiteral("储值卡余额不足，请先充值，再消费");
     return {};
 }
 
@@ -213,7 +216,7 @@ ConsumptionResult Settle(Tdbhouse &db, const ConsumptionInput &in, const Payment
     MemberMoney m = ReadMemberMoney(db, in.fykh);
     if (!reversal) {
         const QString refusal = StoredValueRefusal(payment, m.kxhje);
-        if (!refusal.isEmpty()) throw std::runtime_error(refusal.toStdString());
+        if (!refusal.isEmpty()) throw EntryError(refusal, QString());
     }
     const bool walkIn = in.fykh == kWalkInCard;
     const double amount = Cents(payment.sfje);
@@ -299,7 +302,9 @@ void TFormjffsxh::SetConsumption(const ConsumptionInput &in) {
     });
     SetOperation([in](Tdbhouse &db, const Payment &p) { SettleConsumption(db, in, p); });
     SetVoucherPrinter([](const Payment &p) {
-        PrintVoucher(ConsumptionVoucherLayout(ConsumptionVoucherOf(*dbhouse, p.jylsh)));
+        if (!PrintVoucher(ConsumptionVoucherLayout(ConsumptionVoucherOf(*dbhouse, p.jylsh))))
+            ShowMessage(
+                QStringLiteral("消费已保存，消费单未能打印：可在会员消费界面选中这笔消费后按“补打消费单”。"));
     });
 }
 

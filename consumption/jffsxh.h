@@ -61,7 +61,7 @@ void CopyLines(Tdbhouse &db, const QString &pzhm);
 // under the payment's serial, the summary, the member's balance, points and cumulative amount
 // (with its conversion into cash), the stock of the products sold; the work table is emptied.
 // The walk-in card keeps no balance and no points. The stored-value part is checked again against
-// the balance read here. Throws DbError, or std::runtime_error with the refusal to show.
+// the balance read here. Throws DbError, or EntryError with the refusal to show.
 ConsumptionResult SettleConsumption(Tdbhouse &db, const ConsumptionInput &in, const Payment &payment);
 // The writes of a reversal whose payment (of a reversal settlement) carries the negated amounts:
 // the lines stored negated, the summary, the member's points taken back, cumulative amount reduced

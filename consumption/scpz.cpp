@@ -98,17 +98,52 @@ void AmountInWordsRow(Flow &f, const QString &words, int width) {
           true);
 }
 
-void LinesTable(Flow &f, const QList<ConsumptionVoucherLine> &lines, int width) {
-    const int price = 70, qty = 112, amount = 140;
-    f.Row({{0, price, QStringLiteral("名称")},
-           {price, qty - price, QStringLiteral("单价")},
-           {qty, amount - qty, QStringLiteral("数量")},
-           {amount, width - amount, QStringLiteral("金额")}});
-    for (const ConsumptionVoucherLine &l : lines)
-        f.Row({{0, price, WrapProductName(l.spmc)},
-               {price, qty - price, QString::number(l.zhdj, 'g', 15)},
-               {qty, amount - qty, QString::number(l.sl, 'g', 15)},
-               {amount, width - amount, MaskAmount(l.hjje)}});
+// Width a cell needs so that its widest line is drawn whole.
+int CellWidth(const QString &text, int pixelSize = 12, bool bold = false) {
+    const QFontMetrics metrics(VoucherFont(pixelSize, bold));
+    int widest = 0;
+    for (const QString &line : PrintedText(text).split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 2 * kTextInset + 2;
+}
+
+// The columns of the lines table, as wide as their widest text; the name column takes what is
+// left of the voucher's designed width.
+struct LineColumns {
+    int name = 0, price = 0, qty = 0, amount = 0;
+    int Width() const { return name + price + qty + amount; }
+};
+
+QStringList LineTexts(const ConsumptionVoucherLine &l) {
+    return {WrapProductName(l.spmc), QString::number(l.zhdj, 'g', 15), QString::number(l.sl, 'g', 15),
+            MaskAmount(l.hjje)};
+}
+
+LineColumns LineColumnsOf(const QList<ConsumptionVoucherLine> &lines, int designWidth) {
+    int widths[4] = {CellWidth(QStringLiteral("名称")), CellWidth(QStringLiteral("单价")),
+                     CellWidth(QStringLiteral("数量")), CellWidth(QStringLiteral("金额"))};
+    for (const ConsumptionVoucherLine &l : lines) {
+        const QStringList texts = LineTexts(l);
+        for (int i = 0; i < 4; ++i) widths[i] = std::max(widths[i], CellWidth(texts[i]));
+    }
+    LineColumns c{widths[0], widths[1], widths[2], widths[3]};
+    c.name = std::max(c.name, designWidth - c.price - c.qty - c.amount);
+    return c;
+}
+
+void LinesTable(Flow &f, const QList<ConsumptionVoucherLine> &lines, const LineColumns &c) {
+    const int price = c.name, qty = price + c.price, amount = qty + c.qty;
+    f.Row({{0, c.name, QStringLiteral("名称")},
+           {price, c.price, QStringLiteral("单价")},
+           {qty, c.qty, QStringLiteral("数量")},
+           {amount, c.amount, QStringLiteral("金额")}});
+    for (const ConsumptionVoucherLine &l : lines) {
+        const QStringList texts = LineTexts(l);
+        f.Row({{0, c.name, texts[0]},
+               {price, c.price, texts[1]},
+               {qty, c.qty, texts[2]},
+               {amount, c.amount, texts[3]}});
+    }
 }
 
 void Paint(QPainter &p, const VoucherLayout &layout) {
@@ -166,8 +201,21 @@ QString MaskAmount(double value) {
     return value < 0 ? QStringLiteral("-") + digits : digits;
 }
 
+// The balance layout's rows hold two caption/value pairs side by side; a half is as wide as
+// its widest pair needs.
+int BalanceHalfWidth(const ConsumptionVoucher &v, int designHalf) {
+    int half = designHalf;
+    for (const auto &[caption, value] :
+         {std::pair{34, v.khkh}, {30, v.czrq}, {34, v.khmc}, {30, v.bccz}, {40, v.xye}, {40, v.yye}})
+        half = std::max(half, caption + CellWidth(value));
+    return half;
+}
+
 VoucherLayout ConsumptionVoucherLayout(const ConsumptionVoucher &v) {
-    const int width = v.withBalance ? 200 : 173;
+    const int designWidth = v.withBalance ? 200 : 173;
+    const LineColumns columns = LineColumnsOf(v.lines, designWidth);
+    int width = std::max(designWidth, columns.Width());
+    if (v.withBalance) width = std::max(width, 2 * BalanceHalfWidth(v, designWidth / 2));
     Flow f = v.withBalance ? Flow("Tscpzxhfm", {0.21, 2.86, 0.21, 2.33}, width)
                            : Flow("Tscpzxhfm2", {0.21, 1.53, 0.74, 1.53}, width);
     f.Centred(ShopParams.strgsmc, 19);
@@ -192,7 +240,7 @@ VoucherLayout ConsumptionVoucherLayout(const ConsumptionVoucher &v) {
               true);
         AmountInWordsRow(f, v.dx, width);
     }
-    LinesTable(f, v.lines, width);
+    LinesTable(f, v.lines, LineColumnsOf(v.lines, width));
     f.Row({{0, width / 2, Jz()}, {width / 2, width / 2, QStringLiteral("金额小计:") + v.qsum}});
     f.Line(v.qrss);
     f.Line(QStringLiteral("..."));
@@ -258,14 +306,14 @@ VoucherLayout IssueVoucherLayout(const IssueVoucher &v) {
     return f.Layout();
 }
 
-void PrintVoucher(const VoucherLayout &layout, int copies) {
-    if (copies <= 0) return;
-    PrintDirect(PageOf(layout),
-                [&](QPrinter &printer, QPainter &p) { PaintCopies(printer, p, layout, copies); });
+bool PrintVoucher(const VoucherLayout &layout, int copies) {
+    if (copies <= 0) return true;
+    return PrintDirect(PageOf(layout),
+                       [&](QPrinter &printer, QPainter &p) { PaintCopies(printer, p, layout, copies); });
 }
 
-void PrintVoucher(const VoucherLayout &layout) {
-    PrintVoucher(layout, ShopParams.dyfs);
+bool PrintVoucher(const VoucherLayout &layout) {
+    return PrintVoucher(layout, ShopParams.dyfs);
 }
 
 void PreviewVoucher(const VoucherLayout &layout) {

@@ -83,8 +83,8 @@ QString WrapProductName(const QString &name);
 QString MaskAmount(double value);
 
 // `copies` copies (ShopParams.dyfs by default) sent to the printer without preview, one page
-// each; nothing for 0 or less.
-void PrintVoucher(const VoucherLayout &layout, int copies);
-void PrintVoucher(const VoucherLayout &layout);
+// each; nothing for 0 or less. False (after ShowError) when the printer cannot start.
+bool PrintVoucher(const VoucherLayout &layout, int copies);
+bool PrintVoucher(const VoucherLayout &layout);
 // The voucher in the print preview.
 void PreviewVoucher(const VoucherLayout &layout);

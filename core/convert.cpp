@@ -116,7 +116,8 @@ bool ExceedsBalance(double amount, double balance) {
 }
 
 QString AmountLimitRefusal(const QString &caption, double value) {
-    if (std::fabs(value) < 1e9) return {};
+    // On the value stored: 999999999.995 is written as a billion.
+    if (std::fabs(RoundTo(2, value)) < 1e9) return {};
     return caption + QStringLiteral("不能达到十亿元！");
 }
 

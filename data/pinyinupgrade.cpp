@@ -1,5 +1,7 @@
 #include "data/pinyinupgrade.h"
 
+#include <iterator>
+
 #include "core/pinyin.h"
 #include "data/dbware.h"
 
@@ -48,12 +50,16 @@ int RecomputeColumn(Tdbhouse &db, const InitialsColumn &c) {
 
 }  // namespace
 
-int RecomputePinyinInitials(Tdbhouse &db) {
+int RecomputePinyinInitials(Tdbhouse &db, const std::function<void(double)> &progress) {
     Transaction t(db, QStringLiteral("更新拼音助记符"));
     db.Exec(QStringLiteral(
         "create temp table pyzjh_change(name text, old text, new text, primary key(name, old))"));
     int changed = 0;
-    for (const InitialsColumn &c : kInitialsColumns) changed += RecomputeColumn(db, c);
+    int done = 0;
+    for (const InitialsColumn &c : kInitialsColumns) {
+        changed += RecomputeColumn(db, c);
+        if (progress) progress(double(++done) / std::size(kInitialsColumns));
+    }
     db.Exec(QStringLiteral("drop table temp.pyzjh_change"));
     t.commit();
     return changed;

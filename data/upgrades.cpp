@@ -1,10 +1,9 @@
 #include "data/upgrades.h"
 
-#include "data/pinyinupgrade.h"
-
-#include <iterator>
+#include <algorithm>
 
 #include "data/dbware.h"
+#include "data/pinyinupgrade.h"
 #include "data/schema.h"
 
 namespace {
@@ -88,6 +87,14 @@ void KeysWithoutCase(Tdbhouse &db) {
     MatchKeyColumns(db);
 }
 
+UpgradeProgress &Progress() {
+    static UpgradeProgress progress;
+    return progress;
+}
+
+// A step's own progress (0–1) reported within the share of the pending steps it has.
+std::function<void(double)> stepProgress;
+
 struct UpgradeStep {
     int version;  // the version the step brings a file to
     void (*run)(Tdbhouse &db);
@@ -95,7 +102,7 @@ struct UpgradeStep {
 
 // Initials of names stored before the pinyin routine read whole words (长安 "za" → "ca").
 void InitialsReadByWords(Tdbhouse &db) {
-    RecomputePinyinInitials(db);
+    RecomputePinyinInitials(db, stepProgress);
 }
 
 // Files without upgrades carry version 1. Append new steps at the end.
@@ -111,6 +118,10 @@ constexpr bool NumberedInOrder() {
 }
 static_assert(NumberedInOrder(), "upgrade steps are numbered 2, 3, 4, ... in order");
 }  // namespace
+
+void SetUpgradeProgress(UpgradeProgress progress) {
+    Progress() = std::move(progress);
+}
 
 int SchemaVersion() {
     return kSteps[std::size(kSteps) - 1].version;
@@ -131,11 +142,18 @@ bool UpgradeDatabase(Tdbhouse &db, QString *why) {
             *why = NewerDatabaseText(version);
             return false;
         }
+        const int pending = SchemaVersion() - version;
+        int done = 0;
         for (const UpgradeStep &step : kSteps) {
             if (StoredVersion(db) >= step.version) continue;
             Transaction t(db, kOperation);
             if (StoredVersion(db) >= step.version) continue;  // another program upgraded it meanwhile
+            stepProgress = [done, pending](double part) {
+                if (Progress()) Progress()(int(100 * (done + part) / std::max(pending, 1)));
+            };
+            stepProgress(0);
             step.run(db);
+            ++done;
             db.Exec(QStringLiteral("PRAGMA user_version=%1").arg(step.version));
             t.commit();
         }

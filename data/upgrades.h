@@ -8,9 +8,16 @@
 // `{n, StepName}` to kSteps there; SchemaVersion() follows, and new files are stamped with it.
 // CreateDatabase builds the latest schema directly, so a step only has to change older files.
 
+#include <functional>
+
 #include <QString>
 
 class Tdbhouse;
+
+// Told how far the pending steps have come (0–100), so that a long upgrade at start-up shows a
+// please-wait box; only called when a step runs.
+using UpgradeProgress = std::function<void(int percent)>;
+void SetUpgradeProgress(UpgradeProgress progress);
 
 // The schema version this program writes and reads.
 int SchemaVersion();

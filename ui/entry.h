@@ -26,6 +26,10 @@ class EntryError : public std::runtime_error {
     QString field;
 };
 
+// Search boxes take at most this many characters: no stored text is longer, and the engine
+// refuses a LIKE pattern of tens of thousands of characters.
+constexpr int kSearchTextLength = 100;
+
 // A box holding nothing but spaces is as empty as one holding nothing.
 bool IsBlank(const QString &text);
 // Throws EntryError(message, field) when `text` is blank.

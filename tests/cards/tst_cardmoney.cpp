@@ -117,16 +117,16 @@ const SettlementCase kCases[] = {
     {"issue count-only, 支付宝", Operation::Issue, Entry(PayMethod::Mobile, "150", "", "", "", "", "支付宝"),
      "支付宝", 150, 150.0, none, none, none, 150, 0, 0, 150, "办卡充值150元包括次数充值150元", 0, 15, 0, 10,
      100},
-    // Combined: the stored-value part of a new card is recorded as 0 whatever was typed.
-    {"issue count-only, combined", Operation::Issue, Entry(PayMethod::Combined, "150", "100", "30", "20", ""),
-     "联合结帐", 150, 100.0, 0.0, 20.0, 0.0, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15, 0, 10, 100},
+    // Combined: a new card has no stored-value part to pay with.
+    {"issue count-only, combined", Operation::Issue, Entry(PayMethod::Combined, "150", "100", "", "30", "20"),
+     "联合结帐", 150, 100.0, 0.0, 30.0, 20.0, 150, 0, 0, 150, "办卡充值150元消费收费150元", 0, 15, 0, 10, 100},
     // Stored-value top-up of 100 at factor 1.1 onto a balance of 50: 110 credited.
     {"top-up, cash", Operation::TopUp, Entry(PayMethod::Cash, "100"), "现金", 100, 100.0, none, none, none,
      100, 110, 50, 160, "老客户", 160, 3, 0, 0, 0},
     {"top-up, voucher", Operation::TopUp, Entry(PayMethod::Voucher, "100"), "代金卷", 100, none, none, none,
      100.0, 100, 110, 50, 160, "老客户", 160, 3, 0, 0, 0},
     {"top-up, combined parts as typed", Operation::TopUp,
-     Entry(PayMethod::Combined, "100", "50", "20", "30", ""), "联合结帐", 100, 50.0, 20.0, 30.0, 0.0, 100,
+     Entry(PayMethod::Combined, "100", "50", "", "20", "30"), "联合结帐", 100, 50.0, 0.0, 20.0, 30.0, 100,
      110, 50, 160, "老客户", 160, 3, 0, 0, 0},
     {"top-up, 微信", Operation::TopUp, Entry(PayMethod::Mobile, "100"), "微信", 100, 100.0, none, none, none,
      100, 110, 50, 160, "老客户", 160, 3, 0, 0, 0},

@@ -9,6 +9,7 @@
 #include "data/dbware.h"
 #include "support/counter.h"
 #include "support/testenv.h"
+#include "ui/entry.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,11 +124,42 @@ class TestPointsRedemption : public QObject {
         const int iid = db.Scalar("select iid from fy_jfdhb").toInt();
         db.Exec(
             "create trigger fail_undo before delete on fy_jfdhb begin select raise(abort,'injected'); end");
-        QVERIFY_THROWS_EXCEPTION(DbError, UndoRedemption(db, iid));
+        QVERIFY_THROWS_EXCEPTION(DbError, UndoRedemption(db, "1001", iid));
         QCOMPARE(State(db), QStringLiteral("20 20 / 8 0 / 1 0"));
         db.Exec("drop trigger fail_undo");
-        UndoRedemption(db, iid);
+        UndoRedemption(db, "1001", iid);
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
+    }
+
+    // The undo takes the card shown with the row: another card's row is refused, and a row stored
+    // under the number a re-issued card had gives its points to the card it became.
+    void undoGivesThePointsToTheCardShown() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeRedemptionShop(db, 100);
+        TestMember other;
+        other.fykh = "1002";
+        other.fyxm = "李四";
+        MakeMember(db, other);
+        Select(db, "香水");
+        SaveRedemption(db, "1001");
+        const int iid = db.Scalar("select iid from fy_jfdhb").toInt();
+        try {
+            UndoRedemption(db, "1002", iid);
+            QFAIL("another card's row was undone");
+        } catch (const EntryError &e) {
+            QCOMPARE(e.text, QStringLiteral("该兑换记录不是此会员的，不能删除！"));
+        }
+        QCOMPARE(State(db), QStringLiteral("60 20 / 9 0 / 1 0"));
+        QCOMPARE(db.Scalar("select fyjf from fy_khkhb where fykh='1002'").toDouble(), 10.0);
+
+        // 1001 re-issued as 2001 (the member row renamed, the old number recorded).
+        db.Exec("update fy_khkhb set fykh='2001' where fykh='1001'");
+        db.Exec("insert into fy_hkb(fykh,fyxm,xfykh,hkrq) values('1001','张三','2001','2026-03-15')");
+        UndoRedemption(db, "2001", iid);
+        QCOMPARE(db.Scalar("select fyjf from fy_khkhb where fykh='2001'").toDouble(), 100.0);
+        QCOMPARE(db.Scalar("select kcsl from fy_dhspszb where spmc='香水'").toDouble(), 10.0);
+        QCOMPARE(db.Scalar("select count(*) from fy_jfdhb").toInt(), 0);
     }
 
     // Through the window: the search narrows, Enter selects, the refusal shows, cancel gives back

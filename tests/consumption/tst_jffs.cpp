@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -10,10 +12,13 @@
 #include "consumption/jffsbk.h"
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
+#include "support/counter.h"
 #include "support/testenv.h"
+#include "ui/entry.h"
 
 Q_DECLARE_METATYPE(SettlementKind)
 Q_DECLARE_METATYPE(PayMethod)
+Q_DECLARE_METATYPE(SettlementEntry)
 
 namespace {
 using Row = QVariantList;  // sffs, sfje, xsje, czkxhje, xykxhje, djjxhje, bz
@@ -63,11 +68,11 @@ class TestSettlement : public QObject {
         QTest::newRow("voucher count top-up") << K::CountTopUp << M::Voucher << QStringList{"60"} << "CS"
                                               << Row{"代金卷", 60.0, null, null, null, 60.0, "充值"};
         QTest::newRow("combined, empty parts 0")
-            << K::Consumption << M::Combined << QStringList{"100", "50", "", "30", ""} << "XH"
-            << Row{"联合结帐", 100.0, 50.0, 0.0, 30.0, 0.0, "消费"};
+            << K::Consumption << M::Combined << QStringList{"80", "50", "", "30", ""} << "XH"
+            << Row{"联合结帐", 80.0, 50.0, 0.0, 30.0, 0.0, "消费"};
         QTest::newRow("combined issue, stored part 0")
-            << K::CardIssue << M::Combined << QStringList{"100", "40", "60", "", ""} << "BK"
-            << Row{"联合结帐", 100.0, 40.0, 0.0, 0.0, 0.0, "充值"};
+            << K::CardIssue << M::Combined << QStringList{"100", "40", "", "60", ""} << "BK"
+            << Row{"联合结帐", 100.0, 40.0, 0.0, 60.0, 0.0, "充值"};
         QTest::newRow("wechat") << K::CardIssue << M::Mobile << QStringList{"200", "", "", "", "", "微信"}
                                 << "BK" << Row{"微信", 200.0, 200.0, null, null, null, "充值"};
         QTest::newRow("alipay") << K::Consumption << M::Mobile
@@ -126,12 +131,137 @@ class TestSettlement : public QObject {
                                  &error));
     }
 
+    // What a window of the kind does not offer is refused at entry and again by the settlement
+    // itself, before anything is written.
+    void paymentsTheKindDoesNotTake_data() {
+        QTest::addColumn<SettlementKind>("kind");
+        QTest::addColumn<SettlementEntry>("entry");
+        QTest::addColumn<QString>("refusal");
+        using K = SettlementKind;
+        using M = PayMethod;
+        const QString cardSide = "办卡和充值不能用储值卡付款！";
+        QTest::newRow("issue by stored value") << K::CardIssue << Entry(M::StoredValue, "1250") << cardSide;
+        QTest::newRow("top-up by stored value")
+            << K::StoredValueTopUp << Entry(M::StoredValue, "100") << cardSide;
+        QTest::newRow("count top-up, stored part")
+            << K::CountTopUp << Entry(M::Combined, "100", "60", "40") << cardSide;
+        QTest::newRow("issue, stored part")
+            << K::CardIssue << Entry(M::Combined, "100", "40", "60") << cardSide;
+        QTest::newRow("negative sale") << K::Consumption << Entry(M::Cash, "-50") << "应收金额不能为负数！";
+        QTest::newRow("negative reversal") << K::Reversal << Entry(M::Cash, "-100") << "冲正金额不能为负数！";
+        QTest::newRow("reversal taking from the card")
+            << K::Reversal << Entry(M::Combined, "100", "150", "-50") << "储值卡付款不能为负数！";
+        QTest::newRow("sale, negative credit part")
+            << K::Consumption << Entry(M::Combined, "10", "20", "", "-10") << "信用卡付款不能为负数！";
+        QTest::newRow("parts short of the due") << K::Consumption << Entry(M::Combined, "142.5", "10", "20")
+                                                << "联合结帐各项付款合计30元，不等于应收金额142.5元！";
+        QTest::newRow("parts above the due")
+            << K::StoredValueTopUp << Entry(M::Combined, "100", "50", "", "50.01")
+            << "联合结帐各项付款合计100.01元，不等于应收金额100元！";
+        QTest::newRow("stored as a billion")
+            << K::Consumption << Entry(M::Cash, "999999999.995") << "应收金额不能达到十亿元！";
+        QTest::newRow("part stored as a billion")
+            << K::Reversal << Entry(M::Combined, "10", "999999999.995") << "现金付款不能达到十亿元！";
+        QTest::newRow("sale, negative stored part")
+            << K::Consumption << Entry(M::Combined, "100", "110", "-10") << "储值卡付款不能为负数！";
+        // Accepted: a correcting top-up, parts that drift in binary, the largest amount.
+        QTest::newRow("negative top-up") << K::StoredValueTopUp << Entry(M::Cash, "-50") << "";
+        QTest::newRow("0.1 + 0.2") << K::Consumption << Entry(M::Combined, "0.3", "0.1", "0.2") << "";
+        QTest::newRow("below a billion") << K::Consumption << Entry(M::Cash, "999999999.994") << "";
+    }
+    void paymentsTheKindDoesNotTake() {
+        QFETCH(SettlementKind, kind);
+        QFETCH(SettlementEntry, entry);
+        QFETCH(QString, refusal);
+        TestHome home;
+        Payment p;
+        QString error;
+        QCOMPARE(PaymentFromEntry(kind, entry, &p, &error), refusal.isEmpty());
+        QCOMPARE(error, refusal);
+        if (refusal.isEmpty()) return;
+        // The same payment handed to the settlement directly, as the entry would have made it.
+        p.method = entry.method;
+        p.sffs = "x";
+        auto amount = [](const QString &t) { return t.isEmpty() ? std::optional<double>(0) : t.toDouble(); };
+        p.sfje = entry.due.toDouble();
+        if (entry.method == PayMethod::Combined) {
+            p.xsje = amount(entry.cashPart);
+            p.czkxhje = amount(entry.storedPart);
+            p.xykxhje = amount(entry.creditPart);
+            p.djjxhje = amount(entry.voucherPart);
+        } else if (entry.method == PayMethod::StoredValue) {
+            p.czkxhje = p.sfje;
+        } else {
+            p.xsje = p.sfje;
+        }
+        if (kind == SettlementKind::Reversal) {
+            p.sfje = -p.sfje;
+            for (auto *v : {&p.xsje, &p.czkxhje, &p.xykxhje, &p.djjxhje})
+                if (*v) *v = -**v;
+        }
+        try {
+            RunSettlement(home.db(), kind, p, MarkSerial);
+            QFAIL("the settlement went through");
+        } catch (const EntryError &e) {
+            QCOMPARE(e.text, refusal);
+        }
+        QCOMPARE(PaymentRows(home.db()), 0);
+        QCOMPARE(home.db().Scalar("select count(*) from fy_czb").toInt(), 0);
+    }
+
+    // Hidden alone, the stored-value tab of the card-side windows was reached with the arrow keys.
+    void hiddenTabIsUnreachableByKeys() {
+        TestHome home;
+        for (SettlementKind kind :
+             {SettlementKind::CardIssue, SettlementKind::StoredValueTopUp, SettlementKind::CountTopUp}) {
+            TFormjffs w(kind);
+            w.SetDueAll("100");
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTabBar *bar = w.PageControl1->tabBar();
+            QSet<int> seen;
+            w.SelectMethod(PayMethod::Cash);
+            for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+                bar->setFocus();
+                QTest::keyClick(bar, key);
+                seen << w.PageControl1->currentIndex();
+            }
+            for (int i = 0; i < 8; ++i) {
+                QTest::keyClick(w.PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+                seen << w.PageControl1->currentIndex();
+                QTest::keyClick(w.PageControl1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+                seen << w.PageControl1->currentIndex();
+            }
+            QVERIFY2(!seen.contains(int(PayMethod::StoredValue)), qPrintable(QString::number(int(kind))));
+            QVERIFY(seen.contains(int(PayMethod::CreditCard)));
+            QVERIFY(!w.storedPart->isEnabled());
+        }
+    }
+
+    // The sale is stored: a voucher that cannot be read or printed closes the window all the same.
+    void failedVoucherStillClosesTheSettledWindow() {
+        TestHome home;
+        TFormjffsxh w;
+        w.SetMember("1001", "张三");
+        w.SetAmountToSettle("45");
+        w.SetOperation(MarkSerial);
+        w.SetVoucherPrinter([](const Payment &) { throw DbError("打印", "select", "no such table"); });
+        w.show();
+        home.messages.Answer(true);  // settle
+        home.messages.Answer(true);  // print the voucher
+        Click(w.btnOk);
+        QVERIFY(w.Confirmed());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(PaymentRows(home.db()), 1);
+        QVERIFY2(home.messages.Last().startsWith("收费已保存"), qPrintable(home.messages.Last()));
+    }
+
     void paymentAmountsAreWrittenInCents() {
         TestHome home;
         Payment p;
         p.method = PayMethod::Combined;
         p.sffs = QStringLiteral("联合结帐");
-        p.sfje = 9 * 0.95 * 10;
+        p.sfje = 9 * 0.95 * 10 + 75;
         p.xsje = 100.3 - 50.1;
         p.czkxhje = 0.1 + 0.2;
         p.xykxhje = 100 * 1.1 - 110;
@@ -140,7 +270,7 @@ class TestSettlement : public QObject {
         RunSettlement(home.db(), SettlementKind::Consumption, p, {});
         TQuery q(home.db(), "row");
         q.Open("select * from fy_sffsb");
-        QCOMPARE(Exact(q.AsFloat("sfje")), Exact(85.5));
+        QCOMPARE(Exact(q.AsFloat("sfje")), Exact(160.5));
         QCOMPARE(Exact(q.AsFloat("xsje")), Exact(50.2));
         QCOMPARE(Exact(q.AsFloat("czkxhje")), Exact(0.3));
         QCOMPARE(Exact(q.AsFloat("xykxhje")), Exact(0));

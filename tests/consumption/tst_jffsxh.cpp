@@ -249,12 +249,17 @@ class TestConsumptionSettlement : public QObject {
             << "1001" << State(80, 0, 0) << on << Entry(M::Combined, "100", "40", "60") << ""
             << Values{"联合结帐", 100.0, 40.0, 60.0, 0.0, 0.0, 1.0, 80.0, 20.0}
             << Values{20.0, 500.0, 11.0, 21.0, 100.0, 0.0} << none;
+        // A card below zero (after a correcting top-up) still pays by every other method.
+        QTest::newRow("cash from a card below zero")
+            << "1001" << State(-20, 0, 0) << on << Entry(M::Cash, "30") << ""
+            << Values{"现金", 30.0, 30.0, 0.0, 0.0, 0.0, 0.0, -20.0, -20.0}
+            << Values{-20.0, 500.0, 10.0, 20.0, 30.0, 30.0} << none;
+        QTest::newRow("stored value from a card below zero")
+            << "1001" << State(-20, 0, 0) << on << Entry(M::StoredValue, "10")
+            << "储值卡余额不足，请先充值，再消费" << none << none << none;
         QTest::newRow("combined, stored part above the balance")
             << "1001" << State(80, 0, 0) << on << Entry(M::Combined, "100", "0", "100")
             << "储值卡余额不足，请先充值，再消费" << none << none << none;
-        QTest::newRow("combined, negative stored part")
-            << "1001" << State(80, 0, 0) << on << Entry(M::Combined, "100", "110", "-10")
-            << "储值卡付款不能为负数！" << none << none << none;
         QTest::newRow("mobile") << "1001" << State(30, 0, 0) << on
                                 << Entry(M::Mobile, "12.3", "", "", "", "", "支付宝") << ""
                                 << Values{"支付宝", 12.3, 12.3, 0.0, 0.0, 0.0, 0.0, 30.0, 30.0}
