@@ -283,6 +283,9 @@ class TestCardLife : public QObject {
                                                << " 原会员卡号和密码输入不对！";
         QTest::newRow("no new number") << true << " " << true << ""
                                        << "现会员卡号不能为空！";
+        // "2001 " would look like 2001 everywhere.
+        QTest::newRow("blank after the number") << true << "2001 " << true << ""
+                                                << "会员卡号前后不能有空格！";
     }
 
     void reissueRefusals() {

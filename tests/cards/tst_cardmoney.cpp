@@ -9,6 +9,7 @@
 #include "core/passwordhash.h"
 #include "support/counter.h"
 #include "support/testenv.h"
+#include "ui/entry.h"
 
 namespace {
 void MakeScheme(Tdbhouse &db, const QString &yhmc, double factor) {
@@ -349,8 +350,34 @@ class TestCardMoney : public QObject {
         QCOMPARE(IssueRefusal(db, in), QString("存在相同会员卡号不能保存！"));
         in.fykh = "3003";
         QCOMPARE(IssueRefusal(db, in), QString());
+        in.fykh = " 3003";
+        QCOMPARE(IssueRefusal(db, in), QString("会员卡号前后不能有空格！"));
         in.fydj = "不存在";
         QCOMPARE(IssueRefusal(db, in), QString("会员等级不能为空！"));
+    }
+
+    // The limit holds for the balance a top-up leaves, on the value stored.
+    void topUpCannotTakeTheBalanceToABillion() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        Prepare(db, Operation::TopUp);  // 1001 holds 50
+        Payment p;
+        QString error;
+        QVERIFY(PaymentFromEntry(SettlementKind::StoredValueTopUp, Entry(PayMethod::Cash, "999999950"), &p,
+                                 &error));
+        p.fykh = "1001";
+        try {
+            RunSettlement(db, SettlementKind::StoredValueTopUp, p, [](Tdbhouse &d, const Payment &pay) {
+                TopUpStoredValue(d, {"1001", 999999950, ""}, pay);
+            });
+            QFAIL("the top-up went through");
+        } catch (const EntryError &e) {
+            QCOMPARE(e.text, QStringLiteral("充值后的卡内余额不能达到十亿元！"));
+        }
+        QCOMPARE(db.Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 50.0);
+        QCOMPARE(db.Scalar("select count(*) from fy_sffsb").toInt() +
+                     db.Scalar("select count(*) from fy_czb").toInt(),
+                 0);
     }
 
     void cardNumbersIgnoreLetterCase() {

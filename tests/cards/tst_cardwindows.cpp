@@ -10,6 +10,7 @@
 
 #include "cards/fyxf.h"
 #include "cards/jcxf.h"
+#include "cards/xgfyk.h"
 #include "cards/xzfwcs.h"
 #include "cards/xzfyk.h"
 #include "cards/zdjf.h"
@@ -323,6 +324,17 @@ class TestCardWindows : public QObject {
                                   "壹仟贰佰元整", "计次收费：200.00可用次数：10"})
             QVERIFY2(text.contains(QString::fromUtf8(piece)), piece);
         QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh='A1'"), 0);
+    }
+
+    // 修改会员 prints the member's deposit and balance as stored, as at issuance (not 0.00).
+    void memberPrintShowsDepositAndBalance() {
+        CardHome home;
+        home.db().Exec("update fy_khkhb set ckje=1000,kxhje=1054.5 where fykh='1001'");
+        TFormxgfyk w("1001");
+        QTest::mouseClick(w.btnPrint, Qt::LeftButton);
+        const QString text = home.Printed();
+        for (const char *piece : {"1000.00", "壹仟元整", "1054.50", "壹仟零伍拾肆元伍角整"})
+            QVERIFY2(text.contains(QString::fromUtf8(piece)), piece);
     }
 
     void topUpVoucherBeforeSavingAndBack() {

@@ -514,6 +514,11 @@ class TestCatalogue : public QObject {
                                     1};
         QCOMPARE(Exact(BookStock(db, {cloth, StockMove::Purchase, "3", QString()}).jhje), Exact(0.3));
         QCOMPARE(Exact(db.Scalar("select jhje from fy_jhb where spmc='毛巾'").toDouble()), Exact(0.3));
+        // Fractional quantities are stored to three decimals: 0.1 three times is 0.3, not
+        // 0.30000000000000004.
+        db.Exec("insert into fy_spmcszb(spmc,spsl,sfcykc) values('毛巾',0,'是')");
+        for (int i = 0; i < 3; ++i) BookStock(db, {cloth, StockMove::Purchase, "0.1", QString()});
+        QCOMPARE(Exact(db.Scalar("select spsl from fy_spmcszb where spmc='毛巾'").toDouble()), Exact(0.3));
     }
 
     void stockRefusals_data() {

@@ -10,6 +10,7 @@
 #include "data/dbware.h"
 #include "support/counter.h"
 #include "support/testenv.h"
+#include "ui/entry.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -169,6 +170,42 @@ class TestCountConsumption : public QObject {
 
     // Through the window: a refusal above what is left, a merge, cancel writes nothing; then a
     // confirmation writes the uses and closes.
+    // Another counter used the counts meanwhile: the confirmation reads them again under the write
+    // lock and refuses, keeping the holds.
+    void confirmationReadsTheCountsAgain() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        const CountMember m = MakeCountCard(db, "1001");
+        AddCountLine(db, m, "洗车", 2, CountMode::Consumption, "");
+        db.Exec("update fy_csxhxmb_bak set kycs=1 where fwmc='洗车'");
+        try {
+            ConfirmCounts(db, m, "");
+            QFAIL("counts the card no longer holds were used");
+        } catch (const EntryError &e) {
+            QCOMPARE(e.text, QStringLiteral("没有可用次了！"));
+        }
+        QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车1 / 8 / 0 0 0"));
+        QCOMPARE(db.Scalar("select count(*) from fy_xhmxlsb").toInt(), 1);
+    }
+
+    // The walk-in card keeps no counts: its uses neither hold nor stop at what it lists.
+    void walkInUsesAreRecordedNotCounted() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        const CountMember m = MakeCountCard(db, kWalkInCard);
+        db.Exec("update fy_csxhxmb_bak set kycs=0 where fwmc='洗车'");
+        TFormcsxh w(m, CountMode::Consumption);
+        w.show();
+        QVERIFY(SelectWhere(w.gridServices, "fwmc", "洗车"));
+        w.edQuantity->setText("2");
+        w.btnAdd->click();
+        QVERIFY(home.messages.texts.isEmpty());
+        QCOMPARE(w.gridLines->model()->rowCount(), 1);
+        QCOMPARE(Shown(db, kWalkInCard), QStringLiteral("打蜡5 洗车0"));
+        QVERIFY(!ConfirmCounts(db, m, "").pzhm.isEmpty());
+        QCOMPARE(Stored(db, kWalkInCard), QStringLiteral("打蜡5 洗车0 / 8 / 1 1 0"));
+    }
+
     void windowHoldsCancelsAndConfirms() {
         TestHome home;
         Tdbhouse &db = home.db();

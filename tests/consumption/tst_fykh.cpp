@@ -15,6 +15,7 @@
 #include "consumption/xzxh.h"
 #include "support/counter.h"
 #include "support/testenv.h"
+#include "ui/entry.h"
 
 namespace {
 TestMember Member(const QString &fykh, const QString &fyxm, const QString &lxdh, const QString &cphm) {
@@ -77,6 +78,8 @@ class TestConsumptionScreen : public QObject {
         QTest::newRow("plate with its province") << "粤A9" << QStringList{"10002"};
         QTest::newRow("the name itself is not searched") << "张三" << QStringList{};
         QTest::newRow("empty matches everyone") << "" << QStringList{"0000", "10001", "10002", "20001"};
+        // Pasted pages of text: no stored text is that long, and the engine refuses the pattern.
+        QTest::newRow("longer than any stored text") << QString(20000, QChar(0x6D17)) << QStringList{};
     }
     void lookupStatement() {
         QFETCH(QString, text);
@@ -350,12 +353,77 @@ class TestConsumptionScreen : public QObject {
         Click(w.btnAmountReversal);
         QCOMPARE(due, QStringLiteral("96"));
         QVERIFY(w.Field("fykh")->text().isEmpty());
+        QCOMPARE(w.Panel(1)->text(), QStringLiteral("-96"));  // the card's totals stay in view
         QCOMPARE(db.Scalar("select ssje||'/'||fkfs||'/'||yye||'/'||xye from fy_xhhzb").toString(),
                  QStringLiteral("-96.0/储值卡/20.0/116.0"));
         QCOMPARE(db.Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 116.0);
         QCOMPARE(db.Scalar("select sl from fy_xhmxb").toDouble(), -1.0);
         QCOMPARE(db.Scalar("select spsl from fy_spmcszb where spmc='车蜡'").toDouble(), 11.0);
         QCOMPARE(db.Scalar("select count(*) from fy_xhmxlsb").toInt(), 0);
+    }
+
+    // A whole card number is served at once: the walk-in's "0000" sits inside many plates and
+    // phones, and a card number inside another member's plate.
+    void wholeCardNumberSkipsThePicker() {
+        TestHome home;
+        MakeMembers(home.db());
+        MakeMember(home.db(), Member("30001", "赵六", "13700000000", "粤A10001"));
+        TFormfykh w;
+        w.show();
+        bool picker = false;
+        for (const char *card : {"10001", "0000"}) {
+            OnNextModal(
+                [&](QWidget *modal) {
+                    picker = true;
+                    modal->close();
+                },
+                300);
+            LookUp(w, card);
+            QTest::qWait(350);
+            QCOMPARE(w.Field("fykh")->text(), QString(card));
+        }
+        QVERIFY(!picker);
+        // The box takes no pasted pages: what is left finds nothing, and says so.
+        Paste(w.edLookup, QString(20000, QChar(0x6D17)));
+        QCOMPARE(w.edLookup->text().size(), 100);
+        QTest::keyClick(w.edLookup, Qt::Key_Return);
+        QCOMPARE(home.messages.Last(), QStringLiteral("没有您需要查询的数据！"));
+    }
+
+    // 游览 loads every list and the totals of the member it shows: 删除商品 then works on that
+    // member, and the undo refuses a row of another card.
+    void browseShowsOnlyTheMemberBrowsedTo() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeMembers(db);
+        db.Exec("insert into fy_dhspszb(spmc,kcsl,dhjf,pyzjh) values('香水',8,40,'XS')");
+        db.Exec(
+            "insert into fy_jfdhb(fykh,fyxm,spmc,dhsl,dhjf,xjf,drq) values('10001','张三','香水',1,40,10,"
+            "'2026-03-01')");
+        db.Exec(
+            "insert into fy_xhhzb(pzhm,fykh,ysje,ssje,xhcs,sdjf,fkfs) "
+            "values('XH1','10001',50,50,0,0,'现金')");
+        TFormfykh w;
+        w.show();
+        LookUp(w, "10001");
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 1);
+        QCOMPARE(w.Panel(1)->text(), QStringLiteral("50"));
+        OnNextModalThenClose([](QWidget *modal) {
+            auto *picker = qobject_cast<TFormhykxx *>(modal);
+            QVERIFY(picker);
+            picker->DBGrid1->setCurrentIndex(picker->DBGrid1->model()->index(2, 0));  // 10002
+            Click(picker->btnOk);
+        });
+        Click(w.btnBrowse);
+        QCOMPARE(w.Field("fykh")->text(), QStringLiteral("10002"));
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 0);
+        QCOMPARE(w.gridConsumptions->model()->rowCount(), 0);
+        QCOMPARE(w.Panel(1)->text(), QString());
+        Click(w.btnUndoRedemption);  // nothing of 10002 to undo
+        QCOMPARE(db.Scalar("select count(*) from fy_jfdhb").toInt(), 1);
+        const int iid = db.Scalar("select iid from fy_jfdhb").toInt();
+        QVERIFY_THROWS_EXCEPTION(EntryError, UndoRedemption(db, "10002", iid));
+        QCOMPARE(db.Scalar("select fyjf from fy_khkhb where fykh='10001'").toDouble(), 10.0);
     }
 
     // 删除商品 undoes the chosen stored redemption after the question: points and stock come back.

@@ -6,6 +6,7 @@
 #include "consumption/jffs1.h"
 #include "consumption/jffs2.h"
 #include "consumption/scpz.h"
+#include "core/convert.h"
 #include "support/testenv.h"
 #include "ui/fonts.h"
 #include "ui/printout.h"
@@ -148,6 +149,71 @@ class TestVouchers : public QObject {
         // A count sale leaves the stored value as it is: the cash received is no balance.
         QCOMPARE(VoucherBalances(text), QStringList({"0", "0"}));
         QCOMPARE(home.db().Scalar("select count(*) from fy_sffsb").toInt(), 0);  // nothing saved
+    }
+
+    // pdftotext reads clipped glyphs whole, so every text is measured against its box with the
+    // font's metrics: amounts of four digits and more once lost their last digits.
+    void everyTextFitsItsBox() {
+        PrintedHome home;
+        ConsumptionVoucher v;
+        v.czpzh = "XH2603150010001";
+        v.khkh = "100001";
+        v.khmc = "欧阳晓明";
+        v.czrq = "26-03-15";
+        v.bccz = "12345.67";
+        v.yye = "98765.43";
+        v.xye = "86419.76";
+        v.dx = AmountInWords(v.xye);
+        v.lines = {{"洗车", 57, 1, 57},
+                   {"精洗打蜡内饰清洁", 1054.5, 1, 1054.5},
+                   {"ABCDEFGHIJ", 99.99, 12.5, 1249.88},
+                   {"镀晶", 3333.33, 3, 9999.99}};
+        v.qsum = "12345.67";
+        v.qrss = "收款金额:12345.67";
+        v.qsj = "2026-03-15 10:30:00";
+        QList<VoucherLayout> layouts;
+        for (bool balance : {true, false}) {
+            v.withBalance = balance;
+            layouts << ConsumptionVoucherLayout(v);
+        }
+        TopUpVoucher t{"CZ2603150010001",
+                       "100001",
+                       "2026-03-15",
+                       "欧阳晓明",
+                       "本次充值",
+                       "50000",
+                       "98765.43",
+                       "48765.43",
+                       "玖万捌仟柒佰陆拾伍元肆角叁分",
+                       "本次充可用次数：100",
+                       "现总可用次数：113"};
+        layouts << TopUpVoucherLayout(t)
+                << CountVoucherLayout(
+                       {"XH2603150010001", "100001", "26-03-15", "欧阳晓明", "消费次数", "12", "101"});
+        layouts << IssueVoucherLayout({"100001", "26-03-15", "欧阳晓明", "admin", "50000.00", "伍万元整",
+                                       "60000.00", "陆万元整", "计次收费：1500.00可用次数：100"});
+        for (const VoucherLayout &layout : layouts) {
+            for (const VoucherItem &item : layout.items) {
+                QFont font("宋体");
+                font.setPixelSize(item.pixelSize);
+                font.setBold(item.bold);
+                const QRect inner = item.box.adjusted(2, 0, -2, 0);
+                const QRect need = QFontMetrics(font).boundingRect(inner, int(item.align) | Qt::TextWordWrap,
+                                                                   QString(item.text).replace('\r', '\n'));
+                QVERIFY2(need.width() <= inner.width() && need.height() <= inner.height(),
+                         qPrintable(QString("%1: \"%2\" needs %3x%4 in %5x%6")
+                                        .arg(layout.name, item.text)
+                                        .arg(need.width())
+                                        .arg(need.height())
+                                        .arg(inner.width())
+                                        .arg(inner.height())));
+            }
+        }
+        v.withBalance = false;
+        PrintVoucher(ConsumptionVoucherLayout(v));
+        const QString text = home.Text();
+        for (const char *s : {"57.00", "1054.50", "1249.88", "9999.99", "3333.33", "12.5"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), s);
     }
 
     void issueVoucher() {
