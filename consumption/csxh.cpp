@@ -290,9 +290,8 @@ void TFormcsxh::Add() {
         Refuse(edQuantity, refusal);
         return;
     }
-    RunEntry([&] {
-        AddCountLine(*dbhouse, member_, fwmc.toString(), quantity, mode_, cbEmployee->currentText());
-    });
+    RunEntry(
+        [&] { AddCountLine(*dbhouse, member_, fwmc.toString(), quantity, mode_, ChosenName(cbEmployee)); });
     Reload();
 }
 

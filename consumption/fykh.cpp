@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -162,6 +163,7 @@ TFormfykh::TFormfykh(QWidget *parent) : QWidget(parent) {
     layout->addWidget(BuildMember());
     layout->addWidget(BuildHistory(), 3);
     layout->addWidget(BuildLines(), 1);
+    AddFunctionKeys();
     Clear();
     edLookup->setFocus();
 }
@@ -170,6 +172,19 @@ TFormfykh::~TFormfykh() {
     if (!dbhouse) return;
     for (TQuery *q : {&dbhouse->qfygl, &dbhouse->qxhhz, &dbhouse->qxhmx, &dbhouse->qsjts, &dbhouse->qdhcx})
         q->Close();
+}
+
+// The counter's buttons answer their function keys wherever the focus is on the screen, the
+// buttons of a tab not in view as well.
+void TFormfykh::AddFunctionKeys() {
+    const std::pair<Qt::Key, QPushButton *> keys[] = {
+        {Qt::Key_F2, btnNewConsumption}, {Qt::Key_F3, btnCountConsumption}, {Qt::Key_F4, btnAmountReversal},
+        {Qt::Key_F5, btnCountReversal},  {Qt::Key_F6, btnRedeem},           {Qt::Key_F7, btnReprint}};
+    for (const auto &[key, button] : keys) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    }
 }
 
 QWidget *TFormfykh::BuildMember() {
@@ -234,6 +249,17 @@ QWidget *TFormfykh::BuildHistory() {
 QWidget *TFormfykh::BuildConsumptionTab() {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
+    // Created before the list, so that Tab meets the buttons first, as they stand on the screen.
+    auto *buttons = new QHBoxLayout;
+    btnNewConsumption = new QPushButton(QStringLiteral("新增消费(F2)"), page);
+    btnCountConsumption = new QPushButton(QStringLiteral("计次消费(F3)"), page);
+    btnAmountReversal = new QPushButton(QStringLiteral("金额消费冲正(F4)"), page);
+    btnCountReversal = new QPushButton(QStringLiteral("次数消费冲正(F5)"), page);
+    btnReprint = new QPushButton(QStringLiteral("补打消费单(F7)"), page);
+    for (QPushButton *b :
+         {btnNewConsumption, btnCountConsumption, btnAmountReversal, btnCountReversal, btnReprint})
+        buttons->addWidget(b);
+    buttons->addStretch();
     gridConsumptions = new QTableView(page);
     GridModel *model = BindGrid(gridConsumptions, dbhouse->qxhhz,
                                 {{"sj", QStringLiteral("消费时间"), 150},
@@ -246,16 +272,6 @@ QWidget *TFormfykh::BuildConsumptionTab() {
     model->SetRowColour([model](int row) {
         return model->Value(row, QStringLiteral("ysje")).toDouble() < 0 ? QColor(Qt::red) : QColor(Qt::black);
     });
-    auto *buttons = new QHBoxLayout;
-    btnNewConsumption = new QPushButton(QStringLiteral("新增消费"), page);
-    btnCountConsumption = new QPushButton(QStringLiteral("计次消费"), page);
-    btnCountReversal = new QPushButton(QStringLiteral("次数消费冲正"), page);
-    btnAmountReversal = new QPushButton(QStringLiteral("金额消费冲正"), page);
-    btnReprint = new QPushButton(QStringLiteral("补打消费单"), page);
-    for (QPushButton *b :
-         {btnNewConsumption, btnCountConsumption, btnCountReversal, btnAmountReversal, btnReprint})
-        buttons->addWidget(b);
-    buttons->addStretch();
     status_ = new QStatusBar(page);
     status_->setSizeGripEnabled(false);
     const char *const captions[] = {"金额合计：", nullptr, "次数合计：", nullptr, "积分合计：", nullptr};
@@ -315,7 +331,7 @@ QWidget *TFormfykh::BuildRedemptionsTab() {
               {"dhjf", QStringLiteral("兑换分数"), 80},
               {"xjf", QStringLiteral("剩余积分"), 80}},
              false);
-    btnRedeem = new QPushButton(QStringLiteral("新增商品"), page);
+    btnRedeem = new QPushButton(QStringLiteral("新增商品(F6)"), page);
     btnUndoRedemption = new QPushButton(QStringLiteral("删除商品"), page);
     layout->addLayout(ButtonRow({btnRedeem, btnUndoRedemption}, true));
     layout->addWidget(gridRedemptions, 1);

@@ -81,6 +81,7 @@ class TFormfykh : public QWidget {
 
   private:
     QWidget *BuildMember();
+    void AddFunctionKeys();
     QWidget *BuildHistory();
     QWidget *BuildConsumptionTab();
     QWidget *BuildRemindersTab();

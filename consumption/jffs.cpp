@@ -286,7 +286,8 @@ void TFormjffs::BuildTabs() {
         const QString caption = m != PayMethod::Mobile                 ? QString::fromUtf8(captions[i])
                                 : kind_ == SettlementKind::Consumption ? QStringLiteral("微信支付宝")
                                                                        : QStringLiteral("微信或支付宝");
-        PageControl1->addTab(f.page, caption);
+        // Alt+1 … Alt+6 bring a tab forward (its first box takes the focus), as Ctrl+Tab does.
+        PageControl1->addTab(f.page, caption + QStringLiteral("(&%1)").arg(i + 1));
     }
 }
 

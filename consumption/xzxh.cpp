@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -356,7 +357,9 @@ QGroupBox *TFormxzxh::BuildTotals() {
     edToSettle = new QLineEdit(box);
     InstallKeyFilter(edToSettle, KeyFilter::UnsignedDecimal);
     edToSettle->hide();
-    btnSettle = DialogButton(QStringLiteral("收费确定"), box);
+    btnSettle = DialogButton(QStringLiteral("收费确定(F12)"), box);
+    auto *settle = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(settle, &QShortcut::activated, btnSettle, &QPushButton::click);
     btnBack = DialogButton(QStringLiteral("返回"), box);
     layout->addWidget(
         new QLabel(reversal ? QStringLiteral("冲正金额：") : QStringLiteral("消费金额："), box));
@@ -376,10 +379,19 @@ QGroupBox *TFormxzxh::BuildTotals() {
 
 void TFormxzxh::ChainKeys() {
     // A reversal searches only from 查询: Enter in its product box just moves to that button.
+    // With the purchase entered, Enter in the emptied product box goes on to the employee.
     if (mode_ == EntryMode::Reversal)
-        ChainEnter({edSearch, btnSearch}, [this] { btnSearch->click(); });
+        ChainEnter({edSearch, btnSearch}, [this] {
+            if (IsBlank(edSearch->text()) && dbhouse->qxhmxlsb.RecordCount() > 0)
+                return cbEmployee->setFocus();
+            btnSearch->click();
+        });
     else
-        ChainEnter({edSearch}, [this] { Search(); });
+        ChainEnter({edSearch}, [this] {
+            if (IsBlank(edSearch->text()) && dbhouse->qxhmxlsb.RecordCount() > 0)
+                return cbEmployee->setFocus();
+            Search();
+        });
     DownIntoGrid(edSearch, DBGrid1);
     ChainEnter({edQuantity}, [this] { SaveQuantity(); });
     ChainEnter({edPrice}, [this] { SavePrice(); });
@@ -393,6 +405,7 @@ void FillEmployees(Tdbhouse &db, QComboBox *box) {
     q.Close();
     box->setCurrentIndex(-1);
     box->setEditText(QString());
+    CompleteByInitials(box);
 }
 
 void TFormxzxh::LoadEmployees() {
@@ -402,19 +415,27 @@ void TFormxzxh::LoadEmployees() {
 void TFormxzxh::Search() {
     TQuery &items = dbhouse->qdcxhsp;
     OpenCatalogueSearch(items, edSearch->text());
+    bool added = false;
     if (items.IsEmpty()) {
         ShowMessage(QStringLiteral("没有查询到您需要的数据！"));
     } else if (items.RecordCount() > 1) {
         TFormdcxhspr picker(items, this);
-        if (picker.exec() == QDialog::Accepted)
+        added = picker.exec() == QDialog::Accepted;
+        if (added)
             AddLine(items.Value(picker.ChosenRow(), QStringLiteral("spmc")).toString(), picker.Quantity());
     } else {
         if (IsBlank(edQuantity->text())) edQuantity->setText(QStringLiteral("1"));
         AddLine(items.Value(0, QStringLiteral("spmc")).toString(), edQuantity->text());
+        added = true;
     }
     RefreshTotals();
     edSearch->setFocus();
-    edSearch->selectAll();
+    // An item added leaves the box empty for the next one (Enter there then goes on to the
+    // employee); a text that found nothing stays selected to be typed over.
+    if (added)
+        edSearch->clear();
+    else
+        edSearch->selectAll();
 }
 
 void TFormxzxh::AddLine(const QString &spmc, const QString &quantity) {
@@ -477,7 +498,7 @@ void TFormxzxh::RefreshTotals() {
 }
 
 void TFormxzxh::Settle() {
-    const QString employee = cbEmployee->currentText();
+    const QString employee = ChosenName(cbEmployee);
     if (employee.isEmpty() && !AskYesNo(QStringLiteral("服务员工为空，您确定要保存吗？"))) return;
     if (edAmount->text().isEmpty()) edAmount->setText(QStringLiteral("0"));
     edToSettle->setText(edAmount->text());

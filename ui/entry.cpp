@@ -1,15 +1,17 @@
 #include "ui/entry.h"
 
-#include <QHBoxLayout>
-
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -214,6 +216,46 @@ class InitialsFiller : public QObject {
 
 void FillInitialsOnLeave(QLineEdit *name, QLineEdit *initials) {
     new InitialsFiller(name, initials);
+}
+
+namespace {
+constexpr int kMatchRole = Qt::UserRole + 1;
+
+// Matches on "name INITIALS", inserts the name.
+class InitialsCompleter : public QCompleter {
+  public:
+    using QCompleter::QCompleter;
+    QString pathFromIndex(const QModelIndex &index) const override { return index.data().toString(); }
+};
+}  // namespace
+
+void CompleteByInitials(QComboBox *box) {
+    auto *model = new QStandardItemModel(box);
+    for (int i = 0; i < box->count(); ++i) {
+        auto *item = new QStandardItem(box->itemText(i));
+        item->setData(box->itemText(i) + u' ' + PinyinInitials(box->itemText(i)), kMatchRole);
+        model->appendRow(item);
+    }
+    auto *completer = new InitialsCompleter(model, box);
+    completer->setCompletionRole(kMatchRole);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    box->setCompleter(completer);
+}
+
+QString ChosenName(QComboBox *box) {
+    const QString text = box->currentText().trimmed();
+    if (text.isEmpty() || box->findText(text) >= 0) return text;
+    QCompleter *completer = box->completer();
+    if (!completer) return text;
+    completer->setCompletionPrefix(text);
+    if (completer->completionCount() == 0) return text;
+    completer->setCurrentRow(0);
+    const QString name = completer->currentCompletion();
+    if (completer->popup()) completer->popup()->hide();
+    box->setCurrentIndex(box->findText(name));
+    return name;
 }
 
 QPushButton *DialogButton(const QString &caption, QWidget *parent) {

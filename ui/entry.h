@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QAbstractItemView;
 class QBoxLayout;
+class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -73,6 +74,13 @@ void DownIntoGrid(QWidget *box, QAbstractItemView *grid);
 
 // Leaving `name` while it holds text replaces `initials` with the name's pinyin initials.
 void FillInitialsOnLeave(QLineEdit *name, QLineEdit *initials);
+
+// An editable list of names (employees) also takes their pinyin initials or any part of the name:
+// the popup offers the names that contain the typed text or whose initials do.
+void CompleteByInitials(QComboBox *box);
+// The name the box stands for: its text when that is one of its names, else the first name
+// offered for the typed text (put into the box); the text as typed when nothing matches.
+QString ChosenName(QComboBox *box);
 
 // A dialog button that Enter in a box does not press by itself.
 QPushButton *DialogButton(const QString &caption, QWidget *parent);

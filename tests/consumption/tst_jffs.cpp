@@ -323,8 +323,8 @@ class TestSettlement : public QObject {
         QCOMPARE(count.Method(), PayMethod::Mobile);
         QVERIFY(count.btnReceipt->isVisibleTo(&count));
         QCOMPARE(xh.Method(), PayMethod::StoredValue);
-        QCOMPARE(xh.PageControl1->tabText(5), QStringLiteral("微信支付宝"));
-        QCOMPARE(tk.PageControl1->tabText(5), QStringLiteral("微信或支付宝"));
+        QCOMPARE(xh.PageControl1->tabText(5), QStringLiteral("微信支付宝(&6)"));
+        QCOMPARE(tk.PageControl1->tabText(5), QStringLiteral("微信或支付宝(&6)"));
         QCOMPARE(tk.windowTitle(), QStringLiteral("冲正消费窗体"));
         QVERIFY(!xh.Fields(PayMethod::StoredValue).received->isVisibleTo(&xh));
     }

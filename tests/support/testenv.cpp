@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -162,4 +164,48 @@ QStringList VoucherBalances(const QString &text) {
         values << (m.hasMatch() ? m.captured(1) : QString());
     }
     return values;
+}
+
+KeyPlayer &KeyPlayer::Type(const QString &text) {
+    for (const QChar c : text) steps_ << Step{Qt::Key_unknown, Qt::NoModifier, c, QString()};
+    return *this;
+}
+
+KeyPlayer &KeyPlayer::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    steps_ << Step{key, modifiers, QChar(), QString()};
+    return *this;
+}
+
+KeyPlayer &KeyPlayer::Await(const QString &title) {
+    steps_ << Step{Qt::Key_unknown, Qt::NoModifier, QChar(), title};
+    return *this;
+}
+
+int KeyPlayer::Count() const {
+    return int(
+        std::count_if(steps_.cbegin(), steps_.cend(), [](const Step &s) { return s.await.isEmpty(); }));
+}
+
+void KeyPlayer::Play(int intervalMs) {
+    QTimer::singleShot(intervalMs, [this, intervalMs] {
+        if (Done()) return;
+        QWidget *target = QApplication::focusWidget();
+        if (!target) target = QApplication::activeModalWidget();
+        if (!target) target = QApplication::activeWindow();
+        if (!target) return Play(intervalMs);  // a window is still opening
+        const Step &waiting = steps_[next_];
+        if (!waiting.await.isEmpty()) {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->windowTitle() == waiting.await && modal->isVisible()) ++next_;
+            return Play(intervalMs);
+        }
+        const Step step = steps_[next_++];
+        // Scheduled first: the key may open a modal window and wait inside it, where the next
+        // key must go on (a timer does not fire again while its own call runs).
+        Play(intervalMs);
+        if (step.key == Qt::Key_unknown)
+            QTest::keyClicks(target, QString(step.text));
+        else
+            QTest::keyClick(target, step.key, step.modifiers);
+    });
 }

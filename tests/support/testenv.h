@@ -61,6 +61,30 @@ void OnNextModal(std::function<void(QWidget *)> action, int timeoutMs = 5000);
 // inside the action ends the test instead of hanging it.
 void OnNextModalThenClose(std::function<void(QWidget *)> action);
 
+// Plays keys as the clerk types them: each goes to the widget that has the focus when its turn
+// comes, on into the modal windows the keys before it opened. Counts the keys played.
+class KeyPlayer {
+  public:
+    KeyPlayer &Type(const QString &text);  // one key per character
+    KeyPlayer &Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Not a key: the next one waits until the window titled `title` is the modal one in front.
+    KeyPlayer &Await(const QString &title);
+    // Starts playing; Done() once every key went out.
+    void Play(int intervalMs = 40);
+    bool Done() const { return next_ >= steps_.size(); }
+    int Count() const;
+
+  private:
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QChar text;
+        QString await;
+    };
+    QList<Step> steps_;
+    qsizetype next_ = 0;
+};
+
 // Text of a PDF file as pdftotext extracts it (printed vouchers and reports).
 QString PdfText(const QString &file, const QStringList &options = {QStringLiteral("-layout")});
 // "余额" and "原余额" of a top-up voucher's PdfText.
