@@ -27,6 +27,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/serials.h"
+#include "reminders/xzsj.h"
 #include "ui/excelexport.h"
 #include "ui/grid.h"
 
@@ -277,6 +278,46 @@ void WholeListFigure(RawSqlite &raw) {
 
 // The consumption screen's lookup: a plate fragment, and one character that every card number
 // begins with, so that the whole member list goes to the picker.
+const char *const kIndexedLookup =
+    "select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where iid in (select iid from fy_khkhb where fykh "
+    "like ?1 "
+    "union select iid from fy_khkhb where lxdh like ?1 union select rowid from fy_khkhb_fts where "
+    "fy_khkhb_fts "
+    "match ?2) order by fykh";
+
+// The walk-in card typed at the counter: its row, the checks, the first page of its history, its
+// totals, redemptions and reminders, as the consumption screen loads them.
+void WalkInLookupFigure(RawSqlite &raw) {
+    const QString card = QStringLiteral("0000");
+    const int history = dbhouse->Scalar("select count(*) from fy_xhhzb where fykh='0000'").toInt();
+    Compare(
+        Utf8(QStringLiteral("walk-in lookup \"0000\" (%1 summaries)").arg(history)),
+        [&] {
+            const QString fykh = ExactCard(*dbhouse, card);
+            dbhouse->qfygl.Open(QStringLiteral("select * from fy_khkhb where fykh= :fykh "),
+                                {{"fykh", fykh}});
+            ServingRefusal(*dbhouse, fykh);
+            OpenConsumptions(dbhouse->qxhhz, fykh);
+            ReadConsumptionTotals(*dbhouse, fykh);
+            OpenMemberEvents(dbhouse->qsjts, fykh);
+            OpenRedemptions(dbhouse->qdhcx, fykh);
+        },
+        [&] {
+            raw.Query("select fykh from fy_khkhb where fykh=?1", {"0000"});
+            raw.Query("select * from fy_khkhb where fykh=?1", {"0000"});
+            raw.Query("select gsbz from fy_gsb where fykh=?1", {"0000"});
+            raw.Query("select yxrq from fy_khkhb where fykh=?1", {"0000"});
+            raw.Query(
+                "select iid,pzhm,sj,ysje,ssje,xhcs,sdjf,fkfs,bzsm from fy_xhhzb where fykh=?1 and iid<?2 "
+                "order by iid desc limit ?3",
+                {"0000", "9223372036854775807", "200"});
+            raw.Query("select sum(ssje),sum(xhcs),sum(sdjf) from fy_xhhzb where fykh=?1", {"0000"});
+            raw.Query("select * from fy_fydqtsxmb where fykh=?1 order by iid", {"0000"});
+            raw.Query("select * from fy_jfdhb where fykh=?1 order by iid", {"0000"});
+        },
+        21);
+}
+
 void ConsumptionLookupFigures(RawSqlite &raw) {
     const char *lookup =
         "select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where fykh like :prefix or pyzjh like :contains "
@@ -291,9 +332,49 @@ void ConsumptionLookupFigures(RawSqlite &raw) {
                 rows = dbhouse->qfygl.RecordCount();
             },
             [&] {
-                raw.Query(lookup, {Utf8(typed + "%"), Utf8("%" + typed + "%")});
+                if (UsesContainsIndex(typed))
+                    raw.Query(kIndexedLookup, {Utf8(typed + "%"), Utf8("\"" + typed + "\"")});
+                else
+                    raw.Query(lookup, {Utf8(typed + "%"), Utf8("%" + typed + "%")});
             },
             typed.size() > 1 ? 21 : 7);
+        std::fprintf(stderr, "  \"%s\": %d members\n", qPrintable(typed), rows);
+    }
+    dbhouse->qfygl.Close();
+    WalkInLookupFigure(raw);
+}
+
+// Members 100,001 to 300,000 as copies of the shop's own (other card numbers and phones, the
+// same initials and plates), for the lookup at the size the counter must still serve at once.
+void GrowMembersTo300k() {
+    Transaction t(*dbhouse, QStringLiteral("bench"));
+    for (const char *copy : {"A", "B"})
+        dbhouse->Exec(QStringLiteral("insert into fy_khkhb(fykh,fyxm,fydj,yhfs,kxhje,cphm,lxdh,pyzjh) select "
+                                     ":c||fykh,fyxm,fydj,yhfs,kxhje,cphm,:c||lxdh,pyzjh from fy_khkhb "
+                                     "where fykh<>'0000' and length(fykh)=6"),
+                      {{"c", QString::fromLatin1(copy)}});
+    t.commit();
+}
+
+void MemberLookupAt300kFigure(RawSqlite &raw) {
+    GrowMembersTo300k();
+    const int members = dbhouse->Scalar("select count(*) from fy_khkhb").toInt();
+    for (const QString &typed : {QStringLiteral("BA12"), QStringLiteral("ZSF"), QStringLiteral("粤B3")}) {
+        int rows = 0;
+        Compare(
+            Utf8(QStringLiteral("consumption lookup \"%1\", %2 members").arg(typed).arg(members)),
+            [&] {
+                OpenMemberLookup(dbhouse->qfygl, typed);
+                rows = dbhouse->qfygl.RecordCount();
+            },
+            // The engine side reads every member, as the lookup did before its index.
+            [&] {
+                raw.Query(
+                    "select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where fykh like ?1 or pyzjh like ?2 "
+                    "or lxdh like ?1 or cphm like ?2 order by fykh",
+                    {Utf8(typed + "%"), Utf8("%" + typed + "%")});
+            },
+            21);
         std::fprintf(stderr, "  \"%s\": %d members\n", qPrintable(typed), rows);
     }
     dbhouse->qfygl.Close();
@@ -523,6 +604,7 @@ int main(int argc, char **argv) {
     MemoryFigure();
     ExportFigures(home);
     StartUpFigure(home);
+    MemberLookupAt300kFigure(raw);  // last: it adds members to the copy
     PrintTable();
     return 0;
 }

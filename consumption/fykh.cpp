@@ -52,14 +52,30 @@ QString ExactCard(Tdbhouse &db, const QString &text) {
         .toString();
 }
 
+bool UsesContainsIndex(const QString &text) {
+    // Three characters make a trigram; LIKE's own wildcards mean something else in the index.
+    return text.size() >= 3 && !text.contains(u'%') && !text.contains(u'_');
+}
+
 void OpenMemberLookup(TQuery &q, const QString &text) {
+    static const QString columns = QStringLiteral("select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb ");
     // No stored text is this long; the engine refuses very long patterns.
     if (text.size() > kSearchTextLength) {
-        q.Open(QStringLiteral("select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where 0"));
+        q.Open(columns + QStringLiteral("where 0"));
         return;
     }
-    q.Open(QStringLiteral("select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where fykh like :prefix or "
-                          "pyzjh like :contains or lxdh like :prefix or cphm like :contains order by fykh"),
+    if (UsesContainsIndex(text)) {
+        QString phrase = text;
+        phrase.replace(u'"', QStringLiteral("\"\""));
+        q.Open(
+            columns + QStringLiteral("where iid in (select iid from fy_khkhb where fykh like :prefix union "
+                                     "select iid from fy_khkhb where lxdh like :prefix union select rowid "
+                                     "from fy_khkhb_fts where fy_khkhb_fts match :phrase) order by fykh"),
+            {{"prefix", text + '%'}, {"phrase", '"' + phrase + '"'}});
+        return;
+    }
+    q.Open(columns + QStringLiteral("where fykh like :prefix or pyzjh like :contains or lxdh like :prefix or "
+                                    "cphm like :contains order by fykh"),
            {{"prefix", text + '%'}, {"contains", '%' + text + '%'}});
 }
 
@@ -80,9 +96,11 @@ bool AsksMemberPassword(Tdbhouse &db, const QString &fykh) {
 }
 
 void OpenConsumptions(TQuery &q, const QString &fykh) {
-    q.Open(QStringLiteral("select iid,pzhm,sj,ysje,ssje,xhcs,sdjf,fkfs,bzsm from fy_xhhzb where fykh= :fykh "
-                          "order by iid desc"),
-           {{"fykh", fykh}});
+    // The walk-in card gathers tens of thousands of rows a year: the list reads them as it scrolls.
+    q.OpenPaged(
+        QStringLiteral("select iid,pzhm,sj,ysje,ssje,xhcs,sdjf,fkfs,bzsm from fy_xhhzb where fykh= :fykh "
+                       "and iid < :after order by iid desc limit :limit"),
+        {{"fykh", fykh}}, QStringLiteral("iid"), kConsumptionPage);
 }
 
 void OpenConsumptionLines(TQuery &q, const QString &pzhm) {

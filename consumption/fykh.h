@@ -23,12 +23,17 @@ QString ExactCard(Tdbhouse &db, const QString &text);
 // Opens `q` on the members whose card number or phone begins with `text` or whose pinyin
 // initials or plate contain it, in card order; only the columns the member picker lists, so
 // that a short text matching every member stays light. An empty text matches every member.
+// Texts of three characters and more are looked up in the trigram index of initials and plates.
 void OpenMemberLookup(TQuery &q, const QString &text);
+// Whether OpenMemberLookup serves `text` from the trigram index rather than by reading every member.
+bool UsesContainsIndex(const QString &text);
 // Why the card cannot be served: lost, or past its valid-until date; empty when it can.
 QString ServingRefusal(Tdbhouse &db, const QString &fykh);
 // Whether starting a transaction for the card asks for the member's password.
 bool AsksMemberPassword(Tdbhouse &db, const QString &fykh);
-// A card's consumption summaries, newest first; the lines of one of them; its redemptions.
+// A card's consumption summaries, newest first, read a page of kConsumptionPage rows at a time;
+// the lines of one of them; its redemptions.
+constexpr int kConsumptionPage = 200;
 void OpenConsumptions(TQuery &q, const QString &fykh);
 void OpenConsumptionLines(TQuery &q, const QString &pzhm);
 void OpenRedemptions(TQuery &q, const QString &fykh);

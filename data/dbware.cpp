@@ -1,5 +1,7 @@
 #include "data/dbware.h"
 
+#include <limits>
+
 #include <cstring>
 
 #include <QFileInfo>
@@ -78,6 +80,12 @@ T Get(const char *at) {
 
 void RowStore::Clear() {
     std::vector<QByteArray>().swap(rows_);
+}
+
+void RowStore::Append(RowStore &other) {
+    rows_.insert(rows_.end(), std::make_move_iterator(other.rows_.begin()),
+                 std::make_move_iterator(other.rows_.end()));
+    other.Clear();
 }
 
 void RowStore::BeginRow(int columns) {
@@ -233,7 +241,35 @@ void TQuery::SetParams(const Params &params) {
     for (const auto &p : params) SetParam(p.first, p.second);
 }
 
+TQuery &TQuery::OpenPaged(const QString &sql, const Params &params, const QString &keyField, int pageSize) {
+    SetSql(sql);
+    SetParams(params);
+    SetParam(QStringLiteral("after"), std::numeric_limits<qint64>::max());
+    SetParam(QStringLiteral("limit"), pageSize);
+    Open();
+    pageKey_ = keyField;
+    pageSize_ = pageSize;
+    morePages_ = RecordCount() == pageSize;
+    return *this;
+}
+
+void TQuery::FetchMore() {
+    if (!CanFetchMore()) return;
+    SetParam(QStringLiteral("after"), Value(RecordCount() - 1, FieldIndex(pageKey_)));
+    RowStore page;
+    QSqlQuery &q = Run();
+    const QString error = FetchRows(q, int(fields_.size()), page);
+    q.finish();
+    if (!error.isEmpty()) throw DbError(db_.CurrentOperation(), sql_, error);
+    morePages_ = page.Count() == pageSize_;
+    if (page.Count() == 0) return;
+    if (model_) model_->beginInsertRows({}, RecordCount(), RecordCount() + page.Count() - 1);
+    rows_.Append(page);
+    if (model_) model_->endInsertRows();
+}
+
 void TQuery::Open() {
+    pageSize_ = 0;
     if (model_) model_->beginResetModel();
     fields_.clear();
     rows_.Clear();
@@ -341,6 +377,14 @@ int TQueryModel::columnCount(const QModelIndex &parent) const {
 QVariant TQueryModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     return q_.Value(index.row(), index.column());
+}
+
+bool TQueryModel::canFetchMore(const QModelIndex &parent) const {
+    return !parent.isValid() && q_.CanFetchMore();
+}
+
+void TQueryModel::fetchMore(const QModelIndex &parent) {
+    if (!parent.isValid()) q_.FetchMore();
 }
 
 QVariant TQueryModel::headerData(int section, Qt::Orientation o, int role) const {

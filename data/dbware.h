@@ -56,6 +56,8 @@ class RowStore {
     void AddVariant(const QVariant &value);
     void EndRow();
     int Count() const { return int(rows_.size()); }
+    // Moves every row of `other` to the end of this store.
+    void Append(RowStore &other);
     QVariant Cell(int row, int column) const;
 
   private:
@@ -87,6 +89,12 @@ class TQuery {
     int ExecSQL();  // rows affected
     // Shorthands: SetSql + SetParams + Open/ExecSQL.
     TQuery &Open(const QString &sql, const Params &params = {});
+    // Opens the first page of a list too long to read at once (a card's whole history): `sql`
+    // orders by `keyField` descending and takes "keyField < :after ... limit :limit"; the grid
+    // asks for the next page as it scrolls (FetchMore), which appends the rows after the last key.
+    TQuery &OpenPaged(const QString &sql, const Params &params, const QString &keyField, int pageSize);
+    bool CanFetchMore() const { return active_ && pageSize_ > 0 && morePages_; }
+    void FetchMore();
     int ExecSQL(const QString &sql, const Params &params = {});
 
     bool Active() const { return active_; }
@@ -123,6 +131,9 @@ class TQuery {
     RowStore rows_;
     int cursor_ = 0;
     bool active_ = false;
+    QString pageKey_;
+    int pageSize_ = 0;  // 0: every row is read at once
+    bool morePages_ = false;
     TQueryModel *model_ = nullptr;
     // The last statement stays prepared while its text does not change (rows of a bulk insert).
     std::unique_ptr<QSqlQuery> prepared_;
@@ -141,6 +152,8 @@ class TQueryModel : public QAbstractTableModel {
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     TQuery &Query() const { return q_; }
 
   private:
@@ -150,17 +163,18 @@ class TQueryModel : public QAbstractTableModel {
 };
 
 // The names of the data module's query objects.
-#define TESSALY_QUERIES(X)                                                                                   \
-    X(qcx)                                                                                                   \
-    X(qins)                                                                                                  \
-    X(qfydj)                                                                                                 \
-    X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs) X(qcsz)      \
-        X(qfygl) X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb) X(qygcx)     \
-            X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx)         \
-                X(qtong) X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz)    \
-                    X(qmxcx) X(qph) X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed)  \
-                        X(funk) X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw) \
-                            X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) X(qcstj) X(qczmx)    \
+#define TESSALY_QUERIES(X)                                                                                 \
+    X(qcx)                                                                                                 \
+    X(qins)                                                                                                \
+    X(qfydj)                                                                                               \
+    X(qup)                                                                                                 \
+    X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs) X(qcsz) X(qfygl)  \
+        X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb) X(qygcx) X(qcsxh)   \
+            X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx) X(qtong)       \
+                X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz) X(qmxcx)  \
+                    X(qph) X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed) X(funk) \
+                        X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw)       \
+                            X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) X(qcstj) X(qczmx)  \
                                 X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
 
 // The data module: one connection ("adoacccon") and the shared query objects.

@@ -269,6 +269,29 @@ void BuildSchema(Tdbhouse &db) {
     for (const auto &ix : kLikeIndexes)
         db.Exec(QStringLiteral("create index lx_%1_%2 on %1(%2 collate nocase)")
                     .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
+    BuildCounterIndexes(db);
+}
+
+void BuildCounterIndexes(Tdbhouse &db) {
+    // The counter's lookup finds members whose initials or plate contain the text: a trigram
+    // index serves that without reading every member. Triggers keep it in step with fy_khkhb.
+    db.Exec(
+        QStringLiteral("create virtual table fy_khkhb_fts using fts5(pyzjh, cphm, content='fy_khkhb', "
+                       "content_rowid='iid', tokenize='trigram')"));
+    const QString remove = QStringLiteral(
+        "insert into fy_khkhb_fts(fy_khkhb_fts,rowid,pyzjh,cphm) values('delete',old.iid,old.pyzjh,"
+        "old.cphm);");
+    const QString add =
+        QStringLiteral("insert into fy_khkhb_fts(rowid,pyzjh,cphm) values(new.iid,new.pyzjh,new.cphm);");
+    db.Exec(QStringLiteral("create trigger fy_khkhb_fts_ai after insert on fy_khkhb begin %1 end").arg(add));
+    db.Exec(
+        QStringLiteral("create trigger fy_khkhb_fts_ad after delete on fy_khkhb begin %1 end").arg(remove));
+    db.Exec(QStringLiteral(
+                "create trigger fy_khkhb_fts_au after update of iid,pyzjh,cphm on fy_khkhb begin %1 %2 end")
+                .arg(remove, add));
+    db.Exec(QStringLiteral("insert into fy_khkhb_fts(fy_khkhb_fts) values('rebuild')"));
+    // A card's totals are summed from the index alone, however long its history (the walk-in's).
+    db.Exec(QStringLiteral("create index ix_fy_xhhzb_fykh_totals on fy_xhhzb(fykh,ssje,xhcs,sdjf)"));
 }
 
 void InsertBuiltInRows(Tdbhouse &db) {

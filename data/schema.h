@@ -42,6 +42,9 @@ QString CreateTableSql(const QString &table, const QStringList &columns);
 QString CreateDatabase(const QString &path);
 // Creates the schema and built-in rows inside an open, empty database.
 void BuildSchema(Tdbhouse &db);
+// The indexes of the counter's lookups: contains-searches on members' initials and plates, and a
+// card's consumption totals.
+void BuildCounterIndexes(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
 
 // False (with a reason for the user) for a file that is not ours or comes from a newer program.

@@ -109,6 +109,7 @@ void InitialsReadByWords(Tdbhouse &db) {
 constexpr UpgradeStep kSteps[] = {
     {2, KeysWithoutCase},
     {3, InitialsReadByWords},
+    {4, BuildCounterIndexes},
 };
 
 constexpr bool NumberedInOrder() {

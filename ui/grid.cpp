@@ -17,7 +17,19 @@ GridModel::GridModel(TQuery &q, QList<GridColumn> columns, bool numbered, QObjec
         ResolveFields();
         endResetModel();
     });
+    // A paged query's next rows, as the grid scrolls to them.
+    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
     ResolveFields();
+}
+
+bool GridModel::canFetchMore(const QModelIndex &parent) const {
+    return !parent.isValid() && q_.CanFetchMore();
+}
+
+void GridModel::fetchMore(const QModelIndex &parent) {
+    if (!parent.isValid()) q_.FetchMore();
 }
 
 void GridModel::ResolveFields() {

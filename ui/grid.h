@@ -30,6 +30,8 @@ class GridModel : public QAbstractTableModel {
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     // The raw value of a field of a row (any field of the query, listed or not).
     QVariant Value(int row, const QString &field) const;
     const QList<GridColumn> &Columns() const { return columns_; }

@@ -13,9 +13,11 @@
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
 #include "consumption/xzxh.h"
+#include "maintenance/demodata.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 #include "ui/entry.h"
+#include "ui/grid.h"
 
 namespace {
 TestMember Member(const QString &fykh, const QString &fyxm, const QString &lxdh, const QString &cphm) {
@@ -90,6 +92,44 @@ class TestConsumptionScreen : public QObject {
         QCOMPARE(Cards(home.db().qfygl), cards);
         // Only what the picker lists is read.
         QCOMPARE(home.db().qfygl.FieldNames(), (QStringList{"iid", "fykh", "fyxm", "yhfs", "fydj", "lxdh"}));
+    }
+
+    // Texts of three characters and more are served by the trigram index: over a demo shop it finds
+    // exactly what reading every member finds, after edits and deletions as well.
+    void indexedLookupFindsWhatTheScanFinds() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        GenerateDemoData(db, {1500, 2, 10, 2, 20, 2, 1, 0}, 11);
+        const auto scan = [&](const QString &text) {
+            TQuery q(db, "scan");
+            q.Open(
+                "select fykh from fy_khkhb where fykh like :prefix or pyzjh like :contains or lxdh like "
+                ":prefix or cphm like :contains order by fykh",
+                {{"prefix", text + '%'}, {"contains", '%' + text + '%'}});
+            return Cards(q);
+        };
+        QStringList patterns = {"粤A", "粤B1", "100", "1001", "139", "0000", "QQQ", "a\"b", "%12", "1_3"};
+        TQuery sample(db, "sample");
+        sample.Open("select cphm,pyzjh from fy_khkhb where fykh<>'0000' order by iid limit 40");
+        for (sample.First(); !sample.Eof(); sample.Next()) {
+            const QString plate = sample.AsString("cphm"), initials = sample.AsString("pyzjh");
+            patterns << plate.mid(1, 3) << plate.right(4) << plate << initials.toLower() << initials.left(3);
+        }
+        db.Exec(
+            "update fy_khkhb set cphm='粤Z99X99' where iid in (select iid from fy_khkhb order by iid limit "
+            "5)");
+        db.Exec("delete from fy_khkhb where iid in (select iid from fy_khkhb order by iid desc limit 5)");
+        patterns << "Z99X"
+                 << "99x9";
+        int indexed = 0;
+        for (const QString &text : std::as_const(patterns)) {
+            OpenMemberLookup(db.qfygl, text);
+            QCOMPARE(Cards(db.qfygl), scan(text));
+            indexed += UsesContainsIndex(text);
+        }
+        QVERIFY(indexed > 100);
+        OpenMemberLookup(db.qfygl, "Z99X");
+        QCOMPARE(db.qfygl.RecordCount(), 5);
     }
 
     void refusals_data() {
@@ -207,6 +247,36 @@ class TestConsumptionScreen : public QObject {
         QCOMPARE(w.gridLines->model()->index(1, 0).data().toString(), QStringLiteral("车蜡"));
         LookUp(w, "10002");
         QCOMPARE(w.Panel(1)->text(), QString());
+    }
+
+    // A long history (the walk-in card's) is read a page at a time as the list scrolls; the totals
+    // sum all of it.
+    void longHistoryLoadsAsTheListScrolls() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeMembers(db);
+        {
+            Transaction t(db, "test");
+            for (int i = 1; i <= 450; ++i)
+                db.Exec(
+                    "insert into fy_xhhzb(pzhm,fykh,ysje,ssje,xhcs,sdjf,fkfs) "
+                    "values(:p,'0000',2,2,0,0,'现金')",
+                    {{"p", QString("XH%1").arg(i)}});
+            t.commit();
+        }
+        TFormfykh w;
+        w.show();
+        LookUp(w, "0000");
+        QAbstractItemModel *list = w.gridConsumptions->model();
+        QCOMPARE(list->rowCount(), kConsumptionPage);
+        QCOMPARE(list->index(0, 0).siblingAtColumn(1).data().toString(), QStringLiteral("2"));
+        QCOMPARE(CurrentValue(w.gridConsumptions, "pzhm").toString(), QStringLiteral("XH450"));
+        QCOMPARE(w.Panel(1)->text(), QStringLiteral("900"));
+        w.gridConsumptions->scrollToBottom();
+        QTRY_COMPARE(list->rowCount(), 2 * kConsumptionPage);
+        while (list->canFetchMore({})) list->fetchMore({});
+        QCOMPARE(list->rowCount(), 450);
+        QCOMPARE(dbhouse->qxhhz.Value(449, "pzhm").toString(), QStringLiteral("XH1"));
     }
 
     void buttonsNeedACard() {

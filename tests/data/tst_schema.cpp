@@ -47,7 +47,9 @@ int StoredVersion(const QString &path) {
 QStringList Contents(const QString &path) {
     QStringList contents;
     const QStringList tables =
-        RawRows(path, {QStringLiteral("select name from sqlite_master where type='table' order by name")});
+        RawRows(path, {QStringLiteral("select name from sqlite_master where type='table' and name not like "
+                                      "'fy\\_khkhb\\_fts%' escape '\\' order by name")});
+    // The trigram index of the member lookup is built, not kept: it holds no row of its own.
     for (QString table : tables) {
         table = table.section(':', 1);
         const QString order =
