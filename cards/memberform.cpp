@@ -215,7 +215,9 @@ void TMemberForm::FillLists() {
         combo->blockSignals(true);
         combo->clear();
         for (int i = 0; i < q.RecordCount(); ++i) combo->addItem(q.Value(i, field).toString());
-        combo->setCurrentText(QString());
+        // No item is chosen yet: the first ↓ goes to the first item.
+        combo->setCurrentIndex(-1);
+        combo->setEditText(QString());
         combo->blockSignals(false);
         q.Close();
     };

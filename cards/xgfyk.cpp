@@ -78,9 +78,14 @@ void TFormxgfyk::Load(const QString &fykh) {
     fykh_ = text("fykh");
     edCard->setText(fykh_);
     edName->setText(text("fyxm"));
-    cbLevel->setCurrentText(text("fydj"));
-    cbScheme->setCurrentText(text("yhfs"));  // the label shows the scheme's current description
-    edDiscount->setText(number("fyzk"));     // as stored, after the level's choice
+    // The item shown is the current one, so that ↑ and ↓ move on from it.
+    const auto show = [](QComboBox *box, const QString &value) {
+        box->setCurrentIndex(box->findText(value));
+        if (box->currentText() != value) box->setEditText(value);
+    };
+    show(cbLevel, text("fydj"));
+    show(cbScheme, text("yhfs"));         // the label shows the scheme's current description
+    edDiscount->setText(number("fyzk"));  // as stored, after the level's choice
     edDeposit->setText(number("ckje"));
     edSpendable->setText(number("kxhje"));
     points_ = number("fyjf");
@@ -97,7 +102,7 @@ void TFormxgfyk::Load(const QString &fykh) {
     edMileage->setText(text("xslc"));
     edEmail->setText(text("email"));
     edBrand->setText(text("ppxh"));
-    cbColour->setCurrentText(text("clys"));
+    show(cbColour, text("clys"));
     edAddress->setText(text("lxdz"));
     edOther->setText(text("qtxx"));
     edJoined->setText(text("drq"));

@@ -24,7 +24,8 @@ class KeyFilterObject : public QObject {
   private:
     bool Refused(const QString &typed) const {
         for (const QChar c : typed) {
-            const bool filtered = c.isPrint() || c == QChar(kBackspace) || c == QChar(kEscape);
+            // Escape is the key that closes a dialog, never a character for the box to refuse.
+            const bool filtered = c.isPrint() || c == QChar(kBackspace);
             if (filtered && !KeyAccepted(filter_, c)) return true;
         }
         return false;

@@ -1,12 +1,16 @@
 #include "ui/printout.h"
 
 #include <algorithm>
+#include <memory>
 
+#include <QAction>
 #include <QDir>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 
 #include "ui/messages.h"
 
@@ -75,7 +79,24 @@ void PrintPreview(const QPageLayout &layout, const PagePainter &paint) {
 
 void OpenAtPageWidth(QPrintPreviewDialog &dialog) {
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    if (auto *preview = dialog.findChild<QPrintPreviewWidget *>()) preview->fitToWidth();
+    auto *preview = dialog.findChild<QPrintPreviewWidget *>();
+    if (!preview) return;
+    preview->fitToWidth();
+    // Zoomed to the width, the view centres on the page and does so again at every layout: it is
+    // held at the top of the page, where a voucher's text is, until the reader scrolls or uses the
+    // preview's own tools.
+    auto *view = preview->findChild<QGraphicsView *>();
+    if (!view) return;
+    QScrollBar *bar = view->verticalScrollBar();
+    auto settled = std::make_shared<bool>(false);
+    const auto top = [bar, settled] {
+        if (!*settled) bar->setValue(bar->minimum());
+    };
+    QObject::connect(bar, &QScrollBar::rangeChanged, view, top);
+    QObject::connect(bar, &QScrollBar::valueChanged, view, top);
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, view, [settled] { *settled = true; });
+    for (QAction *action : dialog.findChildren<QAction *>())
+        QObject::connect(action, &QAction::triggered, view, [settled] { *settled = true; });
 }
 
 void SetPrintToPdf(const QString &folder) {

@@ -11,6 +11,7 @@
 #include "cards/tkcx.h"
 #include "cards/tkgl.h"
 #include "cards/xgfyk.h"
+#include "cards/xzfyk.h"
 #include "core/passwordhash.h"
 #include "support/counter.h"
 #include "support/testenv.h"
@@ -64,6 +65,25 @@ void Inject(Tdbhouse &db, const QString &when) {
 class TestCardLife : public QObject {
     Q_OBJECT
   private slots:
+    // ↓ in the level box moves on from the level shown (it once jumped from 银卡 to 普通卡).
+    void levelBoxMovesOnFromTheLevelShown() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCardHolder(db, false);
+        db.Exec(
+            "insert into fy_zzszb(jbmc,fwzk,cpzk,jfstart,jfend) "
+            "values('普通卡',1,1,0,0),('银卡',0.9,0.9,0,0),"
+            "('金卡',0.8,0.8,0,0)");
+        db.Exec("update fy_khkhb set fydj='银卡' where fykh='1001'");
+        TFormxgfyk edit("1001");
+        QCOMPARE(edit.cbLevel->currentText(), QStringLiteral("银卡"));
+        QTest::keyClick(edit.cbLevel, Qt::Key_Down);
+        QCOMPARE(edit.cbLevel->currentText(), QStringLiteral("金卡"));
+        TFormxzfyk issue;
+        QTest::keyClick(issue.cbLevel, Qt::Key_Down);
+        QCOMPARE(issue.cbLevel->currentText(), issue.cbLevel->itemText(0));
+    }
+
     void editingWritesEveryFieldAndKeepsMoneyChangedElsewhere() {
         TestHome home;
         Tdbhouse &db = home.db();

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -211,6 +212,14 @@ class TestRoutines : public QObject {
         QTest::keyClick(&edit, Qt::Key_Return);
         QVERIFY(entered);
 
+        // Escape in a filtered box still closes its dialog.
+        QDialog dialog;
+        auto *amount = new QLineEdit(&dialog);
+        InstallKeyFilter(amount, KeyFilter::UnsignedDecimal);
+        dialog.show();
+        amount->setFocus();
+        QTest::keyClick(amount, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
         QLineEdit withEscape;
         InstallKeyFilter(&withEscape, KeyFilter::SignedDecimalEsc);
         QTest::keyClicks(&withEscape, "-3a");

@@ -1,5 +1,6 @@
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QGraphicsView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "core/clock.h"
@@ -232,6 +234,11 @@ class TestDialogs : public QObject {
         auto *preview = dialog.findChild<QPrintPreviewWidget *>();
         QVERIFY(preview);
         QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        // ... scrolled to the top of the page, where a voucher's text is.
+        auto *view = preview->findChild<QGraphicsView *>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+        QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
         dialog.close();
     }
 
