@@ -26,6 +26,7 @@ TFormcsxm::TFormcsxm(QWidget *parent) : QDialog(parent) {
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableView::doubleClicked, this, &QDialog::accept);
+    ChainEnter({DBGrid1}, [this] { accept(); });
     DBGrid1->setFocus();
 }
 

@@ -184,6 +184,7 @@ QWidget *TFormxzfwcs::BuildServiceGroup() {
     grid->addLayout(ButtonRow({btnServiceOk, btnServiceBack}), 3, 0, 1, 3);
     connect(btnPickService, &QToolButton::clicked, this, &TFormxzfwcs::PickService);
     ChainEnter({edService, edCounts, edFee}, [this] { ConfirmService(); });
+    PickOnKey(edService, [this] { PickService(); });
     connect(btnServiceOk, &QPushButton::clicked, this, &TFormxzfwcs::ConfirmService);
     connect(btnServiceBack, &QPushButton::clicked, this, &QDialog::reject);
     return group;
@@ -203,6 +204,7 @@ QWidget *TFormxzfwcs::BuildPackageGroup() {
     grid->addLayout(ButtonRow({btnPackageOk, btnPackageBack}), 1, 0, 1, 3);
     connect(btnPickPackage, &QToolButton::clicked, this, &TFormxzfwcs::PickPackage);
     ChainEnter({edPackage}, [this] { ConfirmPackage(); });
+    PickOnKey(edPackage, [this] { PickPackage(); });
     connect(btnPackageOk, &QPushButton::clicked, this, &TFormxzfwcs::ConfirmPackage);
     connect(btnPackageBack, &QPushButton::clicked, this, &QDialog::reject);
     return group;

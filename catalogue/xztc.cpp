@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -38,8 +39,12 @@ TFormxztc::TFormxztc(QWidget *parent) : QDialog(parent) {
     layout->addLayout(groups);
     resize(720, 420);
 
-    for (QTableView *g : {gridNames, gridItems})
-        connect(g, &QTableView::clicked, this, [this] { RunEntry([this] { ShowItemsOfCurrent(); }); });
+    // The contents follow the package under the cursor, by keys as by clicks; Enter chooses it.
+    connect(gridNames->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { RunEntry([this] { ShowItemsOfCurrent(); }); });
+    ChainEnter({gridNames}, [this] { accept(); });
+    RunEntry([this] { ShowItemsOfCurrent(); });
+    gridNames->setFocus();
     connect(btnChoose, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

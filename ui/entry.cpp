@@ -179,7 +179,32 @@ class DownIntoGridFilter : public QObject {
   private:
     QPointer<QAbstractItemView> grid_;
 };
+class PickKeyFilter : public QObject {
+  public:
+    PickKeyFilter(QLineEdit *box, std::function<void()> pick)
+        : QObject(box), box_(box), pick_(std::move(pick)) {
+        box->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress || box_->isReadOnly()) return false;
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key != Qt::Key_Down && key != Qt::Key_F4) return false;
+        pick_();
+        return true;
+    }
+
+  private:
+    QLineEdit *box_;
+    std::function<void()> pick_;
+};
 }  // namespace
+
+void PickOnKey(QLineEdit *box, std::function<void()> pick) {
+    new PickKeyFilter(box, std::move(pick));
+    if (box->placeholderText().isEmpty()) box->setPlaceholderText(QStringLiteral("按↓选择"));
+}
 
 void ChainEnter(const QList<QWidget *> &boxes, std::function<void()> last) {
     if (boxes.isEmpty()) return;

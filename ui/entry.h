@@ -71,6 +71,8 @@ void ChainEnter(const QList<QWidget *> &boxes, std::function<void()> last);
 
 // Down in a search box moves the focus into the grid of its results.
 void DownIntoGrid(QWidget *box, QAbstractItemView *grid);
+// Down or F4 in a box that is filled from a picker opens the picker (`pick`).
+void PickOnKey(QLineEdit *box, std::function<void()> pick);
 
 // Leaving `name` while it holds text replaces `initials` with the name's pinyin initials.
 void FillInitialsOnLeave(QLineEdit *name, QLineEdit *initials);

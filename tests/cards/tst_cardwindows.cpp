@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include "cards/csxm.h"
 #include "cards/fyxf.h"
 #include "cards/jcxf.h"
 #include "cards/xgfyk.h"
@@ -450,6 +452,42 @@ class TestCardWindows : public QObject {
         QTest::mouseClick(dialog.btnPackageOk, Qt::LeftButton);
         QCOMPARE(CountRows(home.db(), "select * from fy_csxhxmb where fykh='1001'"), 2);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // The service and package pickers by keys alone: ↓ opens, ↓ moves (the package's contents
+    // follow), Enter chooses.
+    void pickersTakeTheKeyboard() {
+        CardHome home;
+        home.db().Exec(
+            "insert into fy_spmcszb(sslb,spmc,pyzjh,xsdj) "
+            "values('服务类','洗车','XC',30),('服务类','打蜡','DL',150)");
+        home.db().Exec(
+            "insert into fy_tcb(tcmc,fwxm,kycs,jfje) "
+            "values('洗护套餐','洗车',5,100),('美容套餐','打蜡',2,120),"
+            "('美容套餐','洗车',3,60)");
+        TFormxzfwcs dialog(BasketKind::TopUp, "1001", "张三");
+        dialog.show();
+        OnNextModal([](QWidget *w) {
+            auto *picker = qobject_cast<TFormcsxm *>(w);
+            QVERIFY(picker);
+            QTest::keyClick(picker->DBGrid1, Qt::Key_Down);
+            QTest::keyClick(picker->DBGrid1, Qt::Key_Return);
+        });
+        dialog.edService->setFocus();
+        QTest::keyClick(dialog.edService, Qt::Key_Down);
+        QCOMPARE(dialog.edService->text(), QStringLiteral("打蜡"));
+        int contents = 0;
+        OnNextModal([&](QWidget *w) {
+            auto *chooser = qobject_cast<TFormxztc *>(w);
+            QVERIFY(chooser);
+            QCOMPARE(chooser->gridItems->model()->rowCount(), 1);  // 洗护套餐
+            QTest::keyClick(chooser->gridNames, Qt::Key_Down);
+            contents = chooser->gridItems->model()->rowCount();
+            QTest::keyClick(chooser->gridNames, Qt::Key_Return);
+        });
+        QTest::keyClick(dialog.edPackage, Qt::Key_Down);
+        QCOMPARE(contents, 2);
+        QCOMPARE(dialog.edPackage->text(), QStringLiteral("美容套餐"));
     }
 
     void basketReplacesAServiceAndAddsPackages() {
