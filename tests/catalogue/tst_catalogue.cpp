@@ -651,7 +651,9 @@ class TestCatalogue : public QObject {
 
         OnNextModalThenClose([](QWidget *w) {
             auto *chooser = qobject_cast<TFormxztc *>(w);
-            QCOMPARE(chooser->gridItems->model()->rowCount(), 0);  // empty until a package is clicked
+            // The contents of the package under the cursor show from the start.
+            QVERIFY(chooser->gridItems->model()->rowCount() > 0);
+            QCOMPARE(CurrentValue(chooser->gridItems, "tcmc").toString(), chooser->Current());
             SelectRow(chooser->gridNames, "tcmc", QStringLiteral("B套餐"));
             chooser->ShowItemsOfCurrent();
             QCOMPARE(CurrentValue(chooser->gridItems, "kycs").toDouble(), 10.0);
