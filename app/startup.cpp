@@ -10,7 +10,11 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 #include "app/main.h"
 #include "app/singleinstance.h"
@@ -144,12 +148,34 @@ int RunCommand(int argc, char **argv) {
         return DemoDataCommand(o.parser.value(o.demo), o.parser.value(o.seed).toUInt());
     return CreateDatabaseCommand();
 }
+
+// The program's own icon on every window, drawn rather than shipped: a blue tile with a drop.
+QIcon ProgramIcon() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1e, 0x6f, 0xd9));
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    QPainterPath drop;
+    drop.moveTo(32, 10);
+    drop.cubicTo(44, 28, 50, 36, 50, 42);
+    drop.arcTo(QRectF(14, 24, 36, 36), 0, -180);
+    drop.cubicTo(14, 36, 20, 28, 32, 10);
+    p.setBrush(Qt::white);
+    p.drawPath(drop);
+    return QIcon(pixmap);
+}
 }  // namespace
 
 int RunTessaly(int argc, char **argv) {
     if (IsCommandLineOnly(argc, argv)) return RunCommand(argc, argv);
+    // Qt's own dialogs format dates by the system's locale: the shop's is Chinese.
+    qputenv("LC_ALL", "zh_CN.UTF-8");
     GuardedApplication app(argc, argv);
     Identify();
+    QApplication::setWindowIcon(ProgramIcon());
     Options o;
     o.Process(app);
     if (qEnvironmentVariableIsSet("TESSALY_STARTUP_PROBE")) app.installEventFilter(new StartupProbe(&app));

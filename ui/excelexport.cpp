@@ -187,6 +187,8 @@ bool ExportGrid(QTableView *grid, bool skipFirst, bool textFormat) {
         case WriteOutcome::Written:
             break;
     }
+    // Said before the workbook opens: a machine without a spreadsheet program opens nothing.
+    ShowStatus(QStringLiteral("已导出到：") + QDir::toNativeSeparators(path));
     OpenDocument(path);
     return true;
 }

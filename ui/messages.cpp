@@ -2,29 +2,59 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGridLayout>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace {
 MessagePresenter presenter;
 DocumentOpener opener;
 
+int ShowBoxOf(QMessageBox::Icon icon, const QString &title, const QString &text,
+              QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
+    if (buttons & QMessageBox::Yes) box.setDefaultButton(QMessageBox::Yes);
+    // A short text makes a box so narrow that its title bar cuts the caption.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(title) + 160, 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box.exec();
+}
+
+QMainWindow *MainWindow() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<QMainWindow *>(w); main && main->isVisible()) return main;
+    return nullptr;
+}
+
 bool ShowBox(MessageKind kind, const QString &text) {
-    QWidget *parent = QApplication::activeWindow();
+    const QString hint = QStringLiteral("提示");
     switch (kind) {
+        case MessageKind::Status:
+            if (QMainWindow *main = MainWindow()) {
+                main->statusBar()->showMessage(text, 30000);
+                return true;
+            }
+            ShowBoxOf(QMessageBox::Information, hint, text, QMessageBox::Ok);
+            return true;
         case MessageKind::Plain:
-            QMessageBox::information(parent, QApplication::applicationName(), text);
+            ShowBoxOf(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok);
             return true;
         case MessageKind::Hint:
-            QMessageBox::information(parent, QStringLiteral("提示"), text);
+            ShowBoxOf(QMessageBox::Information, hint, text, QMessageBox::Ok);
             return true;
         case MessageKind::Error:
-            QMessageBox::critical(parent, QStringLiteral("提示"), text);
+            ShowBoxOf(QMessageBox::Critical, hint, text, QMessageBox::Ok);
             return true;
         case MessageKind::Question:
-            return QMessageBox::question(parent, QStringLiteral("询问"), text) == QMessageBox::Yes;
+            return ShowBoxOf(QMessageBox::Question, QStringLiteral("询问"), text,
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         case MessageKind::HintQuestion:
-            return QMessageBox::question(parent, QStringLiteral("提示"), text) == QMessageBox::Yes;
+            return ShowBoxOf(QMessageBox::Question, hint, text, QMessageBox::Yes | QMessageBox::No) ==
+                   QMessageBox::Yes;
     }
     return false;
 }
@@ -48,6 +78,9 @@ bool AskYesNo(const QString &text) {
 }
 bool AskYesNoHint(const QString &text) {
     return Present(MessageKind::HintQuestion, text);
+}
+void ShowStatus(const QString &text) {
+    Present(MessageKind::Status, text);
 }
 void SetMessagePresenter(MessagePresenter p) {
     presenter = std::move(p);

@@ -14,6 +14,7 @@ enum class MessageKind {
     Error,         // OK box with an error icon (database and file errors)
     Question,      // Yes/No box captioned "询问"
     HintQuestion,  // Yes/No box captioned "提示"
+    Status,        // a line in the main window's status bar (a hint box without one)
 };
 
 // Shows `text`; for the question kinds returns true for Yes.
@@ -24,6 +25,8 @@ void ShowHint(const QString &text);
 void ShowError(const QString &text);
 bool AskYesNo(const QString &text);
 bool AskYesNoHint(const QString &text);
+// Where a finished job left its result (an exported file): said without stopping the clerk.
+void ShowStatus(const QString &text);
 
 // Replaces the presenter; an empty one restores the real message boxes.
 void SetMessagePresenter(MessagePresenter presenter);

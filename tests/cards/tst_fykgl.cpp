@@ -196,8 +196,9 @@ class TestMemberList : public QObject {
         QStringList written;
         for (int r = 1; r < sheet.rows; ++r) written << sheet.Text(r, 0);
         QCOMPARE(written, cards);
-        if (entry == "导出指定积分的会员手机号")
-            QCOMPARE(home.messages.texts, QStringList{"指定积分不能为空！"});
+        QStringList said{"已导出到：" + QDir::toNativeSeparators(path)};
+        if (entry == "导出指定积分的会员手机号") said.prepend("指定积分不能为空！");
+        QCOMPARE(home.messages.texts, said);
     }
 
     void emptyExportWritesNothing() {

@@ -26,7 +26,9 @@ MessageScript::MessageScript() {
     SetMessagePresenter([this](MessageKind kind, const QString &text) {
         texts << text;
         kinds << kind;
-        return answers_.isEmpty() ? true : answers_.takeFirst();
+        // Only a question takes an answer: a message in between must not use one up.
+        const bool question = kind == MessageKind::Question || kind == MessageKind::HintQuestion;
+        return !question || answers_.isEmpty() ? true : answers_.takeFirst();
     });
 }
 

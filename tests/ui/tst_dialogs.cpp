@@ -1,5 +1,6 @@
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
 #include <QGraphicsView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -217,6 +218,9 @@ class TestDialogs : public QObject {
         QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
         QDialogButtonBox ok(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QCOMPARE(ok.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        // The file dialog's type column, which Qt's translation leaves in English.
+        QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("打开(&O)"));
     }
 
     // The preview's own start-up must not put it back to a whole page at 44 %.

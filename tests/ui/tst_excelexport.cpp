@@ -94,7 +94,9 @@ class TestExcelExport : public QObject {
         f.typedPath = f.home.File(QStringLiteral("会员.") + suffix);
         QVERIFY(all ? ExportGridToExcelAll(&f.view) : ExportGridToExcel(&f.view));
         QCOMPARE(f.home.openedDocuments, QStringList{f.typedPath});
-        QCOMPARE(f.home.messages.texts, QStringList());
+        // The clerk is told where the workbook went, whether or not a program opens it.
+        QCOMPARE(f.home.messages.texts, QStringList{"已导出到：" + QDir::toNativeSeparators(f.typedPath)});
+        QCOMPARE(f.home.messages.kinds, QList<MessageKind>{MessageKind::Status});
         QCOMPARE(f.Leftovers(), QStringList{QStringLiteral("会员.") + suffix});
 
         const ReadSheet sheet = ReadBack(f.typedPath);
@@ -143,7 +145,9 @@ class TestExcelExport : public QObject {
         f.typedPath = f.home.File(QStringLiteral("all.") + suffix);
         f.home.messages.Answer(answer);
         QCOMPARE(ExportGridToExcel(&f.view), written >= 0);
-        QCOMPARE(f.home.messages.texts, asked ? QStringList{kSizeQuestion} : QStringList());
+        QStringList said = asked ? QStringList{kSizeQuestion} : QStringList();
+        if (written >= 0) said << "已导出到：" + QDir::toNativeSeparators(f.typedPath);
+        QCOMPARE(f.home.messages.texts, said);
         if (written < 0) {
             QCOMPARE(f.dialogs, 0);
             QCOMPARE(f.Leftovers(), QStringList());
@@ -191,7 +195,9 @@ class TestExcelExport : public QObject {
         f.home.messages.Answer(answer);
 
         QCOMPARE(ExportGridToExcel(&f.view), !written.isEmpty());
-        QCOMPARE(f.home.messages.texts, existing.isEmpty() ? QStringList() : QStringList{kOverwriteQuestion});
+        QStringList said = existing.isEmpty() ? QStringList() : QStringList{kOverwriteQuestion};
+        if (!written.isEmpty()) said << "已导出到：" + QDir::toNativeSeparators(f.home.File(written));
+        QCOMPARE(f.home.messages.texts, said);
         if (written.isEmpty()) {
             QCOMPARE(FileBytes(f.home.File(existing)), old);
             QCOMPARE(f.home.openedDocuments, QStringList());
