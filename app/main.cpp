@@ -349,6 +349,8 @@ void TFormmain::ShowChild(QWidget *window, Placement placement) {
     connect(window, &QObject::destroyed, sub, &QWidget::close);
     window->show();
     if (placement == Placement::Maximized) {
+        // A screen that fills the frame has no caption buttons: it closes when another opens.
+        sub->setWindowFlags(Qt::FramelessWindowHint);
         sub->showMaximized();
         return;
     }

@@ -32,7 +32,8 @@ void RegisterScreens(TFormmain &main) {
     main.SetOpener(QStringLiteral("s_fyxh"),
                    [&main] { OpenChild(main, fykh, TFormmain::Placement::Maximized); });
     static QPointer<TFormzhjecx> zhjecx;
-    main.SetOpener(QStringLiteral("s_xhjezxj"), [&main] { OpenChild(main, zhjecx); });
+    main.SetOpener(QStringLiteral("s_xhjezxj"),
+                   [&main] { OpenChild(main, zhjecx, TFormmain::Placement::Maximized); });
     static QPointer<TFormspsz> spsz;
     main.SetOpener(QStringLiteral("s_spsz"), [&main] { OpenChild(main, spsz); });
     static QPointer<TFormyggl> yggl;

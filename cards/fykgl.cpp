@@ -1,6 +1,5 @@
 #include "cards/fykgl.h"
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -235,7 +234,9 @@ void TFormfykgl::BuildTop() {
     connect(btnCountTopUp, &QPushButton::clicked, this, guarded(&TFormfykgl::CountTopUp));
     connect(btnSms, &QPushButton::clicked, this, guarded(&TFormfykgl::SendOne));
     connect(btnBatchSms, &QPushButton::clicked, this, guarded(&TFormfykgl::SendBatch));
-    connect(btnOther, &QPushButton::clicked, this, [this] { PopupMenu1->popup(QCursor::pos()); });
+    // Under its button, wherever the mouse is: the button is pressed by keys as often as clicked.
+    connect(btnOther, &QPushButton::clicked, this,
+            [this] { PopupMenu1->popup(btnOther->mapToGlobal(QPoint(0, btnOther->height()))); });
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -244,6 +244,12 @@ TFormcsxh::TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent)
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
 
+    // Tab follows the screen: the services, the buttons between the lists, the uses held.
+    QList<QWidget *> order{edQuantity, edRemark, cbEmployee, gridServices, btnAdd, btnDelete, gridLines};
+    if (btnPrint) order << btnPrint;
+    order << btnOk << btnCancel;
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
     SetVoucherPrinter([](const CountVoucher &v) { PrintVoucher(CountVoucherLayout(v)); });
     OnClick(btnAdd, [this] { Add(); });
     OnClick(btnDelete, [this] { Delete(); });

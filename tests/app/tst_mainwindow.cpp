@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -329,6 +330,21 @@ class TestMainWindow : public QObject {
         QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
         QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
         QCOMPARE(created, 2);
+    }
+
+    // A maximised screen (the counter, the conversion list) shows no caption buttons, neither on
+    // its frame nor in the menu bar.
+    void maximisedScreensHaveNoCaptionButtons() {
+        TestHome home;
+        StartedMain s;
+        s.main.ShowChild(new QLabel("max"), TFormmain::Placement::Maximized);
+        QMdiSubWindow *sub = s.main.MdiArea()->subWindowList().value(0);
+        QVERIFY(sub);
+        QVERIFY(sub->isMaximized());
+        QVERIFY(sub->windowFlags() & Qt::FramelessWindowHint);
+        QTest::qWait(20);
+        const QWidget *corner = s.main.menuBar()->cornerWidget(Qt::TopRightCorner);
+        QVERIFY(!corner || !corner->isVisible());
     }
 
     void automaticBackupIsNamedByHour() {

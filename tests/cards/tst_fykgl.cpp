@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -199,6 +200,20 @@ class TestMemberList : public QObject {
         QStringList said{"已导出到：" + QDir::toNativeSeparators(path)};
         if (entry == "导出指定积分的会员手机号") said.prepend("指定积分不能为空！");
         QCOMPARE(home.messages.texts, said);
+    }
+
+    // Pressed by keys, "会员其它操作" opens its menu under the button, not where the mouse is.
+    void otherOperationsMenuOpensUnderItsButton() {
+        TestHome home;
+        TFormfykgl list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCursor::setPos(0, 0);
+        list.btnOther->setFocus();
+        QTest::keyClick(list.btnOther, Qt::Key_Space);
+        QTRY_VERIFY(list.PopupMenu1->isVisible());
+        QCOMPARE(list.PopupMenu1->pos(), list.btnOther->mapToGlobal(QPoint(0, list.btnOther->height())));
+        list.PopupMenu1->close();
     }
 
     void emptyExportWritesNothing() {

@@ -12,6 +12,7 @@
 #include "support/testenv.h"
 #include "ui/entry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,6 +205,22 @@ class TestCountConsumption : public QObject {
         QCOMPARE(Shown(db, kWalkInCard), QStringLiteral("打蜡5 洗车0"));
         QVERIFY(!ConfirmCounts(db, m, "").pzhm.isEmpty());
         QCOMPARE(Stored(db, kWalkInCard), QStringLiteral("打蜡5 洗车0 / 8 / 1 1 0"));
+    }
+
+    void tabFollowsTheScreen() {
+        TestHome home;
+        const CountMember m = MakeCountCard(home.db(), "1001");
+        TFormcsxh w(m, CountMode::Consumption);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QList<QWidget *> seen{QApplication::focusWidget()};
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget();
+        }
+        const QList<QWidget *> screen{w.edQuantity, w.edRemark,  w.cbEmployee, w.gridServices, w.btnAdd,
+                                      w.btnDelete,  w.gridLines, w.btnPrint,   w.btnOk,        w.btnCancel};
+        QCOMPARE(seen, screen);
     }
 
     void windowHoldsCancelsAndConfirms() {
