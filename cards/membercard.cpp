@@ -78,17 +78,31 @@ void AddReturnFirstHint(QBoxLayout *layout, QWidget *parent) {
     layout->addWidget(hint);
 }
 
-QStringList CardNumbers(Tdbhouse &db, const QString &fykh) {
-    QStringList numbers{fykh};
-    // Each step goes one re-issue back; a number seen before ends the walk.
-    for (QString current = fykh;;) {
-        current =
-            db.Scalar(QStringLiteral("select fykh from fy_hkb where xfykh= :fykh order by hkrq desc limit 1"),
-                      {{"fykh", current}})
-                .toString();
-        if (current.isEmpty() || numbers.contains(current)) return numbers;
-        numbers << current;
+CardHistory CardHistoryOf(Tdbhouse &db, const QString &fykh, const QString &dateColumn) {
+    CardHistory h{QStringLiteral("(fykh= :card0"), {{QStringLiteral("card0"), fykh}}};
+    // A number given away by a re-issue and issued again: its earlier rows are the other card's.
+    const QVariant givenAway =
+        db.Scalar(QStringLiteral("select max(hkrq) from fy_hkb where fykh= :fykh "), {{"fykh", fykh}});
+    if (!givenAway.isNull()) {
+        h.condition = QStringLiteral("((fykh= :card0 and %1> :given0)").arg(dateColumn);
+        h.params << std::pair{QStringLiteral("given0"), givenAway};
     }
+    QString current = fykh;
+    for (int i = 1; i < 50; ++i) {  // no card is re-issued fifty times; a loop in fy_hkb ends here
+        TQuery &q = db.qed;
+        q.Open(QStringLiteral("select fykh,hkrq from fy_hkb where xfykh= :fykh order by hkrq desc limit 1"),
+               {{"fykh", current}});
+        const QString previous = q.IsEmpty() ? QString() : q.AsString(QStringLiteral("fykh"));
+        const QVariant until = q.IsEmpty() ? QVariant() : q.Field(QStringLiteral("hkrq"));
+        q.Close();
+        if (previous.isEmpty() || previous == fykh) break;
+        const QString card = QStringLiteral("card%1").arg(i), day = QStringLiteral("until%1").arg(i);
+        h.condition += QStringLiteral(" or (fykh= :%1 and %2<= :%3)").arg(card, dateColumn, day);
+        h.params << std::pair{card, QVariant(previous)} << std::pair{day, until};
+        current = previous;
+    }
+    h.condition += u')';
+    return h;
 }
 
 void RefuseBlanksAroundCard(const QString &fykh, const QString &field) {

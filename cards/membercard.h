@@ -4,6 +4,11 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <utility>
+
+#include <QList>
 
 class QBoxLayout;
 class QWidget;
@@ -38,8 +43,14 @@ void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment);
 // (EntryError on `field`).
 void RefuseBlanksAroundCard(const QString &fykh, const QString &field);
 
-// The card's number and the numbers it replaced by re-issues (fy_hkb), newest first.
-QStringList CardNumbers(Tdbhouse &db, const QString &fykh);
+// The rows of a card's history: its own, and those of the numbers it replaced up to the day each
+// was re-issued (a freed number may be issued again to another member). `condition` compares
+// fykh and the date column `dateColumn`; `params` bind it.
+struct CardHistory {
+    QString condition;
+    QList<std::pair<QString, QVariant>> params;
+};
+CardHistory CardHistoryOf(Tdbhouse &db, const QString &fykh, const QString &dateColumn);
 
 // The walk-in customer's card: no password, no count check, no balance or points kept.
 inline const QString kWalkInCard = QStringLiteral("0000");

@@ -40,6 +40,18 @@ CardReturnCheck CheckCardReturn(Tdbhouse &db, const CardReturnInput &in) {
     return member;
 }
 
+QString ForfeitedCounts(Tdbhouse &db, const QString &fykh) {
+    TQuery &q = db.qed;
+    q.Open(QStringLiteral("select fwmc,kycs from fy_csxhxmb_bak where fykh= :fykh and kycs>0 order by iid"),
+           {{"fykh", fykh}});
+    QStringList counts;
+    for (q.First(); !q.Eof(); q.Next())
+        counts << q.AsString(QStringLiteral("fwmc")) + u' ' +
+                      FormatGeneral(q.AsFloat(QStringLiteral("kycs"))) + QStringLiteral("次");
+    q.Close();
+    return counts.join(QStringLiteral("、"));
+}
+
 CardReturnCheck ReturnCard(Tdbhouse &db, const CardReturnInput &in) {
     Transaction t(db, QStringLiteral("退卡"));
     // Read again under the write lock: the refund is the balance at the moment of the return.
@@ -78,6 +90,9 @@ TFormtkgl::TFormtkgl(const QString &fykh, const QString &fyxm, double kxhje, QWi
     edRefund = box(QStringLiteral("应退余额"), fykh.isEmpty() ? QString() : FormatGeneral(kxhje), 3);
     for (QLineEdit *e : {edName, edRefund}) e->setReadOnly(true);
     layout->addLayout(grid);
+    lbForfeited = new QLabel(this);
+    lbForfeited->setWordWrap(true);
+    layout->addWidget(lbForfeited);
     btnOk = DialogButton(QStringLiteral("确定"), this);
     btnBack = DialogButton(QStringLiteral("返回"), this);
     layout->addLayout(ButtonRow({btnOk, btnBack}));
@@ -97,6 +112,8 @@ void TFormtkgl::LookUp(bool withRefund) {
     const bool found = ReadClaimedMember(*dbhouse, {edCard->text(), edPassword->text()}, &member);
     edName->setText(found ? member.fyxm : QString());
     if (withRefund) edRefund->setText(found ? FormatGeneral(member.tkje) : QString());
+    const QString forfeited = found ? ForfeitedCounts(*dbhouse, edCard->text()) : QString();
+    lbForfeited->setText(forfeited.isEmpty() ? QString() : QStringLiteral("退卡后作废的次数：") + forfeited);
 }
 
 void TFormtkgl::Confirm() {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class Tdbhouse;
@@ -20,6 +21,8 @@ struct CardReturnCheck {
     double tkje = 0;
 };
 CardReturnCheck CheckCardReturn(Tdbhouse &db, const CardReturnInput &in);
+// The service counts a return forfeits ("洗车 3次、打蜡 2次"); empty when the card holds none.
+QString ForfeitedCounts(Tdbhouse &db, const QString &fykh);
 
 // 退卡, one transaction: the return record in fy_tkb (the balance as refund, today, operator),
 // then the card's loss-status row, count balances and member row are deleted. History and
@@ -32,6 +35,7 @@ class TFormtkgl : public QDialog {
   public:
     TFormtkgl(const QString &fykh, const QString &fyxm, double kxhje, QWidget *parent = nullptr);
 
+    QLabel *lbForfeited = nullptr;  // the counts the return forfeits
     QLineEdit *edCard = nullptr, *edPassword = nullptr, *edName = nullptr, *edRefund = nullptr;
     QPushButton *btnOk = nullptr, *btnBack = nullptr;
 

@@ -12,6 +12,7 @@
 #include "cards/membercard.h"
 #include "core/Global.h"
 #include "core/clock.h"
+#include "core/convert.h"
 #include "data/dbware.h"
 #include "data/schema.h"
 #include "ui/entry.h"
@@ -111,13 +112,18 @@ bool SaveRedemption(Tdbhouse &db, const QString &fykh) {
 void UndoRedemption(Tdbhouse &db, const QString &fykh, int iid) {
     Transaction t(db, kOperation);
     TQuery &q = db.qed;
-    q.Open(QStringLiteral("select fykh,spmc,dhsl,dhjf from fy_jfdhb where iid= :iid "), {{"iid", iid}});
+    q.Open(QStringLiteral("select spmc,dhsl,dhjf from fy_jfdhb where iid= :iid "), {{"iid", iid}});
     if (q.IsEmpty()) throw EntryError(QStringLiteral("该兑换记录已不存在！"), QString());
-    const QString owner = q.AsString(QStringLiteral("fykh")), spmc = q.AsString(QStringLiteral("spmc"));
+    const QString spmc = q.AsString(QStringLiteral("spmc"));
     const double dhsl = q.AsFloat(QStringLiteral("dhsl")), dhjf = q.AsFloat(QStringLiteral("dhjf"));
     q.Close();
     // The row may carry a number the card had before a re-issue: the points go to the card now.
-    if (!CardNumbers(db, fykh).contains(owner))
+    const CardHistory h = CardHistoryOf(db, fykh, QStringLiteral("drq"));
+    Params params = h.params;
+    params << std::pair{QStringLiteral("iid"), QVariant(iid)};
+    if (db.Scalar(QStringLiteral("select count(*) from fy_jfdhb where iid= :iid and %1").arg(h.condition),
+                  params)
+            .toInt() == 0)
         throw EntryError(QStringLiteral("该兑换记录不是此会员的，不能删除！"), QString());
     db.Exec(QStringLiteral("update fy_dhspszb set kcsl=coalesce(kcsl,0)+ :dhsl where spmc= :spmc "),
             {{"dhsl", dhsl}, {"spmc", spmc}});
@@ -170,6 +176,8 @@ TFormdhsp::TFormdhsp(const QString &fykh, const QString &fyxm, QWidget *parent)
               {"dhsl", QStringLiteral("兑换数量"), 70},
               {"dhjf", QStringLiteral("兑换积分"), 70}});
     chosenLayout->addWidget(gridChosen, 1);
+    lbPointsLeft = new QLabel(chosenBox);
+    chosenLayout->addWidget(lbPointsLeft);
     btnSave = DialogButton(QStringLiteral("保存"), chosenBox);
     btnCancel = DialogButton(QStringLiteral("取消"), chosenBox);
     chosenLayout->addLayout(ButtonRow({btnSave, btnCancel}));
@@ -197,6 +205,7 @@ void TFormdhsp::Reload() {
     chosen_->Open(QStringLiteral("select iid,spmc,dhsl,dhjf from fy_jfdhlsb where fykh= :fykh order by iid"),
                   {{"fykh", fykh_}});
     if (!chosen.isNull()) SelectWhere(gridGoods, QStringLiteral("spmc"), chosen);
+    lbPointsLeft->setText(QStringLiteral("会员剩余积分：") + FormatGeneral(PointsLeft(*dbhouse, fykh_)));
 }
 
 void TFormdhsp::Choose() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -44,6 +45,7 @@ class TFormdhsp : public QDialog {
     QLineEdit *edSearch = nullptr;
     QTableView *gridGoods = nullptr, *gridChosen = nullptr;
     QPushButton *btnChoose = nullptr, *btnRemove = nullptr, *btnSave = nullptr, *btnCancel = nullptr;
+    QLabel *lbPointsLeft = nullptr;  // the member's points less the goods chosen
 
   public slots:
     // Leaving without a save lets go of every unit held.

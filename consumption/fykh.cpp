@@ -97,10 +97,12 @@ bool AsksMemberPassword(Tdbhouse &db, const QString &fykh) {
 
 void OpenConsumptions(TQuery &q, const QString &fykh) {
     // The walk-in card gathers tens of thousands of rows a year: the list reads them as it scrolls.
-    q.OpenPaged(
-        QStringLiteral("select iid,pzhm,sj,ysje,ssje,xhcs,sdjf,fkfs,bzsm from fy_xhhzb where fykh= :fykh "
-                       "and iid < :after order by iid desc limit :limit"),
-        {{"fykh", fykh}}, QStringLiteral("iid"), kConsumptionPage);
+    // A re-issued card shows the history of the numbers it replaced as well.
+    const CardHistory h = CardHistoryOf(q.Database(), fykh, QStringLiteral("drq"));
+    q.OpenPaged(QStringLiteral("select iid,pzhm,sj,ysje,ssje,xhcs,sdjf,fkfs,bzsm from fy_xhhzb where %1 "
+                               "and iid < :after order by iid desc limit :limit")
+                    .arg(h.condition),
+                h.params, QStringLiteral("iid"), kConsumptionPage);
 }
 
 void OpenConsumptionLines(TQuery &q, const QString &pzhm) {
@@ -109,14 +111,17 @@ void OpenConsumptionLines(TQuery &q, const QString &pzhm) {
 }
 
 void OpenRedemptions(TQuery &q, const QString &fykh) {
-    q.Open(QStringLiteral("select * from fy_jfdhb where fykh= :fykh order by iid"), {{"fykh", fykh}});
+    const CardHistory h = CardHistoryOf(q.Database(), fykh, QStringLiteral("drq"));
+    q.Open(QStringLiteral("select * from fy_jfdhb where %1 order by iid").arg(h.condition), h.params);
 }
 
 ConsumptionTotals ReadConsumptionTotals(Tdbhouse &db, const QString &fykh) {
     TQuery &q = db.qsum;
+    const CardHistory h = CardHistoryOf(db, fykh, QStringLiteral("drq"));
     q.Open(QStringLiteral("select sum(ssje) as expr1000,sum(xhcs) as expr1001,sum(sdjf) as expr1002 from "
-                          "fy_xhhzb where fykh= :fykh "),
-           {{"fykh", fykh}});
+                          "fy_xhhzb where %1")
+               .arg(h.condition),
+           h.params);
     ConsumptionTotals t{q.Field(QStringLiteral("expr1000")), q.Field(QStringLiteral("expr1001")),
                         q.Field(QStringLiteral("expr1002"))};
     q.Close();

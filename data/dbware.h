@@ -78,6 +78,7 @@ class TQuery {
     TQuery &operator=(const TQuery &) = delete;
 
     const QString &Name() const { return name_; }
+    Tdbhouse &Database() const { return db_; }
     void Close();
     void SetSql(const QString &text);  // clears the parameters as well
     void AddSql(const QString &piece);
@@ -163,18 +164,19 @@ class TQueryModel : public QAbstractTableModel {
 };
 
 // The names of the data module's query objects.
-#define TESSALY_QUERIES(X)                                                                                 \
-    X(qcx)                                                                                                 \
-    X(qins)                                                                                                \
-    X(qfydj)                                                                                               \
-    X(qup)                                                                                                 \
-    X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs) X(qcsz) X(qfygl)  \
-        X(qczcx) X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb) X(qygcx) X(qcsxh)   \
-            X(qcsxm) X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx) X(qtong)       \
-                X(qxhts) X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz) X(qmxcx)  \
-                    X(qph) X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed) X(funk) \
-                        X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw)       \
-                            X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) X(qcstj) X(qczmx)  \
+#define TESSALY_QUERIES(X)                                                                                \
+    X(qcx)                                                                                                \
+    X(qins)                                                                                               \
+    X(qfydj)                                                                                              \
+    X(qup)                                                                                                \
+    X(qyhzl)                                                                                              \
+    X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs) X(qcsz) X(qfygl) X(qczcx) \
+        X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb) X(qygcx) X(qcsxh) X(qcsxm)  \
+            X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx) X(qtong) X(qxhts)      \
+                X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz) X(qmxcx) X(qph)   \
+                    X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed) X(funk)       \
+                        X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw)      \
+                            X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) X(qcstj) X(qczmx) \
                                 X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
 
 // The data module: one connection ("adoacccon") and the shared query objects.

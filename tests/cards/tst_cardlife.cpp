@@ -359,6 +359,9 @@ class TestCardLife : public QObject {
         Tdbhouse &db = home.db();
         MakeCardHolder(db, false);
         db.Exec("update fy_khkhb set kxhje=120.5 where fykh='1001'");
+        // The return dialog says which counts go with the card (none left of 精洗).
+        db.Exec("insert into fy_csxhxmb_bak(fykh,fwmc,kycs) values('1001','精洗',0),('1001','抛光',2.5)");
+        QCOMPARE(ForfeitedCounts(db, "1001"), QStringLiteral("洗车 10次、打蜡 5次、抛光 2.5次"));
         const CardReturnCheck done = ReturnCard(db, {"1001", "123"});
         QCOMPARE(done.tkje, 120.5);
 

@@ -1,4 +1,5 @@
 // Points redemption: holds in the work rows only, one transaction for the save and for the undo.
+#include <QLabel>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -177,6 +178,7 @@ class TestPointsRedemption : public QObject {
             QCOMPARE(w.gridGoods->model()->rowCount(), 1);
             for (int i = 0; i < 3; ++i) QTest::keyClick(w.edSearch, Qt::Key_Return);
             QCOMPARE(home.messages.Last(), QStringLiteral("该会员积分不够了，不能再对换产品！"));
+            QCOMPARE(w.lbPointsLeft->text(), QStringLiteral("会员剩余积分：20"));
             QCOMPARE(CurrentValue(w.gridGoods, "kcsl").toDouble(), 8.0);
             QCOMPARE(w.gridChosen->model()->rowCount(), 1);
             w.btnCancel->click();

@@ -279,6 +279,39 @@ class TestConsumptionScreen : public QObject {
         QCOMPARE(dbhouse->qxhhz.Value(449, "pzhm").toString(), QStringLiteral("XH1"));
     }
 
+    // A re-issued card shows the history of the number it replaced, up to the re-issue: the old
+    // number, issued again to someone else, keeps its new history to itself.
+    void reissuedCardShowsTheHistoryOfItsOldNumber() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeMembers(db);
+        db.Exec(
+            "insert into fy_xhhzb(pzhm,fykh,ysje,ssje,xhcs,sdjf,fkfs,drq) "
+            "values('XH1','10001',80,80,0,0,'现金',"
+            "'2026-03-01')");
+        db.Exec(
+            "insert into fy_jfdhb(fykh,fyxm,spmc,dhsl,dhjf,xjf,drq) values('10001','张三','香水',1,40,10,"
+            "'2026-03-02')");
+        db.Exec("update fy_khkhb set fykh='30001' where fykh='10001'");
+        db.Exec("insert into fy_hkb(fykh,fyxm,xfykh,hkrq) values('10001','张三','30001','2026-03-10')");
+        MakeMember(db, Member("10001", "新会员", "13700000000", "粤C11111"));
+        db.Exec(
+            "insert into fy_xhhzb(pzhm,fykh,ysje,ssje,xhcs,sdjf,fkfs,drq) "
+            "values('XH2','10001',5,5,0,0,'现金',"
+            "'2026-03-12')");
+        TFormfykh w;
+        w.show();
+        LookUp(w, "30001");
+        QCOMPARE(w.gridConsumptions->model()->rowCount(), 1);
+        QCOMPARE(CurrentValue(w.gridConsumptions, "pzhm").toString(), QStringLiteral("XH1"));
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 1);
+        QCOMPARE(w.Panel(1)->text(), QStringLiteral("80"));
+        LookUp(w, "10001");
+        QCOMPARE(w.gridConsumptions->model()->rowCount(), 1);
+        QCOMPARE(w.gridRedemptions->model()->rowCount(), 0);
+        QCOMPARE(w.Panel(1)->text(), QStringLiteral("5"));
+    }
+
     void buttonsNeedACard() {
         TestHome home;
         TFormfykh w;
