@@ -182,6 +182,7 @@ void TFormfykgl::BuildTop() {
     auto *rows = new QVBoxLayout(top);
     auto *search = new QHBoxLayout;
     edSearch = new QLineEdit(top);
+    edSearch->setMaxLength(kSearchTextLength);
     edBirthday = new QLineEdit(top);
     edBirthday->setMaximumWidth(70);
     btnSearch = new QPushButton(QStringLiteral("查询"), top);

@@ -131,6 +131,7 @@ QWidget *TFormspsz::BuildProducts() {
     cbCategory->setObjectName(QStringLiteral("cbCategory"));
     cbCategory->setMinimumWidth(110);
     edSearch = new QLineEdit(this);
+    edSearch->setMaxLength(kSearchTextLength);
     edSearch->setObjectName(QStringLiteral("edSearch"));
     edSearch->setMinimumWidth(120);
     btnAddProduct = Button("添加", this);

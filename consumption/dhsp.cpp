@@ -148,6 +148,7 @@ TFormdhsp::TFormdhsp(const QString &fykh, const QString &fyxm, QWidget *parent)
     auto *goodsLayout = new QVBoxLayout(goodsBox);
     auto *search = new QHBoxLayout;
     edSearch = new QLineEdit(goodsBox);
+    edSearch->setMaxLength(kSearchTextLength);
     search->addWidget(new QLabel(QStringLiteral("输入商品名称或助记符："), goodsBox));
     search->addWidget(edSearch, 1);
     goodsLayout->addLayout(search);

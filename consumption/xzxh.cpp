@@ -291,6 +291,7 @@ QGroupBox *TFormxzxh::BuildLines() {
     auto *layout = new QVBoxLayout(box);
     auto *search = new QHBoxLayout;
     edSearch = new QLineEdit(box);
+    edSearch->setMaxLength(kSearchTextLength);
     btnSearch = DialogButton(QStringLiteral("查询"), box);
     search->addWidget(new QLabel(QStringLiteral("请输入商品拼音助记符或名称"), box));
     search->addWidget(edSearch, 1);

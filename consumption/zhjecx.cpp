@@ -41,6 +41,7 @@ TFormzhjecx::TFormzhjecx(QWidget *parent) : QWidget(parent) {
     auto *criteria = new QGroupBox(QStringLiteral("查询条件"), this);
     auto *row = new QHBoxLayout(criteria);
     edCard = new QLineEdit(criteria);
+    edCard->setMaxLength(kSearchTextLength);
     edCard->setMaximumWidth(120);
     range = new DateRangeBox(QStringLiteral("日期从"), QStringLiteral("到"), false, criteria);
     btnQuery = DialogButton(QStringLiteral("查询"), criteria);

@@ -63,6 +63,7 @@ TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent) {
     edFrom = new QLineEdit(Today().addDays(-10).toString(QStringLiteral("yyyy-MM-dd")), this);
     edTo = new QLineEdit(Today().toString(QStringLiteral("yyyy-MM-dd")), this);
     edCard = new QLineEdit(this);
+    edCard->setMaxLength(kSearchTextLength);
     btnQuery = DialogButton(QStringLiteral("查询"), this);
     btnExport = DialogButton(QStringLiteral("导出Excel"), this);
     btnBack = DialogButton(QStringLiteral("返回"), this);
