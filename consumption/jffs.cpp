@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -210,6 +211,12 @@ TFormjffs::TFormjffs(SettlementKind kind, QWidget *parent) : QDialog(parent), ki
     PageControl1->setTabVisible(int(PayMethod::StoredValue), !cardSide);
     PageControl1->setTabEnabled(int(PayMethod::StoredValue), !cardSide);
     storedPart->setEnabled(!cardSide);
+    // Its Alt+2 would otherwise reach the box in view as a typed "2".
+    if (cardSide) new QShortcut(QKeySequence(Qt::ALT | Qt::Key_2), this, [] {});
+    // Ctrl+Tab here, not in the frame around the counter, which takes it for its own windows.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this, [this] { NextTab(1); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this, [this] { NextTab(-1); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backtab), this, [this] { NextTab(-1); });
     const PayMethod opening = kind == SettlementKind::CountTopUp ? PayMethod::Mobile
                               : cardSide                         ? PayMethod::Cash
                                                                  : PayMethod::StoredValue;
@@ -287,7 +294,7 @@ void TFormjffs::BuildTabs() {
                                 : kind_ == SettlementKind::Consumption ? QStringLiteral("微信支付宝")
                                                                        : QStringLiteral("微信或支付宝");
         // Alt+1 … Alt+6 bring a tab forward (its first box takes the focus), as Ctrl+Tab does.
-        PageControl1->addTab(f.page, caption + QStringLiteral("(&%1)").arg(i + 1));
+        PageControl1->addTab(f.page, QStringLiteral("&%1 ").arg(i + 1) + caption);
     }
 }
 
@@ -344,6 +351,15 @@ void TFormjffs::SetAmountToSettle(const QString &text) {
 
 void TFormjffs::SetDueAll(const QString &text) {
     for (TabFields &f : tabs_) f.due->setText(text);
+}
+
+void TFormjffs::NextTab(int step) {
+    const int count = PageControl1->count();
+    for (int i = 1; i < count; ++i) {
+        const int index = ((PageControl1->currentIndex() + step * i) % count + count) % count;
+        if (PageControl1->isTabEnabled(index) && PageControl1->isTabVisible(index))
+            return PageControl1->setCurrentIndex(index);
+    }
 }
 
 void TFormjffs::SelectMethod(PayMethod method) {

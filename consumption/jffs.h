@@ -142,6 +142,8 @@ class TFormjffs : public QDialog {
     QWidget *EntryBox(PayMethod m) const;
     void BuildButtons();
     void OnTabChanged(int index);
+    // The next tab the clerk may use, `step` tabs on (Ctrl+Tab, Ctrl+Shift+Tab).
+    void NextTab(int step);
     void RefreshTab(PayMethod m);
     void UpdateChange(PayMethod m);
     void OnConfirm();

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "cards/membercard.h"
 #include "consumption/jffsxh.h"
 #include "consumption/jffsxhtk.h"
 #include "core/Global.h"
@@ -520,6 +521,7 @@ void TFormxzxh::Settle() {
 
 void TFormxzxh::RunSettlementWindow(TFormjffs &settlement) {
     settlement.SetAmountToSettle(edToSettle->text());
-    settlement.SelectMethod(PayMethod::StoredValue);
+    // The walk-in card keeps no balance: its payment starts on cash.
+    settlement.SelectMethod(member_.fykh == kWalkInCard ? PayMethod::Cash : PayMethod::StoredValue);
     settlement.exec();
 }

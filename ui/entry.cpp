@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -252,6 +253,32 @@ class InitialsCompleter : public QCompleter {
     using QCompleter::QCompleter;
     QString pathFromIndex(const QModelIndex &index) const override { return index.data().toString(); }
 };
+
+// Enter in the popup takes the name under the cursor (the first one offered when none is) and
+// goes on as Enter in the box would: the popup otherwise swallows that Enter.
+class PopupEnter : public QObject {
+  public:
+    PopupEnter(QComboBox *box, QCompleter *completer) : QObject(box), box_(box), completer_(completer) {
+        completer->popup()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        const QModelIndex current = completer_->popup()->currentIndex();
+        if (current.isValid()) box_->setEditText(current.data().toString());
+        completer_->popup()->hide();
+        ChosenName(box_);
+        QCoreApplication::postEvent(box_, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        return true;
+    }
+
+  private:
+    QComboBox *box_;
+    QCompleter *completer_;
+};
 }  // namespace
 
 void CompleteByInitials(QComboBox *box) {
@@ -267,6 +294,9 @@ void CompleteByInitials(QComboBox *box) {
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     box->setCompleter(completer);
+    // Enter must not add the typed initials to the list as a name of their own.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    new PopupEnter(box, completer);
 }
 
 QString ChosenName(QComboBox *box) {

@@ -1,14 +1,19 @@
 // The counter by keyboard alone: the three everyday tasks played key by key from the card number
 // to the cleared screen, counted, and their stored results checked. A question answered (Yes by
 // Enter, No by Esc) counts as one key.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialog>
 #include <QLineEdit>
 #include <QtTest>
 
 #include "consumption/fykh.h"
+#include "consumption/xzxh.h"
 #include "support/counter.h"
 #include "support/testenv.h"
+#include "ui/entry.h"
 
 namespace {
 struct KeyHome : TestHome {
@@ -83,6 +88,26 @@ class TestCounterKeys : public QObject {
         QVERIFY2(count > 0 && count <= 30, qPrintable(QString::number(count)));
         QCOMPARE(SummaryOf(home.db()), QStringLiteral("231.0 联合结帐 131.0 100.0"));
         QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 400.0);
+    }
+
+    // In a real window the completer's popup takes the keys: Enter there takes the name offered
+    // and goes on as Enter in the box, and the typed initials are never added as a name.
+    void employeeByInitialsThroughThePopup() {
+        KeyHome home;
+        QDialog dialog;
+        auto *box = new QComboBox(&dialog);
+        box->setEditable(true);
+        FillEmployees(home.db(), box);
+        bool settled = false;
+        ChainEnter({box}, [&] { settled = true; });
+        dialog.show();
+        box->setFocus();
+        QTest::keyClicks(box->lineEdit(), "wsf");
+        QTRY_VERIFY(box->completer()->popup()->isVisible());
+        QTest::keyClick(box->completer()->popup(), Qt::Key_Return);
+        QTRY_VERIFY(settled);
+        QCOMPARE(box->currentText(), QStringLiteral("王师傅"));
+        QCOMPARE(box->count(), 2);
     }
 
     // F4, the item through 查询, Enter twice to the employee, then as a sale (no voucher question).

@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
@@ -238,6 +240,27 @@ class TestSettlement : public QObject {
         }
     }
 
+    // Opened from a screen inside the main window's frame, whose area takes Ctrl+Tab for its own
+    // windows: the settlement window still turns its tabs by Ctrl+Tab.
+    void ctrlTabTurnsTabsInsideTheFrame() {
+        TestHome home;
+        QMdiArea area;
+        auto *screen = new QWidget;
+        area.addSubWindow(screen);
+        area.show();
+        TFormjffsxh w(screen);
+        w.SetAmountToSettle("10");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.Method(), PayMethod::StoredValue);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.Method(), PayMethod::CreditCard);
+        QCOMPARE(QApplication::focusWidget(), w.Fields(PayMethod::CreditCard).received);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.Method(), PayMethod::StoredValue);
+    }
+
     // The sale is stored: a voucher that cannot be read or printed closes the window all the same.
     void failedVoucherStillClosesTheSettledWindow() {
         TestHome home;
@@ -323,8 +346,8 @@ class TestSettlement : public QObject {
         QCOMPARE(count.Method(), PayMethod::Mobile);
         QVERIFY(count.btnReceipt->isVisibleTo(&count));
         QCOMPARE(xh.Method(), PayMethod::StoredValue);
-        QCOMPARE(xh.PageControl1->tabText(5), QStringLiteral("微信支付宝(&6)"));
-        QCOMPARE(tk.PageControl1->tabText(5), QStringLiteral("微信或支付宝(&6)"));
+        QCOMPARE(xh.PageControl1->tabText(5), QStringLiteral("&6 微信支付宝"));
+        QCOMPARE(tk.PageControl1->tabText(5), QStringLiteral("&6 微信或支付宝"));
         QCOMPARE(tk.windowTitle(), QStringLiteral("冲正消费窗体"));
         QVERIFY(!xh.Fields(PayMethod::StoredValue).received->isVisibleTo(&xh));
     }
