@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-#include "app/main.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/passwordhash.h"
@@ -19,7 +18,7 @@
 #include "ui/entry.h"
 #include "ui/messages.h"
 
-Tloginfm::Tloginfm(TFormmain *main) : QDialog(main), main_(main) {
+Tloginfm::Tloginfm(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("loginfm"));
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -67,7 +66,7 @@ Tloginfm::Tloginfm(TFormmain *main) : QDialog(main), main_(main) {
     });
     connect(this, &QDialog::finished, this, [this] {
         dbhouse->userk.Close();
-        if (!LoginAttempted && main_) QTimer::singleShot(0, main_, &QWidget::close);
+        if (!LoginAttempted) emit Abandoned();
     });
 }
 
@@ -141,7 +140,7 @@ void Tloginfm::Login() {
         CurrentOperator = q.AsString(QStringLiteral("dm"));
         CurrentUserId = q.AsString(QStringLiteral("userid"));
         q.Close();
-        if (main_) main_->AfterLogin();
+        emit LoggedIn();
         WriteOperatorLog();
         LoginAccepted = true;
         accept();

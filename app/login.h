@@ -5,13 +5,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TFormmain;
 
 // 用户登录 — operator login (also every shift change).
 class Tloginfm : public QDialog {
     Q_OBJECT
-public:
-    explicit Tloginfm(TFormmain *main);
+  public:
+    explicit Tloginfm(QWidget *parent);
 
     int FailedLogins = 0;
     bool LoginAccepted = false;
@@ -25,11 +24,16 @@ public:
 
     void Login();
 
-protected:
+  signals:
+    // The operator is known (CurrentOperator set); sent before the log line and accept().
+    void LoggedIn();
+    // Closed without any login attempt: the program ends.
+    void Abandoned();
+
+  protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
-private:
+  private:
     void WriteOperatorLog();
-    TFormmain *main_;
 };

@@ -23,10 +23,10 @@
 #include <QVBoxLayout>
 
 #include "app/login.h"
-#include "app/screens.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
+#include "data/database.h"
 #include "data/dbfiles.h"
 #include "data/dbware.h"
 #include "data/paths.h"
@@ -138,7 +138,13 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
     bitxtts = new QPushButton(this);
     bitxtts->setObjectName(QStringLiteral("bitxtts"));
     bitxtts->hide();
-    RegisterScreens(*this);
+    for (const Screen &screen : Screens()) {
+        auto instance = std::make_shared<QPointer<QWidget>>();
+        SetOpener(screen.entry, [this, screen, instance] {
+            auto [window, created] = OpenSingle(*instance, screen.make);
+            if (created) ShowChild(window, screen.placement);
+        });
+    }
 }
 
 TFormmain::~TFormmain() {
@@ -283,7 +289,7 @@ bool TFormmain::StartUp() {
         wait->setValue(percent);
         QCoreApplication::processEvents();
     });
-    const bool opened = dbhouse->Open(DatabasePath(), &why);
+    const bool opened = OpenDatabase(*dbhouse, DatabasePath(), &why);
     SetUpgradeProgress({});
     wait.reset();
     if (!opened) {
@@ -322,6 +328,7 @@ void TFormmain::RunLoginSequence() {
     bool accepted = false;
     {
         Tloginfm dlg(this);
+        WireLogin(dlg);
         dlg.exec();
         accepted = dlg.LoginAccepted;
     }
@@ -337,6 +344,12 @@ void TFormmain::AfterLogin() {
     panels_[1]->setText(CurrentOperator);
     panels_[3]->setText(Today().toString(QStringLiteral("yyyy-MM-dd")));
     emit loggedIn();
+}
+
+void TFormmain::WireLogin(Tloginfm &login) {
+    connect(&login, &Tloginfm::LoggedIn, this, &TFormmain::AfterLogin);
+    // Closed without trying: the program ends once the dialog is gone.
+    connect(&login, &Tloginfm::Abandoned, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
 }
 
 void TFormmain::ShowChild(QWidget *window, Placement placement) {

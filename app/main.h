@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/screens.h"
+
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -13,6 +15,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class Tloginfm;
 
 // Tessaly — the main frame: menu, navigation panel, background, status bar.
 class TFormmain : public QMainWindow {
@@ -25,8 +28,10 @@ class TFormmain : public QMainWindow {
     bool StartUp();
     // Login dialog, then rights, status bar and reminder check. Started by Timer1.
     void RunLoginSequence();
-    // Called by the login dialog after a successful login.
+    // Rights, status bar and the loggedIn signal once a login succeeds.
     void AfterLogin();
+    // Ties a login dialog to this frame: AfterLogin on success, closing when it is abandoned.
+    void WireLogin(Tloginfm &login);
 
     QAction *MenuEntry(const QString &internalName) const;
     QMenu *TopMenu(const QString &internalName) const;
@@ -37,12 +42,10 @@ class TFormmain : public QMainWindow {
     QTimer *Timer1 = nullptr;
     QPushButton *bitxtts = nullptr;
 
-    // Where a working window opens in the frame.
-    enum class Placement { TopLeft, Maximized };
     // Puts a working window into the frame, at the top left corner of the working area in its
     // own size (cut to the area) unless it is meant to fill it; it is freed when closed.
     void ShowChild(QWidget *window, Placement placement = Placement::TopLeft);
-    // What a menu entry or navigation button opens (set by RegisterScreens).
+    // What a menu entry or navigation button opens (the registry of app/screens.h).
     void SetOpener(const QString &entry, std::function<void()> opener);
     void OpenEntry(const QString &entry);
     // A navigation button: rights check, then the entry's window.

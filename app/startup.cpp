@@ -19,10 +19,11 @@
 #include "app/main.h"
 #include "app/singleinstance.h"
 #include "core/Global.h"
+#include "data/database.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
-#include "maintenance/demodata.h"
+#include "demo/demodata.h"
 #include "ui/fonts.h"
 #include "ui/guardedapplication.h"
 #include "ui/translations.h"
@@ -54,7 +55,7 @@ int DemoDataCommand(const QString &size, quint32 seed) {
     if (!QFileInfo::exists(DatabasePath()) && CreateDatabaseCommand() != 0) return 1;
     Tdbhouse db;
     QString why;
-    if (!db.Open(DatabasePath(), &why)) {
+    if (!OpenDatabase(db, DatabasePath(), &why)) {
         std::fprintf(stderr, "data error: %s\n", qPrintable(why));
         return 1;
     }

@@ -18,16 +18,17 @@
 #include "cards/fyxf.h"
 #include "cards/xzfyk.h"
 #include "consumption/fykh.h"
-#include "consumption/jffs.h"
-#include "consumption/jffsxh.h"
 #include "consumption/xzxh.h"
 #include "core/Global.h"
 #include "core/clock.h"
+#include "data/database.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/serials.h"
 #include "reminders/xzsj.h"
+#include "settlement/jffs.h"
+#include "settlement/jffsxh.h"
 #include "ui/excelexport.h"
 #include "ui/grid.h"
 
@@ -584,7 +585,7 @@ int main(int argc, char **argv) {
     SetProgramDir(home);
     Tdbhouse db;
     QString why;
-    if (!db.Open(DatabasePath(), &why)) {
+    if (!OpenDatabase(db, DatabasePath(), &why)) {
         std::fprintf(stderr, "data error: %s\n", qPrintable(why));
         return 1;
     }

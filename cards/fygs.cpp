@@ -7,11 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "cards/fykgl.h"
-#include "cards/membercard.h"
 #include "core/clock.h"
 #include "core/passwordhash.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
 

@@ -16,7 +16,6 @@
 #include "cards/gsbb.h"
 #include "cards/hyxxcx.h"
 #include "cards/jcxf.h"
-#include "cards/membercard.h"
 #include "cards/tkcx.h"
 #include "cards/tkgl.h"
 #include "cards/xgfyk.h"
@@ -26,6 +25,7 @@
 #include "core/clock.h"
 #include "data/dbware.h"
 #include "reminders/dxts.h"
+#include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/excelexport.h"
 #include "ui/frozencolumns.h"
@@ -100,13 +100,6 @@ void OpenMemberExport(TQuery &q, MemberExport kind, double points) {
                    {{"csrq", Today().toString(QStringLiteral("MM-dd"))}});
             return;
     }
-}
-
-bool IsCardLost(Tdbhouse &db, const QString &fykh) {
-    return db.Scalar(
-                 QStringLiteral("select count(*) as expr1001 from fy_gsb where fykh= :fykh and gsbz= :gsbz "),
-                 {{"fykh", fykh}, {"gsbz", QStringLiteral("是")}})
-               .toInt() > 0;
 }
 
 QString StoredValueTopUpRefusal(Tdbhouse &db, const QString &fykh) {

@@ -31,8 +31,6 @@ enum class MemberExport { All, WithPhone, PointsAtLeast, NoPoints, BirthdayToday
 // Opens the rows an export writes, in card-number order.
 void OpenMemberExport(TQuery &q, MemberExport kind, double points = 0);
 
-// A lost card is refused by the top-ups, card return and consumption.
-bool IsCardLost(Tdbhouse &db, const QString &fykh);
 // Why "会员续费" / "计次卡续费" refuse a card; empty when they may go on.
 QString StoredValueTopUpRefusal(Tdbhouse &db, const QString &fykh);
 QString CountTopUpRefusal(Tdbhouse &db, const QString &fykh);

@@ -11,18 +11,9 @@
 #include "cards/xzjb.h"
 #include "cards/xzyfzl.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
-
-bool IsReservedLevel(const QString &jbmc) {
-    return jbmc == QStringLiteral("无卡客户");
-}
-bool IsReservedScheme(const QString &yhmc) {
-    return yhmc == QStringLiteral("无优惠");
-}
-QString ReservedMessage() {
-    return QStringLiteral("系统默认值，不能修改！");
-}
 
 void DeleteLevel(Tdbhouse &db, const QString &jbmc) {
     db.qdel.ExecSQL(QStringLiteral("delete from fy_zzszb where jbmc= :jbmc"), {{"jbmc", jbmc}});

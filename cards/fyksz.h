@@ -11,11 +11,6 @@ class QPushButton;
 class QTableView;
 class Tdbhouse;
 
-// Built-in level and scheme that every database has; they cannot be edited or deleted here.
-bool IsReservedLevel(const QString &jbmc);
-bool IsReservedScheme(const QString &yhmc);
-QString ReservedMessage();
-
 // Deletes every level of that name; members keep the name they carry.
 void DeleteLevel(Tdbhouse &db, const QString &jbmc);
 // Deletes one scheme row; members keep the name they carry.

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "consumption/jffs2.h"
-#include "consumption/scpz.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "settlement/jffs2.h"
+#include "settlement/scpz.h"
 #include "stats/czcx.h"
 #include "ui/entry.h"
 #include "ui/keyfilters.h"

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "cards/membercard.h"
+#include "settlement/membercard.h"
 
 class QLineEdit;
 class QPushButton;

@@ -9,13 +9,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cards/membercard.h"
 #include "cards/xzfwcs.h"
-#include "consumption/jffs1.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "settlement/jffs1.h"
+#include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
 #include "ui/messages.h"

@@ -7,13 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "cards/fykgl.h"
-#include "cards/membercard.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "core/passwordhash.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
 

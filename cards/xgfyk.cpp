@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "cards/membercard.h"
-#include "consumption/scpz.h"
 #include "core/Global.h"
 #include "core/convert.h"
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
+#include "settlement/scpz.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
 

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "cards/csxm.h"
+#include "catalogue/csxm.h"
 #include "catalogue/xztc.h"
 #include "core/clock.h"
 #include "core/convert.h"

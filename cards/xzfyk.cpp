@@ -12,9 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "cards/membercard.h"
-#include "consumption/jffsbk.h"
-#include "consumption/scpz.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
@@ -23,6 +20,9 @@
 #include "data/dbware.h"
 #include "data/schema.h"
 #include "reminders/xzsj.h"
+#include "settlement/jffsbk.h"
+#include "settlement/membercard.h"
+#include "settlement/scpz.h"
 #include "ui/datebutton.h"
 #include "ui/entry.h"
 #include "ui/grid.h"

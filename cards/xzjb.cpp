@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "cards/fyksz.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"

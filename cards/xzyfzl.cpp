@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "cards/fyksz.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "cards/csxm.h"
+#include "catalogue/csxm.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
 #include "ui/keyfilters.h"

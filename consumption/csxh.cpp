@@ -13,15 +13,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cards/membercard.h"
-#include "consumption/jffsxh.h"
-#include "consumption/scpz.h"
 #include "consumption/xzxh.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
 #include "data/serials.h"
+#include "settlement/jffsxh.h"
+#include "settlement/membercard.h"
+#include "settlement/scpz.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
 #include "ui/keyfilters.h"

@@ -9,12 +9,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cards/membercard.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
 #include "data/schema.h"
+#include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
 #include "ui/messages.h"

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "data/rowstore.h"
+
 class Tdbhouse;
 
 // A failed statement: what ran, what the engine said and which operation it belonged to.
@@ -40,33 +42,6 @@ QVariant ToStorage(const QVariant &v);
 
 class TQueryModel;
 class QSqlQuery;
-
-// Fetched rows kept compactly: each row is one buffer of typed cells (text as UTF-8), so that a
-// list of a hundred thousand members stays small. Cells decode on access. A row is written cell
-// by cell between BeginRow and EndRow.
-class RowStore {
-  public:
-    void Clear();
-    void BeginRow(int columns);
-    void AddNull();
-    void AddInteger(qint64 value);
-    void AddReal(double value);
-    void AddText(const char *utf8, qsizetype size);
-    void AddBlob(const char *bytes, qsizetype size);
-    void AddVariant(const QVariant &value);
-    void EndRow();
-    int Count() const { return int(rows_.size()); }
-    // Moves every row of `other` to the end of this store.
-    void Append(RowStore &other);
-    QVariant Cell(int row, int column) const;
-
-  private:
-    void StartCell(char tag);
-    void AddBytes(char tag, const char *bytes, qsizetype size);
-    std::vector<QByteArray> rows_;
-    std::string building_;  // the row being written, reused from row to row
-    int cell_ = 0;
-};
 
 // A query object: SQL text with named parameters; Open() fetches every row (exact record
 // count, like a client cursor), ExecSQL() runs a statement. Every failure throws DbError.
@@ -164,20 +139,21 @@ class TQueryModel : public QAbstractTableModel {
 };
 
 // The names of the data module's query objects.
-#define TESSALY_QUERIES(X)                                                                                \
-    X(qcx)                                                                                                \
-    X(qins)                                                                                               \
-    X(qfydj)                                                                                              \
-    X(qup)                                                                                                \
-    X(qyhzl)                                                                                              \
-    X(qsplb) X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs) X(qcsz) X(qfygl) X(qczcx) \
-        X(qsum) X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb) X(qygcx) X(qcsxh) X(qcsxm)  \
-            X(qxcs) X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx) X(qtong) X(qxhts)      \
-                X(qsjts) X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz) X(qmxcx) X(qph)   \
-                    X(qdhcx) X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed) X(funk)       \
-                        X(yhgrant) X(q1) X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw)      \
-                            X(qcssum) X(qztc) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) X(qcstj) X(qczmx) \
-                                X(qfwtj) X(qcxyg) X(qss) X(qhao1) X(qhao2)
+#define TESSALY_QUERIES(X)                                                                                  \
+    X(qcx)                                                                                                  \
+    X(qins)                                                                                                 \
+    X(qfydj)                                                                                                \
+    X(qup)                                                                                                  \
+    X(qyhzl)                                                                                                \
+    X(qsplb)                                                                                                \
+    X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs) X(qcsz) X(qfygl) X(qczcx) X(qsum)    \
+        X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb) X(qygcx) X(qcsxh) X(qcsxm) X(qxcs)    \
+            X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx) X(qtong) X(qxhts) X(qsjts)       \
+                X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz) X(qmxcx) X(qph) X(qdhcx)     \
+                    X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed) X(funk) X(yhgrant) X(q1) \
+                        X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw) X(qcssum) X(qztc)       \
+                            X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) X(qcstj) X(qczmx) X(qfwtj) X(qcxyg)   \
+                                X(qss) X(qhao1) X(qhao2)
 
 // The data module: one connection ("adoacccon") and the shared query objects.
 class Tdbhouse {
@@ -187,9 +163,9 @@ class Tdbhouse {
     Tdbhouse(const Tdbhouse &) = delete;
     Tdbhouse &operator=(const Tdbhouse &) = delete;
 
-    // Opens an existing Tessaly database and upgrades its schema; false (with a reason for the
-    // user) for a missing or foreign file, one from a newer program, or a failed upgrade.
-    bool Open(const QString &path, QString *why = nullptr);
+    // Connects to an existing file, unchecked: OpenDatabase (data/database.h) is how the program
+    // opens one. False, with the reason, when the file is missing or the engine refuses it.
+    bool Connect(const QString &path, QString *why = nullptr);
     void Close();
     bool IsOpen() const;
     QString Path() const { return path_; }

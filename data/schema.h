@@ -37,19 +37,12 @@ bool IsKeyColumn(const TableDef &table, const QString &column);
 QString ColumnSql(const QString &name, const QString &type, bool withoutCase, const QString &defaultSql);
 QString CreateTableSql(const QString &table, const QStringList &columns);
 
-// Writes a new database with every table, index and built-in row; fails if `path` exists.
-// Returns an empty text on success, otherwise the reason.
-QString CreateDatabase(const QString &path);
 // Creates the schema and built-in rows inside an open, empty database.
 void BuildSchema(Tdbhouse &db);
 // The indexes of the counter's lookups: contains-searches on members' initials and plates, and a
 // card's consumption totals.
 void BuildCounterIndexes(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
-
-// False (with a reason for the user) for a file that is not ours or comes from a newer program.
-bool IsTessalyDatabase(Tdbhouse &db, QString *why);
-void ConfigureConnection(Tdbhouse &db);
 
 // The operator "admin" ships with this password; the login hint shows it until it is changed.
 QString FactoryPassword();

@@ -5,7 +5,7 @@
 #include <QSqlResult>
 #include <QString>
 
-#include "data/dbware.h"
+#include "data/rowstore.h"
 
 #ifdef TESSALY_SHARED_SQLITE
 #include <sqlite3.h>

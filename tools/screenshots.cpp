@@ -17,7 +17,6 @@
 
 #include "app/login.h"
 #include "app/main.h"
-#include "cards/csxm.h"
 #include "cards/fygs.h"
 #include "cards/fykgl.h"
 #include "cards/fyksz.h"
@@ -34,6 +33,7 @@
 #include "cards/xzjb.h"
 #include "cards/xzyfzl.h"
 #include "cards/zdjf.h"
+#include "catalogue/csxm.h"
 #include "catalogue/dhspsz.h"
 #include "catalogue/spjth.h"
 #include "catalogue/splbsz.h"
@@ -45,21 +45,22 @@
 #include "consumption/csxh.h"
 #include "consumption/dhsp.h"
 #include "consumption/fykh.h"
-#include "consumption/jffs1.h"
-#include "consumption/jffs2.h"
-#include "consumption/jffsbk.h"
-#include "consumption/jffsxh.h"
-#include "consumption/jffsxhtk.h"
 #include "consumption/xzxh.h"
 #include "consumption/zhjecx.h"
 #include "core/Global.h"
 #include "core/clock.h"
+#include "data/database.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
-#include "maintenance/demodata.h"
+#include "demo/demodata.h"
 #include "reminders/dxts.h"
 #include "reminders/xzsj.h"
+#include "settlement/jffs1.h"
+#include "settlement/jffs2.h"
+#include "settlement/jffsbk.h"
+#include "settlement/jffsxh.h"
+#include "settlement/jffsxhtk.h"
 #include "staff/xzyg.h"
 #include "stats/czcx.h"
 #include "ui/Dialog.h"
@@ -356,7 +357,7 @@ int main(int argc, char **argv) {
     Global = &settings;
     Tdbhouse data;
     dbhouse = &data;
-    data.Open(DatabasePath());
+    OpenDatabase(data, DatabasePath());
     // The pictures show the small demo shop, not empty grids.
     DemoPlan demo;
     DemoPlanFor(QStringLiteral("small"), &demo);

@@ -20,6 +20,7 @@
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/passwordhash.h"
+#include "data/database.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/upgrades.h"
@@ -137,6 +138,7 @@ class TestMainWindow : public QObject {
         StartedMain s;
         {
             Tloginfm dlg(&s.main);
+            s.main.WireLogin(dlg);
             dlg.show();
             QVERIFY(dlg.lts->isVisible());
             QCOMPARE(dlg.Edit1->text(), QStringLiteral("admin"));
@@ -170,6 +172,8 @@ class TestMainWindow : public QObject {
         QCOMPARE(q.AsString("drq"), QStringLiteral("2026-03-15"));
 
         Tloginfm next(&s.main);
+
+        s.main.WireLogin(next);
         next.show();
         QCOMPARE(next.Edit1->text(), QStringLiteral("admin"));
         for (int i = 0; i < 3; ++i) TryLogin(next, "admin", "999");
@@ -190,6 +194,7 @@ class TestMainWindow : public QObject {
             QVERIFY(lock.exec("begin exclusive"));
             QVERIFY(lock.exec("insert into yhczrz(yhmc) values('other')"));
             Tloginfm dlg(&s.main);
+            s.main.WireLogin(dlg);
             dlg.show();
             TryLogin(dlg, "admin", FactoryPassword());
             QVERIFY(dlg.LoginAccepted);
@@ -215,6 +220,7 @@ class TestMainWindow : public QObject {
         const QByteArray before = f.readAll();
         f.close();
         Tloginfm dlg(&s.main);
+        s.main.WireLogin(dlg);
         dlg.show();
         const QStringList codes = {"admin\nstrautopath=" + home.File("elsewhere"), "admin\r", "ad\tmin",
                                    QStringLiteral("admin\u2028"), QStringLiteral("admin\u0085x")};
@@ -237,6 +243,7 @@ class TestMainWindow : public QObject {
         StartedMain s;
         {
             Tloginfm dlg(&s.main);
+            s.main.WireLogin(dlg);
             dlg.show();
             TryLogin(dlg, "ADMIN", FactoryPassword());
             QVERIFY(dlg.LoginAccepted);
@@ -253,6 +260,7 @@ class TestMainWindow : public QObject {
         StartedMain s;
         home.db().Exec("update userk set pd=:pd where dm='admin'", {{"pd", HashPassword("4321")}});
         Tloginfm dlg(&s.main);
+        s.main.WireLogin(dlg);
         dlg.show();
         QVERIFY(!dlg.lts->isVisible());
         TryLogin(dlg, "admin", "4321");
@@ -337,7 +345,7 @@ class TestMainWindow : public QObject {
     void maximisedScreensHaveNoCaptionButtons() {
         TestHome home;
         StartedMain s;
-        s.main.ShowChild(new QLabel("max"), TFormmain::Placement::Maximized);
+        s.main.ShowChild(new QLabel("max"), Placement::Maximized);
         QMdiSubWindow *sub = s.main.MdiArea()->subWindowList().value(0);
         QVERIFY(sub);
         QVERIFY(sub->isMaximized());
@@ -371,7 +379,7 @@ class TestMainWindow : public QObject {
         const QString copy = home.File("backup/2026121221devuzov.db");
         QVERIFY(QFile::exists(copy));
         Tdbhouse check("check");
-        QVERIFY(check.Open(copy));
+        QVERIFY(OpenDatabase(check, copy));
         QCOMPARE(check.Scalar("select count(*) from userk").toInt(), 1);
     }
 };

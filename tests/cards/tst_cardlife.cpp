@@ -13,6 +13,7 @@
 #include "cards/xgfyk.h"
 #include "cards/xzfyk.h"
 #include "core/passwordhash.h"
+#include "data/database.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 #include "ui/daterange.h"
@@ -97,7 +98,7 @@ class TestCardLife : public QObject {
 
         // Another counter sells from the card while the window is open.
         Tdbhouse other("other");
-        QVERIFY(other.Open(db.Path()));
+        QVERIFY(OpenDatabase(other, db.Path()));
         other.Exec("update fy_khkhb set kxhje=400.25,ckje=600 where fykh='1001'");
 
         window.cbLevel->setCurrentText("银卡");

@@ -9,16 +9,16 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "cards/csxm.h"
 #include "cards/fyxf.h"
 #include "cards/jcxf.h"
 #include "cards/xgfyk.h"
 #include "cards/xzfwcs.h"
 #include "cards/xzfyk.h"
 #include "cards/zdjf.h"
+#include "catalogue/csxm.h"
 #include "catalogue/xztc.h"
-#include "consumption/jffs.h"
 #include "core/passwordhash.h"
+#include "settlement/jffs.h"
 #include "support/testenv.h"
 #include "ui/fonts.h"
 #include "ui/printout.h"

@@ -15,7 +15,7 @@
 #include "cards/fykgl.h"
 #include "cards/zdjf.h"
 #include "data/dbware.h"
-#include "maintenance/demodata.h"
+#include "demo/demodata.h"
 #include "reminders/dxts.h"
 #include "support/testenv.h"
 #include "support/workbooks.h"

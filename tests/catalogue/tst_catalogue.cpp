@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "app/main.h"
-#include "cards/csxm.h"
+#include "catalogue/csxm.h"
 #include "catalogue/dhspsz.h"
 #include "catalogue/spjth.h"
 #include "catalogue/splbsz.h"

@@ -5,9 +5,9 @@
 #include <unistd.h>
 #include <csignal>
 
-#include "cards/membercard.h"
 #include "consumption/csxh.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 #include "ui/entry.h"
@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "consumption/scpz.h"
+#include "settlement/scpz.h"
 #include "ui/grid.h"
 #include "ui/printout.h"
 

@@ -6,14 +6,14 @@
 #include <QtTest>
 
 #include "cards/hykxx.h"
-#include "cards/membercard.h"
 #include "consumption/csxh.h"
 #include "consumption/dhsp.h"
 #include "consumption/fykh.h"
-#include "consumption/jffsxh.h"
-#include "consumption/jffsxhtk.h"
 #include "consumption/xzxh.h"
-#include "maintenance/demodata.h"
+#include "demo/demodata.h"
+#include "settlement/jffsxh.h"
+#include "settlement/jffsxhtk.h"
+#include "settlement/membercard.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 #include "ui/entry.h"

@@ -6,9 +6,9 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "consumption/jffsxh.h"
 #include "consumption/xzxh.h"
 #include "data/dbware.h"
+#include "settlement/jffsxh.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "data/database.h"
 #include "data/dbfiles.h"
 #include "data/dbware.h"
 #include "data/paths.h"
@@ -23,7 +24,7 @@ void AddOperators(Tdbhouse &db, const QString &prefix, int count) {
 
 int OperatorsIn(const QString &file) {
     Tdbhouse copy("copy");
-    if (!copy.Open(file)) return -1;
+    if (!OpenDatabase(copy, file)) return -1;
     return copy.Scalar("select count(*) from userk").toInt();
 }
 
@@ -61,7 +62,7 @@ class TestDbFiles : public QObject {
     void copyHoldsRowsStillInTheWriteAheadLog() {
         TestHome home;
         Tdbhouse other("other");
-        QVERIFY(other.Open(DatabasePath()));
+        QVERIFY(OpenDatabase(other, DatabasePath()));
         AddOperators(other, "w", 20);
         QVERIFY(QFileInfo(DatabasePath() + "-wal").size() > 0);
         const QString copy = home.File("copy.db");

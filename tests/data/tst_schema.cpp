@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include "data/database.h"
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
@@ -221,7 +222,7 @@ class TestSchema : public QObject {
 
         Tdbhouse db(QStringLiteral("upgraded"));
         QString why;
-        QVERIFY2(db.Open(DatabasePath(), &why), qPrintable(why));
+        QVERIFY2(OpenDatabase(db, DatabasePath(), &why), qPrintable(why));
         QCOMPARE(db.Scalar("PRAGMA user_version").toInt(), SchemaVersion());
         QCOMPARE(db.Scalar("PRAGMA application_id").toInt(), kApplicationId);
         QCOMPARE(db.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
@@ -243,7 +244,7 @@ class TestSchema : public QObject {
         db.Close();
 
         Tdbhouse again(QStringLiteral("again"));  // an upgraded file opens as it is
-        QVERIFY(again.Open(DatabasePath(), &why));
+        QVERIFY(OpenDatabase(again, DatabasePath(), &why));
         QCOMPARE(again.Scalar("select count(*) from fy_khkhb").toInt(), 3);
     }
 
@@ -253,7 +254,7 @@ class TestSchema : public QObject {
         CopyVersionOneFile(old);
         {
             Tdbhouse db(QStringLiteral("upgraded"));
-            QVERIFY(db.Open(old));
+            QVERIFY(OpenDatabase(db, old));
         }
         const QStringList fresh = SchemaOf(DatabasePath()), upgraded = SchemaOf(old);
         QVERIFY(fresh.size() > 100);
@@ -268,7 +269,7 @@ class TestSchema : public QObject {
         const QStringList before = Contents(DatabasePath());
         Tdbhouse db(QStringLiteral("upgraded"));
         QString why;
-        QVERIFY(!db.Open(DatabasePath(), &why));
+        QVERIFY(!OpenDatabase(db, DatabasePath(), &why));
         QVERIFY2(why.startsWith(QStringLiteral("升级数据库失败")), qPrintable(why));
         QCOMPARE(StoredVersion(DatabasePath()), 1);
         QCOMPARE(Contents(DatabasePath()), before);
@@ -284,7 +285,7 @@ class TestSchema : public QObject {
         RawRows(DatabasePath(), {QStringLiteral("PRAGMA user_version=%1").arg(newer)});
         Tdbhouse db(QStringLiteral("probe"));
         QString why;
-        QVERIFY(!db.Open(DatabasePath(), &why));
+        QVERIFY(!OpenDatabase(db, DatabasePath(), &why));
         QCOMPARE(why, NewerDatabaseText(newer));
         QVERIFY(why.contains(QStringLiteral("更新版本")));
         QVERIFY(why.contains(QString::number(newer)));
@@ -305,12 +306,12 @@ class TestSchema : public QObject {
         TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
         Tdbhouse db(QStringLiteral("probe"));
         QString why;
-        QVERIFY(!db.Open(DatabasePath(), &why));  // missing
+        QVERIFY(!OpenDatabase(db, DatabasePath(), &why));  // missing
         QFile f(DatabasePath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("this is no database at all, just some text that is long enough");
         f.close();
-        QVERIFY(!db.Open(DatabasePath(), &why));  // not SQLite
+        QVERIFY(!OpenDatabase(db, DatabasePath(), &why));  // not SQLite
         QFile::remove(DatabasePath());
         {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
@@ -320,7 +321,7 @@ class TestSchema : public QObject {
             other.close();
         }
         QSqlDatabase::removeDatabase("other");
-        QVERIFY(!db.Open(DatabasePath(), &why));  // SQLite, but not ours
+        QVERIFY(!OpenDatabase(db, DatabasePath(), &why));  // SQLite, but not ours
         QCOMPARE(why, QStringLiteral("不是本程序的数据库文件"));
         QVERIFY(!CreateDatabase(DatabasePath()).isEmpty());  // never overwrites a file
     }

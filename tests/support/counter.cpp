@@ -1,9 +1,9 @@
 #include "support/counter.h"
 
-#include "cards/membercard.h"
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
 
 SettlementEntry Entry(PayMethod m, const char *due, const char *cash, const char *stored, const char *credit,
                       const char *voucher, const char *mobile) {

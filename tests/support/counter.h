@@ -4,7 +4,7 @@
 #include <QDate>
 #include <QString>
 
-#include "consumption/jffs.h"
+#include "settlement/jffs.h"
 
 class Tdbhouse;
 

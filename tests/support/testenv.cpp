@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include "core/clock.h"
+#include "data/database.h"
 #include "data/paths.h"
 #include "data/schema.h"
 
@@ -47,7 +48,7 @@ TestHome::TestHome(const QDateTime &now, bool createDatabase) {
     settings_ = std::make_unique<TGlobal>(dir_.path(), QStringLiteral("tessaly"));
     Global = settings_.get();
     db_ = std::make_unique<Tdbhouse>();
-    if (createDatabase && !db_->Open(DatabasePath())) qFatal("cannot open test database");
+    if (createDatabase && !OpenDatabase(*db_, DatabasePath())) qFatal("cannot open test database");
     dbhouse = db_.get();
     SetDocumentOpener([this](const QString &path) {
         openedDocuments << path;

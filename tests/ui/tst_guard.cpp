@@ -1,8 +1,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "consumption/jffs.h"
 #include "data/dbware.h"
+#include "settlement/jffs.h"
 #include "support/testenv.h"
 #include "ui/guardedapplication.h"
 

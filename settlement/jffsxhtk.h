@@ -1,7 +1,7 @@
 #pragma once
 
-#include "consumption/jffs.h"
-#include "consumption/jffsxh.h"
+#include "settlement/jffs.h"
+#include "settlement/jffsxh.h"
 
 // 冲正消费窗体 — payment of a consumption reversal
 class TFormjffsxhtk : public TFormjffs {

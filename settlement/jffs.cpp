@@ -1,4 +1,4 @@
-#include "consumption/jffs.h"
+#include "settlement/jffs.h"
 
 #include <cmath>
 
@@ -12,11 +12,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "consumption/scpz.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "settlement/scpz.h"
 #include "ui/entry.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"

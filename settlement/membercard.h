@@ -60,5 +60,13 @@ bool MemberPasswordMatches(Tdbhouse &db, const QString &fykh, const QString &typ
 // EntryError "系统默认数据,不能修改！").
 void RefuseWalkInCard(const QString &fykh);
 
+// A lost card is refused by the top-ups, card return and consumption.
+bool IsCardLost(Tdbhouse &db, const QString &fykh);
+
+// Built-in level and scheme that every database has; they cannot be edited or deleted here.
+bool IsReservedLevel(const QString &jbmc);
+bool IsReservedScheme(const QString &yhmc);
+QString ReservedMessage();
+
 // The red line under the loss, re-issue and return dialogs: they are modal over the member list.
 void AddReturnFirstHint(QBoxLayout *layout, QWidget *parent);

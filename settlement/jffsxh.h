@@ -3,8 +3,8 @@
 
 #include <QtGlobal>
 
-#include "consumption/jffs.h"
-#include "consumption/scpz.h"
+#include "settlement/jffs.h"
+#include "settlement/scpz.h"
 
 // Points are earned per `rate` yuan of consumption; with `carry` on, the part of an amount that
 // earned no point counts towards the next consumption.

@@ -1,4 +1,4 @@
-#include "maintenance/demodata.h"
+#include "demo/demodata.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 
 #include "consumption/csxh.h"
 #include "consumption/dhsp.h"
-#include "consumption/jffsxh.h"
 #include "consumption/xzxh.h"
 #include "core/Global.h"
 #include "core/clock.h"
@@ -20,6 +19,7 @@
 #include "core/pinyin.h"
 #include "data/dbware.h"
 #include "data/serials.h"
+#include "settlement/jffsxh.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "consumption/jffs.h"
+#include "settlement/jffs.h"
 
 // 收费窗体 — payment for a card issue
 class TFormjffsbk : public TFormjffs {

@@ -2,11 +2,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "cards/membercard.h"
-#include "consumption/jffsxh.h"
-#include "consumption/jffsxhtk.h"
 #include "consumption/xzxh.h"
 #include "core/convert.h"
+#include "settlement/jffsxh.h"
+#include "settlement/jffsxhtk.h"
+#include "settlement/membercard.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 

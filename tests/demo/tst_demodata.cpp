@@ -2,7 +2,7 @@
 
 #include "core/pinyin.h"
 #include "data/dbware.h"
-#include "maintenance/demodata.h"
+#include "demo/demodata.h"
 #include "support/testenv.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "cards/csxm.h"
+#include "catalogue/csxm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

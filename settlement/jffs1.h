@@ -1,6 +1,6 @@
 #pragma once
 
-#include "consumption/jffs.h"
+#include "settlement/jffs.h"
 
 // 收费窗体 — payment for a count-card top-up
 class TFormjffs1 : public TFormjffs {

@@ -3,10 +3,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "consumption/jffs1.h"
-#include "consumption/jffs2.h"
-#include "consumption/scpz.h"
 #include "core/convert.h"
+#include "settlement/jffs1.h"
+#include "settlement/jffs2.h"
+#include "settlement/scpz.h"
 #include "support/testenv.h"
 #include "ui/fonts.h"
 #include "ui/printout.h"

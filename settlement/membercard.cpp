@@ -1,15 +1,15 @@
-#include "cards/membercard.h"
+#include "settlement/membercard.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 
-#include "consumption/jffs.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "settlement/jffs.h"
 #include "ui/entry.h"
 
 MemberRow MemberOfRow(const TQuery &q, int row) {
@@ -107,4 +107,21 @@ CardHistory CardHistoryOf(Tdbhouse &db, const QString &fykh, const QString &date
 
 void RefuseBlanksAroundCard(const QString &fykh, const QString &field) {
     if (fykh != fykh.trimmed()) throw EntryError(QStringLiteral("会员卡号前后不能有空格！"), field);
+}
+
+bool IsCardLost(Tdbhouse &db, const QString &fykh) {
+    return db.Scalar(
+                 QStringLiteral("select count(*) as expr1001 from fy_gsb where fykh= :fykh and gsbz= :gsbz "),
+                 {{"fykh", fykh}, {"gsbz", QStringLiteral("是")}})
+               .toInt() > 0;
+}
+
+bool IsReservedLevel(const QString &jbmc) {
+    return jbmc == QStringLiteral("无卡客户");
+}
+bool IsReservedScheme(const QString &yhmc) {
+    return yhmc == QStringLiteral("无优惠");
+}
+QString ReservedMessage() {
+    return QStringLiteral("系统默认值，不能修改！");
 }

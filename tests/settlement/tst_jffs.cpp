@@ -8,12 +8,12 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "consumption/jffs.h"
-#include "consumption/jffs1.h"
-#include "consumption/jffs2.h"
-#include "consumption/jffsbk.h"
-#include "consumption/jffsxh.h"
-#include "consumption/jffsxhtk.h"
+#include "settlement/jffs.h"
+#include "settlement/jffs1.h"
+#include "settlement/jffs2.h"
+#include "settlement/jffsbk.h"
+#include "settlement/jffsxh.h"
+#include "settlement/jffsxhtk.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 #include "ui/entry.h"

@@ -1,13 +1,13 @@
-#include "consumption/jffsxh.h"
+#include "settlement/jffsxh.h"
 
 #include <cmath>
 
-#include "cards/membercard.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
 #include "data/schema.h"
+#include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "consumption/jffs.h"
+#include "settlement/jffs.h"
 
 // 收费窗体 — payment for a stored-value top-up
 class TFormjffs2 : public TFormjffs {

@@ -1,4 +1,4 @@
-#include "consumption/scpz.h"
+#include "settlement/scpz.h"
 
 #include <cmath>
 

@@ -1,0 +1,95 @@
+#include "data/database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "data/dbware.h"
+#include "data/schema.h"
+#include "data/upgrades.h"
+
+namespace {
+
+// False (with a reason for the user) for a file that is not ours or comes from a newer program.
+bool IsTessalyDatabase(Tdbhouse &db, QString *why) {
+    try {
+        const int appId = db.Scalar(QStringLiteral("PRAGMA application_id")).toInt();
+        if (appId != kApplicationId) {
+            *why = QStringLiteral("不是本程序的数据库文件");
+            return false;
+        }
+        const int version = db.Scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        if (version > SchemaVersion()) {
+            *why = NewerDatabaseText(version);
+            return false;
+        }
+    } catch (const DbError &e) {
+        *why = e.engineMessage;
+        return false;
+    }
+    return true;
+}
+
+void ConfigureConnection(Tdbhouse &db) {
+    db.Scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    db.Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+}  // namespace
+
+bool OpenDatabase(Tdbhouse &db, const QString &path, QString *why) {
+    QString reason;
+    const auto fail = [&](const QString &text) {
+        if (why) *why = text;
+        db.Close();
+        return false;
+    };
+    if (!db.Connect(path, &reason)) return fail(reason);
+    if (!IsTessalyDatabase(db, &reason)) return fail(reason);
+    try {
+        ConfigureConnection(db);
+    } catch (const DbError &e) {
+        return fail(e.engineMessage);
+    }
+    if (!UpgradeDatabase(db, &reason)) return fail(reason);
+    return true;
+}
+
+QString CreateDatabase(const QString &path) {
+    if (QFileInfo::exists(path)) return QStringLiteral("file exists: %1").arg(path);
+    // Owner-only from the start, whatever the umask: SQLite gives its -wal and -shm files the
+    // database file's mode, and fills an empty file as a new database.
+    QFile empty(path);
+    if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        return QStringLiteral("cannot create %1").arg(path);
+    empty.close();
+
+    // Stamp the file first so the data module accepts it (with nothing to upgrade), then fill it in
+    // one transaction.
+    {
+        QSqlDatabase stamp =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tessaly_stamp"));
+        stamp.setDatabaseName(path);
+        stamp.open();
+        QSqlQuery(stamp).exec(QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId));
+        QSqlQuery(stamp).exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion()));
+        stamp.close();
+        stamp = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("tessaly_stamp"));
+    }
+    Tdbhouse db(QStringLiteral("tessaly_build"));
+    QString why;
+    if (!OpenDatabase(db, path, &why)) return why;
+    try {
+        Transaction tx(db, QStringLiteral("创建数据库"));
+        BuildSchema(db);
+        InsertBuiltInRows(db);
+        tx.commit();
+    } catch (const DbError &e) {
+        db.Close();
+        QFile::remove(path);
+        return e.engineMessage + QStringLiteral(" [") + e.statement + ']';
+    }
+    return {};
+}

@@ -1,0 +1,15 @@
+#pragma once
+// A Tessaly database file: created with its schema, and opened only when it is ours.
+
+#include <QString>
+
+class Tdbhouse;
+
+// Writes a new database with every table, index and built-in row; fails if `path` exists.
+// Returns an empty text on success, otherwise the reason.
+QString CreateDatabase(const QString &path);
+
+// Opens `path` on `db`: refuses (with a reason for the user) a missing file, a file that is not
+// a Tessaly database or one from a newer program; then sets the engine up for money and runs the
+// upgrade steps the file still lacks.
+bool OpenDatabase(Tdbhouse &db, const QString &path, QString *why = nullptr);
