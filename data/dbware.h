@@ -139,21 +139,15 @@ class TQueryModel : public QAbstractTableModel {
 };
 
 // The names of the data module's query objects.
-#define TESSALY_QUERIES(X)                                                                                  \
-    X(qcx)                                                                                                  \
-    X(qins)                                                                                                 \
-    X(qfydj)                                                                                                \
-    X(qup)                                                                                                  \
-    X(qyhzl)                                                                                                \
-    X(qsplb)                                                                                                \
-    X(qdhspsz) X(qspmcsz) X(qts) X(qhts) X(qyg) X(qfykgl) X(qs) X(qcs) X(qcsz) X(qfygl) X(qczcx) X(qsum)    \
-        X(qy) X(cx) X(qpd) X(qcx8) X(qdcxhsp) X(qxhmxlsb) X(qygtclsb) X(qygcx) X(qcsxh) X(qcsxm) X(qxcs)    \
-            X(qxcsls) X(qhz) X(qmx) X(qdhxmcx) X(qdhlsb) X(qdhjf) X(qtkcx) X(qtong) X(qxhts) X(qsjts)       \
-                X(qsrcx) X(qfytj) X(qcztj) X(qkctj) X(qjhcx) X(qxhmx) X(qxhhz) X(qmxcx) X(qph) X(qdhcx)     \
-                    X(qsphz) X(qspmxcx) X(qzhxhcx) X(qzhcz) X(pub) X(userk) X(qed) X(funk) X(yhgrant) X(q1) \
-                        X(rzcx) X(qd) X(qzhje) X(qbzje) X(qhao) X(qok) X(qmm) X(qw) X(qcssum) X(qztc)       \
-                            X(qtcmx) X(qxztc) X(qxzmx) X(qtc) X(qdel) X(qcstj) X(qczmx) X(qfwtj) X(qcxyg)   \
-                                X(qss) X(qhao1) X(qhao2)
+// clang-format off
+#define TESSALY_QUERIES(X) \
+    X(qcx) X(qins) X(qfydj) X(qup) X(qyhzl) X(qsplb) X(qdhspsz) X(qspmcsz) \
+    X(qts) X(qhts) X(qyg) X(qfykgl) X(qcs) X(qfygl) X(qczcx) X(qsum) \
+    X(qy) X(qdcxhsp) X(qxhmxlsb) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qtkcx) \
+    X(qxhts) X(qsjts) X(qxhmx) X(qxhhz) X(qdhcx) X(userk) X(qed) X(yhgrant) \
+    X(qzhje) X(qmm) X(qw) X(qcssum) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) \
+    X(qdel)
+// clang-format on
 
 // The data module: one connection ("adoacccon") and the shared query objects.
 class Tdbhouse {

@@ -2,7 +2,9 @@
 # Set-up, build, run and test on Debian 12.
 #   bash tools/tessaly.sh run [tessaly options]   install what is missing, build, create the database, start
 #   bash tools/tessaly.sh run --demo              the same on the small demo shop (build/demo)
-#   bash tools/tessaly.sh test                    install what is missing, build, run every test
+#   bash tools/tessaly.sh test [--werror]         install what is missing, build, run every test
+#                                                 (with the layer and format checks); --werror
+#                                                 makes every compiler warning an error
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,7 +17,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev libqt6serialport6 libgl-dev
     libxlsxwriter-dev libfreexl-dev libsqlite3-dev python3-xlrd python3-openpyxl
     fonts-wqy-zenhei fonts-arphic-uming qt6-translations-l10n
-    poppler-utils unicode-data xauth xvfb
+    poppler-utils unicode-data xauth xvfb clang-format python3
 )
 
 install_missing() {
@@ -31,9 +33,14 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+if [ "$command" = test ] && [ "${1:-}" = --werror ]; then
+    werror=ON
+    shift
+fi
+
 build_all() {
-    local werror=OFF
-    [ "${CI:-}" = "true" ] && werror=ON
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_WERROR=$werror
     cmake --build "$build" -j2
 }
