@@ -211,23 +211,14 @@ void TFormfykgl::BuildTop() {
     hint->setStyleSheet(QStringLiteral("color: red"));
     rows->addWidget(hint);
 
-    const auto guarded = [this](void (TFormfykgl::*action)()) {
-        return [this, action] {
-            try {
-                (this->*action)();
-            } catch (const DbError &e) {
-                ShowError(e.UserText());
-            }
-        };
-    };
-    connect(btnSearch, &QPushButton::clicked, this, guarded(&TFormfykgl::Search));
-    connect(edSearch, &QLineEdit::returnPressed, this, guarded(&TFormfykgl::SearchByEnter));
-    connect(btnAdd, &QPushButton::clicked, this, guarded(&TFormfykgl::AddMember));
-    connect(btnEdit, &QPushButton::clicked, this, guarded(&TFormfykgl::EditMember));
-    connect(btnTopUp, &QPushButton::clicked, this, guarded(&TFormfykgl::TopUp));
-    connect(btnCountTopUp, &QPushButton::clicked, this, guarded(&TFormfykgl::CountTopUp));
-    connect(btnSms, &QPushButton::clicked, this, guarded(&TFormfykgl::SendOne));
-    connect(btnBatchSms, &QPushButton::clicked, this, guarded(&TFormfykgl::SendBatch));
+    OnClick(btnSearch, [this] { Search(); });
+    connect(edSearch, &QLineEdit::returnPressed, this, [this] { RunEntry([this] { SearchByEnter(); }); });
+    OnClick(btnAdd, [this] { AddMember(); });
+    OnClick(btnEdit, [this] { EditMember(); });
+    OnClick(btnTopUp, [this] { TopUp(); });
+    OnClick(btnCountTopUp, [this] { CountTopUp(); });
+    OnClick(btnSms, [this] { SendOne(); });
+    OnClick(btnBatchSms, [this] { SendBatch(); });
     // Under its button, wherever the mouse is: the button is pressed by keys as often as clicked.
     connect(btnOther, &QPushButton::clicked, this,
             [this] { PopupMenu1->popup(btnOther->mapToGlobal(QPoint(0, btnOther->height()))); });
@@ -247,13 +238,8 @@ void TFormfykgl::BuildMenu() {
     for (const QStringList &group : groups) {
         if (!PopupMenu1->isEmpty()) PopupMenu1->addSeparator();
         for (const QString &caption : group)
-            connect(PopupMenu1->addAction(caption), &QAction::triggered, this, [this, caption] {
-                try {
-                    RunMenuEntry(caption);
-                } catch (const DbError &e) {
-                    ShowError(e.UserText());
-                }
-            });
+            connect(PopupMenu1->addAction(caption), &QAction::triggered, this,
+                    [this, caption] { RunEntry([&] { RunMenuEntry(caption); }); });
     }
     PopupMenu1->addSeparator();
 }
@@ -365,11 +351,7 @@ void TFormfykgl::EditMember() {
 void TFormfykgl::TopUp() {
     if (!HasCurrent()) return;
     const QString fykh = Current(QStringLiteral("fykh")).toString();
-    const QString refusal = StoredValueTopUpRefusal(*dbhouse, fykh);
-    if (!refusal.isEmpty()) {
-        ShowMessage(refusal);
-        return;
-    }
+    RefuseIf(StoredValueTopUpRefusal(*dbhouse, fykh));
     const QVariant iid = Current(QStringLiteral("iid"));
     TFormfyxf window(MemberOfRow(dbhouse->qfykgl, CurrentRow(DBGrid1)), this);
     window.exec();
@@ -379,11 +361,7 @@ void TFormfykgl::TopUp() {
 void TFormfykgl::CountTopUp() {
     if (!HasCurrent()) return;
     const QString fykh = Current(QStringLiteral("fykh")).toString();
-    const QString refusal = CountTopUpRefusal(*dbhouse, fykh);
-    if (!refusal.isEmpty()) {
-        ShowMessage(refusal);
-        return;
-    }
+    RefuseIf(CountTopUpRefusal(*dbhouse, fykh));
     const QVariant iid = Current(QStringLiteral("iid"));
     EmptyBasket(*dbhouse);
     TFormjcxf window(fykh, Current(QStringLiteral("fyxm")).toString(),

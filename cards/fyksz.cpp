@@ -12,6 +12,7 @@
 #include "cards/xzyfzl.h"
 #include "data/dbware.h"
 #include "settlement/membercard.h"
+#include "ui/entry.h"
 #include "ui/grid.h"
 #include "ui/messages.h"
 
@@ -54,9 +55,9 @@ QWidget *TFormfyksz::BuildLevelGroup() {
     auto *v = new QVBoxLayout(group);
     v->addLayout(buttons);
     v->addWidget(DBGrid1);
-    connect(btnLevelAdd, &QPushButton::clicked, this, &TFormfyksz::OnLevelAdd);
-    connect(btnLevelEdit, &QPushButton::clicked, this, &TFormfyksz::OnLevelEdit);
-    connect(btnLevelDelete, &QPushButton::clicked, this, &TFormfyksz::OnLevelDelete);
+    OnClick(btnLevelAdd, [this] { OnLevelAdd(); });
+    OnClick(btnLevelEdit, [this] { OnLevelEdit(); });
+    OnClick(btnLevelDelete, [this] { OnLevelDelete(); });
     connect(btnBack, &QPushButton::clicked, this, [this] {
         // Inside the main window's frame the frame closes, and frees this window with it.
         auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
@@ -81,9 +82,9 @@ QWidget *TFormfyksz::BuildSchemeGroup() {
     auto *v = new QVBoxLayout(group);
     v->addLayout(buttons);
     v->addWidget(DBGrid2);
-    connect(btnSchemeAdd, &QPushButton::clicked, this, &TFormfyksz::OnSchemeAdd);
-    connect(btnSchemeEdit, &QPushButton::clicked, this, &TFormfyksz::OnSchemeEdit);
-    connect(btnSchemeDelete, &QPushButton::clicked, this, &TFormfyksz::OnSchemeDelete);
+    OnClick(btnSchemeAdd, [this] { OnSchemeAdd(); });
+    OnClick(btnSchemeEdit, [this] { OnSchemeEdit(); });
+    OnClick(btnSchemeDelete, [this] { OnSchemeDelete(); });
     return group;
 }
 
@@ -128,11 +129,7 @@ void TFormfyksz::OnLevelDelete() {
         return;
     }
     if (!AskYesNo(QStringLiteral("您确定要删除会员卡级别为：") + name + QStringLiteral("记录吗？"))) return;
-    try {
-        DeleteLevel(*dbhouse, name);
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-    }
+    DeleteLevel(*dbhouse, name);
     OpenLevels();
 }
 
@@ -170,10 +167,6 @@ void TFormfyksz::OnSchemeDelete() {
         return;
     }
     if (!AskYesNo(QStringLiteral("您确定要删除优惠名称为：") + name + QStringLiteral("记录吗？"))) return;
-    try {
-        DeleteScheme(*dbhouse, q.Value(row, QStringLiteral("iid")).toInt());
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-    }
+    DeleteScheme(*dbhouse, q.Value(row, QStringLiteral("iid")).toInt());
     OpenSchemes();
 }

@@ -93,40 +93,33 @@ TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent)
     connect(edCharged, &QLineEdit::editingFinished, this, &TFormfyxf::ProposeOnLeave);
     ChainEnter({edCharged, edCredited, edRemark}, [this] { Save(); });
     edCharged->setFocus();
-    connect(btnPrint, &QPushButton::clicked, this, &TFormfyxf::Print);
-    connect(btnSave, &QPushButton::clicked, this, &TFormfyxf::Save);
-    connect(btnHistory, &QPushButton::clicked, this, &TFormfyxf::ShowHistory);
+    OnClick(btnPrint, [this] { Print(); });
+    OnClick(btnSave, [this] { Save(); });
+    OnClick(btnHistory, [this] { ShowHistory(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormfyxf::ProposeOnLeave() {
     if (edCharged->text().isEmpty()) return;
-    try {
-        edCredited->setText(ProposeCredited(*dbhouse, member_.yhfs, edCharged->text()));
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-    }
+    RunEntry([this] { edCredited->setText(ProposeCredited(*dbhouse, member_.yhfs, edCharged->text())); });
 }
 
-bool TFormfyxf::Checked(double *credited) {
-    if (IsBlank(edCard->text())) return Refuse(edCard, QStringLiteral("会员卡不能为空！"));
-    if (IsBlank(edCharged->text())) return Refuse(edCharged, QStringLiteral("续费金额不能为空！"));
-    if (IsBlank(edCredited->text())) return Refuse(edCredited, QStringLiteral("实际续费金额不能为空！"));
-    double charged = 0;
-    return ReadAmount(edCharged, QStringLiteral("续费金额"), NumberSign::Signed, &charged) &&
-           ReadAmount(edCredited, QStringLiteral("实际续费金额"), NumberSign::Signed, credited);
+double TFormfyxf::Credited() {
+    if (IsBlank(edCard->text())) Refuse(edCard, QStringLiteral("会员卡不能为空！"));
+    if (IsBlank(edCharged->text())) Refuse(edCharged, QStringLiteral("续费金额不能为空！"));
+    if (IsBlank(edCredited->text())) Refuse(edCredited, QStringLiteral("实际续费金额不能为空！"));
+    ReadAmount(edCharged, QStringLiteral("续费金额"), NumberSign::Signed);
+    return ReadAmount(edCredited, QStringLiteral("实际续费金额"), NumberSign::Signed);
 }
 
 void TFormfyxf::Print() {
-    double credited = 0;
-    if (!Checked(&credited)) return;
+    const double credited = Credited();
     const VoucherLayout layout = TopUpVoucherLayout(TopUpVoucherBeforeSaving(member_, credited));
     for (int i = 0; i < ShopParams.dyfs; ++i) PreviewVoucher(layout);
 }
 
 void TFormfyxf::Save() {
-    double credited = 0;
-    if (!Checked(&credited)) return;
+    const double credited = Credited();
     const TopUpInput input{member_.fykh, credited, edRemark->text()};
     TFormjffs2 settlement(this);
     settlement.SetMember(member_.fykh, member_.fyxm);

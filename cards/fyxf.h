@@ -41,7 +41,8 @@ class TFormfyxf : public QDialog {
     QPushButton *btnPrint = nullptr, *btnSave = nullptr, *btnHistory = nullptr, *btnBack = nullptr;
 
   private:
-    bool Checked(double *credited);
+    // The credited amount as typed; refuses blank or foreign boxes (EntryError).
+    double Credited();
     void ProposeOnLeave();
     void Print();
     void Save();

@@ -99,7 +99,7 @@ TFormgsbb::TFormgsbb(const QString &fykh, const QString &fyxm, QWidget *parent)
     AddReturnFirstHint(layout, this);
 
     connect(edOldPassword, &QLineEdit::editingFinished, this, [this] { RunEntry([this] { LookUpName(); }); });
-    connect(btnOk, &QPushButton::clicked, this, &TFormgsbb::Confirm);
+    OnClick(btnOk, [this] { Confirm(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
     ChainEnter({edOldCard, edOldPassword, edNewCard, edNewPassword, edConfirm}, [this] { Confirm(); });
     edOldCard->setFocus();
@@ -115,10 +115,10 @@ void TFormgsbb::LookUpName() {
 }
 
 void TFormgsbb::Confirm() {
-    if (IsBlank(edOldCard->text())) return void(Refuse(edOldCard, QStringLiteral("原会员卡号不能为空！")));
-    if (IsBlank(edNewCard->text())) return void(Refuse(edNewCard, QStringLiteral("现会员卡号不能为空！")));
+    if (IsBlank(edOldCard->text())) Refuse(edOldCard, QStringLiteral("原会员卡号不能为空！"));
+    if (IsBlank(edNewCard->text())) Refuse(edNewCard, QStringLiteral("现会员卡号不能为空！"));
     if (edNewPassword->text() != edConfirm->text())
-        return void(Refuse(edNewPassword, QStringLiteral("现会员密码和确认密码不一样！")));
+        Refuse(edNewPassword, QStringLiteral("现会员密码和确认密码不一样！"));
     edNewCard->setText(edNewCard->text().trimmed());
     const ReissueInput in{Claim(), edNewCard->text(), HashMemberPassword(edConfirm->text())};
     if (!RunEntry([&in] { ReissueCard(*dbhouse, in); },

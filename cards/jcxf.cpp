@@ -137,19 +137,10 @@ QWidget *TFormjcxf::BuildBasketTab() {
     gridBasket = new QTableView(page);
     BindGrid(gridBasket, dbhouse->qxcsls, kCountColumns);
     layout->addWidget(gridBasket);
-    const auto guarded = [this](void (TFormjcxf::*action)()) {
-        return [this, action] {
-            try {
-                (this->*action)();
-            } catch (const DbError &e) {
-                ShowError(e.UserText());
-            }
-        };
-    };
-    connect(btnAdd, &QPushButton::clicked, this, guarded(&TFormjcxf::AddItem));
-    connect(btnEdit, &QPushButton::clicked, this, guarded(&TFormjcxf::EditItem));
-    connect(btnDelete, &QPushButton::clicked, this, guarded(&TFormjcxf::DeleteItem));
-    connect(btnSave, &QPushButton::clicked, this, guarded(&TFormjcxf::Save));
+    OnClick(btnAdd, [this] { AddItem(); });
+    OnClick(btnEdit, [this] { EditItem(); });
+    OnClick(btnDelete, [this] { DeleteItem(); });
+    OnClick(btnSave, [this] { Save(); });
     return page;
 }
 

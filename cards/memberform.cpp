@@ -242,18 +242,17 @@ void TMemberForm::BirthdayLeft() {
     ShowMessage(QStringLiteral("生日格式不对，格式如下：月-日 03-20"));
 }
 
-bool TMemberForm::CheckLevelAndPassword() {
-    if (IsBlank(cbLevel->currentText())) return Refuse(cbLevel, QStringLiteral("会员等级不能为空！"));
+void TMemberForm::CheckLevelAndPassword() {
+    if (IsBlank(cbLevel->currentText())) Refuse(cbLevel, QStringLiteral("会员等级不能为空！"));
     if (edPassword->text() != edConfirm->text())
-        return Refuse(edPassword, QStringLiteral("会员密码和确认密码不能为空！"));
-    return true;
+        Refuse(edPassword, QStringLiteral("会员密码和确认密码不能为空！"));
 }
 
-bool TMemberForm::ReadValidUntil(QDate *yxrq) {
-    *yxrq = QDate();
-    if (!ckValidUntil->isChecked() || IsBlank(edValidUntil->text())) return true;
-    *yxrq = DateFromText(edValidUntil->text());
-    return yxrq->isValid() || Refuse(edValidUntil, QStringLiteral("有效日期不是正确的日期！"));
+QDate TMemberForm::ReadValidUntil() {
+    if (!ckValidUntil->isChecked() || IsBlank(edValidUntil->text())) return {};
+    const QDate yxrq = DateFromText(edValidUntil->text());
+    if (!yxrq.isValid()) Refuse(edValidUntil, QStringLiteral("有效日期不是正确的日期！"));
+    return yxrq;
 }
 
 void TMemberForm::ReadDetails(MemberDetails *d) const {
@@ -280,12 +279,12 @@ void TMemberForm::ReloadReminders() {
     OpenMemberEvents(dbhouse->qts, edCard->text());
 }
 
-bool TMemberForm::CardTyped() {
-    return !IsBlank(edCard->text()) || Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
+void TMemberForm::RequireCard() {
+    if (IsBlank(edCard->text())) Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
 }
 
 void TMemberForm::AddReminder() {
-    if (!CardTyped()) return;
+    RequireCard();
     TFormxzsj dialog(this);
     dialog.SetMember(edCard->text(), edName->text());
     dialog.exec();
@@ -293,7 +292,7 @@ void TMemberForm::AddReminder() {
 }
 
 void TMemberForm::EditReminder() {
-    if (!CardTyped()) return;
+    RequireCard();
     const int row = CurrentRow(gridReminders);
     if (row < 0) return;
     TQuery &q = dbhouse->qts;

@@ -60,15 +60,15 @@ class TMemberForm : public QDialog {
 
     // Empties the level and scheme lists' choice and refills them.
     void FillLists();
-    // Level given and the two password boxes equal; otherwise refused (message, focus).
-    bool CheckLevelAndPassword();
-    // The valid-until date when its box is checked; refused when it is not a date.
-    bool ReadValidUntil(QDate *yxrq);
+    // Level given and the two password boxes equal; otherwise refused (EntryError on the box).
+    void CheckLevelAndPassword();
+    // The valid-until date when its box is checked (null otherwise); refused when it is no date.
+    QDate ReadValidUntil();
     // Copies the boxes into `d` (an empty mileage reads as "0").
     void ReadDetails(MemberDetails *d) const;
     void ReloadReminders();
     // The card box holds a number; otherwise refused.
-    bool CardTyped();
+    void RequireCard();
     // A small list tab: buttons above a grid.
     QWidget *ListTab(const QStringList &captions, QPushButton **buttons, QTableView **grid);
 

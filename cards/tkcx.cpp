@@ -40,7 +40,7 @@ TFormtkcx::TFormtkcx(QWidget *parent) : QDialog(parent) {
     layout->addWidget(DBGrid1, 1);
     OnClick(btnQuery, [this] { Query(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
-    ChainEnter({range->edFrom, range->edTo}, [this] { RunEntry([this] { Query(); }); });
+    ChainEnter({range->edFrom, range->edTo}, [this] { Query(); });
     DownIntoGrid(range->edTo, DBGrid1);
     range->edFrom->setFocus();
 }
@@ -50,8 +50,7 @@ TFormtkcx::~TFormtkcx() {
 }
 
 void TFormtkcx::Query() {
-    Period period;
-    if (!range->Read(BlankDate::Refused, &period)) return;
+    const Period period = range->Read(BlankDate::Refused);
     OpenReturnedCards(dbhouse->qtkcx, period);
     if (dbhouse->qtkcx.IsEmpty()) ShowMessage(QStringLiteral("没有查询到您需要的记录！"));
 }

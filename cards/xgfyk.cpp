@@ -110,26 +110,25 @@ void TFormxgfyk::Load(const QString &fykh) {
     ReloadReminders();
 }
 
-bool TFormxgfyk::ReadForm(MemberEdit *e) {
-    if (!CheckLevelAndPassword()) return false;
+MemberEdit TFormxgfyk::ReadForm() {
+    MemberEdit e;
+    CheckLevelAndPassword();
     if (edPoints->text() != points_) {
-        double fyjf = 0;
         // Points may be negative after a reversal, but they are whole.
-        if (!ReadNumber(edPoints, QStringLiteral("会员积分"), NumberSign::Signed, &fyjf)) return false;
-        if (fyjf != std::trunc(fyjf)) return Refuse(edPoints, QStringLiteral("会员积分必须是整数！"));
-        e->fyjf = fyjf;
+        const double fyjf = ReadNumber(edPoints, QStringLiteral("会员积分"), NumberSign::Signed);
+        if (fyjf != std::trunc(fyjf)) Refuse(edPoints, QStringLiteral("会员积分必须是整数！"));
+        e.fyjf = fyjf;
     }
-    if (!ReadValidUntil(&e->yxrq)) return false;
-    ReadDetails(e);
-    e->sfky = sfky_;
+    e.yxrq = ReadValidUntil();
+    ReadDetails(&e);
+    e.sfky = sfky_;
     // Both boxes start empty: left empty they keep the stored password.
-    if (!edConfirm->text().isEmpty()) e->fymm = HashMemberPassword(edConfirm->text());
-    return true;
+    if (!edConfirm->text().isEmpty()) e.fymm = HashMemberPassword(edConfirm->text());
+    return e;
 }
 
 void TFormxgfyk::Save() {
-    MemberEdit e;
-    if (!ReadForm(&e)) return;
+    MemberEdit e = ReadForm();
     if (RunEntry([&e] { SaveMemberEdit(*dbhouse, e); }, {{"fydj", cbLevel}, {"fykh", edCard}})) accept();
 }
 

@@ -32,7 +32,7 @@ class TFormxgfyk : public TMemberForm {
 
   private:
     void Load(const QString &fykh);
-    bool ReadForm(MemberEdit *e);
+    MemberEdit ReadForm();
 
     QString fykh_;    // the card as loaded
     QString points_;  // the points as loaded

@@ -185,7 +185,7 @@ QWidget *TFormxzfwcs::BuildServiceGroup() {
     connect(btnPickService, &QToolButton::clicked, this, &TFormxzfwcs::PickService);
     ChainEnter({edService, edCounts, edFee}, [this] { ConfirmService(); });
     PickOnKey(edService, [this] { PickService(); });
-    connect(btnServiceOk, &QPushButton::clicked, this, &TFormxzfwcs::ConfirmService);
+    OnClick(btnServiceOk, [this] { ConfirmService(); });
     connect(btnServiceBack, &QPushButton::clicked, this, &QDialog::reject);
     return group;
 }
@@ -205,7 +205,7 @@ QWidget *TFormxzfwcs::BuildPackageGroup() {
     connect(btnPickPackage, &QToolButton::clicked, this, &TFormxzfwcs::PickPackage);
     ChainEnter({edPackage}, [this] { ConfirmPackage(); });
     PickOnKey(edPackage, [this] { PickPackage(); });
-    connect(btnPackageOk, &QPushButton::clicked, this, &TFormxzfwcs::ConfirmPackage);
+    OnClick(btnPackageOk, [this] { ConfirmPackage(); });
     connect(btnPackageBack, &QPushButton::clicked, this, &QDialog::reject);
     return group;
 }
@@ -240,18 +240,9 @@ void TFormxzfwcs::PickPackage() {
 
 void TFormxzfwcs::ConfirmService() {
     const ServiceEntry entry{fykh_, fyxm_, edService->text(), edCounts->text(), edFee->text(), sslb_};
-    const QString refusal = CheckServiceEntry(entry);
-    if (!refusal.isEmpty()) {
-        ShowMessage(refusal);
-        return;
-    }
-    try {
-        if (AddServiceToBasket(*dbhouse, kind_, entry) == BasketChange::Replaced)
-            ShowMessage(QStringLiteral("修改成功！"));
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-        return;
-    }
+    RefuseIf(CheckServiceEntry(entry));
+    if (AddServiceToBasket(*dbhouse, kind_, entry) == BasketChange::Replaced)
+        ShowMessage(QStringLiteral("修改成功！"));
     edService->clear();
     edCounts->clear();
     edFee->clear();
@@ -259,23 +250,10 @@ void TFormxzfwcs::ConfirmService() {
 }
 
 void TFormxzfwcs::ConfirmPackage() {
-    if (IsBlank(edPackage->text())) {
-        ShowMessage(QStringLiteral("套餐名称不能为空！"));
-        return;
-    }
-    if (fykh_.isEmpty()) {
-        ShowMessage(QStringLiteral("会员卡号不能为空！"));
-        return;
-    }
-    try {
-        if (!AddPackageToBasket(*dbhouse, kind_, fykh_, fyxm_, edPackage->text())) {
-            ShowMessage(QStringLiteral("没有找到此套餐名称"));
-            return;
-        }
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-        return;
-    }
+    if (IsBlank(edPackage->text())) Refuse(edPackage, QStringLiteral("套餐名称不能为空！"));
+    if (fykh_.isEmpty()) Refuse(nullptr, QStringLiteral("会员卡号不能为空！"));
+    if (!AddPackageToBasket(*dbhouse, kind_, fykh_, fyxm_, edPackage->text()))
+        Refuse(edPackage, QStringLiteral("没有找到此套餐名称"));
     edPackage->clear();
     accept();
 }

@@ -207,34 +207,29 @@ void TFormxzfyk::ProposeSpendable() {
     if (!factor.isNull()) edSpendable->setText(FormatGeneral(RoundTo(2, deposit * factor.toDouble())));
 }
 
-bool TFormxzfyk::ReadForm(IssueInput *in) {
-    if (IsBlank(edCard->text())) return Refuse(edCard, QStringLiteral("会员卡号不能为空！"));
-    if (!CheckLevelAndPassword()) return false;
-    if (IsBlank(edDeposit->text())) return Refuse(edDeposit, QStringLiteral("储值金额不能为空！"));
-    if (IsBlank(edSpendable->text())) return Refuse(edSpendable, QStringLiteral("可消费金额不能为空！"));
+IssueInput TFormxzfyk::ReadForm() {
+    IssueInput in;
+    RequireCard();
+    CheckLevelAndPassword();
+    if (IsBlank(edDeposit->text())) Refuse(edDeposit, QStringLiteral("储值金额不能为空！"));
+    if (IsBlank(edSpendable->text())) Refuse(edSpendable, QStringLiteral("可消费金额不能为空！"));
     if (IsBlank(edPoints->text())) edPoints->setText(QStringLiteral("0"));
-    if (!ReadAmount(edDeposit, QStringLiteral("储值金额"), NumberSign::Unsigned, &in->ckje) ||
-        !ReadAmount(edSpendable, QStringLiteral("可消费金额"), NumberSign::Unsigned, &in->kxhje) ||
-        !ReadNumber(edPoints, QStringLiteral("会员积分"), NumberSign::Unsigned, &in->fyjf))
-        return false;
-    in->drq = DateFromText(edJoined->text());
-    if (!in->drq.isValid()) return Refuse(edJoined, QStringLiteral("加入日期不是正确的日期！"));
-    if (!ReadValidUntil(&in->yxrq)) return false;
-    ReadDetails(in);
-    in->fymm = HashMemberPassword(edConfirm->text());
-    return true;
+    in.ckje = ReadAmount(edDeposit, QStringLiteral("储值金额"), NumberSign::Unsigned);
+    in.kxhje = ReadAmount(edSpendable, QStringLiteral("可消费金额"), NumberSign::Unsigned);
+    in.fyjf = ReadNumber(edPoints, QStringLiteral("会员积分"), NumberSign::Unsigned);
+    in.drq = DateFromText(edJoined->text());
+    if (!in.drq.isValid()) Refuse(edJoined, QStringLiteral("加入日期不是正确的日期！"));
+    in.yxrq = ReadValidUntil();
+    ReadDetails(&in);
+    in.fymm = HashMemberPassword(edConfirm->text());
+    return in;
 }
 
 void TFormxzfyk::Save() {
-    IssueInput in;
-    if (!ReadForm(&in)) return;
+    const IssueInput in = ReadForm();
     const QString refusal = IssueRefusal(*dbhouse, in);
-    if (!refusal.isEmpty()) {
-        ShowMessage(refusal);
-        (refusal.startsWith(QStringLiteral("会员等级")) ? static_cast<QWidget *>(cbLevel) : edCard)
-            ->setFocus();
-        return;
-    }
+    RefuseIf(refusal,
+             refusal.startsWith(QStringLiteral("会员等级")) ? static_cast<QWidget *>(cbLevel) : edCard);
     const BasketTotals counts = SumBasket(*dbhouse);
     TFormjffsbk settlement(this);
     settlement.SetMember(in.fykh, in.fyxm);
@@ -248,8 +243,7 @@ void TFormxzfyk::Save() {
 }
 
 void TFormxzfyk::Print() {
-    IssueInput in;
-    if (!ReadForm(&in)) return;
+    const IssueInput in = ReadForm();
     const VoucherLayout layout = IssueVoucherLayout(IssueVoucherOf(in, SumBasket(*dbhouse)));
     for (int i = 0; i < ShopParams.dyfs; ++i) PreviewVoucher(layout);
 }
@@ -263,14 +257,14 @@ void TFormxzfyk::ReloadCounts(bool ofCard) {
 }
 
 void TFormxzfyk::AddCount() {
-    if (!CardTyped()) return;
+    RequireCard();
     TFormxzfwcs dialog(BasketKind::Issue, edCard->text(), edName->text(), this);
     dialog.exec();
     ReloadCounts(false);
 }
 
 void TFormxzfyk::EditCount() {
-    if (!CardTyped()) return;
+    RequireCard();
     const int row = CurrentRow(gridCounts);
     if (row < 0) return;
     TQuery &q = dbhouse->qxcsls;

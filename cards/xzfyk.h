@@ -56,7 +56,7 @@ class TFormxzfyk : public TMemberForm {
     QWidget *BuildCounts();
     void Reset();
     void ProposeSpendable();
-    bool ReadForm(IssueInput *in);
+    IssueInput ReadForm();
     void ReloadCounts(bool ofCard);
     void AddCount();
     void EditCount();

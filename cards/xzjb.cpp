@@ -65,7 +65,7 @@ TFormxzjb::TFormxzjb(QWidget *parent) : QDialog(parent) {
     grid->addLayout(ButtonRow({btnSave, btnBack}), 5, 0, 1, 5);
 
     ChainEnter({jbmc, fwzk, cpzk, jfstart, jfend}, [this] { OnSave(); });
-    connect(btnSave, &QPushButton::clicked, this, &TFormxzjb::OnSave);
+    OnClick(btnSave, [this] { OnSave(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -77,34 +77,25 @@ void TFormxzjb::Fill(const Level &l) {
     jfend->setText(FormatGeneral(l.jfend));
 }
 
-bool TFormxzjb::Read(Level *l) {
+Level TFormxzjb::Read() {
     const struct {
         QLineEdit *edit;
         const char *empty;
     } required[] = {
         {jbmc, "会员卡级别不能为空！"}, {fwzk, "服务折扣不能为空！"}, {cpzk, "产品折扣不能为空！"}};
     for (const auto &r : required)
-        if (IsBlank(r.edit->text())) return Refuse(r.edit, QString::fromUtf8(r.empty));
-    if (IsReservedLevel(jbmc->text())) return Refuse(jbmc, ReservedMessage());
+        if (IsBlank(r.edit->text())) Refuse(r.edit, QString::fromUtf8(r.empty));
+    if (IsReservedLevel(jbmc->text())) Refuse(jbmc, ReservedMessage());
     for (QLineEdit *bound : {jfstart, jfend})
         if (IsBlank(bound->text())) bound->setText(QStringLiteral("0"));
-    l->jbmc = jbmc->text();
-    return ReadNumber(fwzk, QStringLiteral("服务折扣"), NumberSign::Unsigned, &l->fwzk) &&
-           ReadNumber(cpzk, QStringLiteral("产品折扣"), NumberSign::Unsigned, &l->cpzk) &&
-           ReadNumber(jfstart, QStringLiteral("积分区间"), NumberSign::Unsigned, &l->jfstart) &&
-           ReadNumber(jfend, QStringLiteral("积分区间"), NumberSign::Unsigned, &l->jfend);
+    return {jbmc->text(), ReadNumber(fwzk, QStringLiteral("服务折扣"), NumberSign::Unsigned),
+            ReadNumber(cpzk, QStringLiteral("产品折扣"), NumberSign::Unsigned),
+            ReadNumber(jfstart, QStringLiteral("积分区间"), NumberSign::Unsigned),
+            ReadNumber(jfend, QStringLiteral("积分区间"), NumberSign::Unsigned)};
 }
 
 void TFormxzjb::OnSave() {
-    Level level;
-    if (!Read(&level)) return;
-    bool updated = false;
-    try {
-        updated = SaveLevel(*dbhouse, level);
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-        return;
-    }
+    const bool updated = SaveLevel(*dbhouse, Read());
     Clear();
     emit saved();
     if (updated) {

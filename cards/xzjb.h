@@ -31,6 +31,6 @@ class TFormxzjb : public QDialog {
 
   private:
     void OnSave();
-    bool Read(Level *level);
+    Level Read();
     void Clear();
 };

@@ -100,7 +100,7 @@ TFormxzyfzl::TFormxzyfzl(QWidget *parent) : QDialog(parent) {
     connect(yhzl, &QComboBox::currentTextChanged, this, &TFormxzyfzl::ShowPanel);
     // The panel not in view is hidden, so Enter passes its boxes over.
     ChainEnter({yhmc, yhzl, ckyhl, ljxhje, zhje}, [this] { OnSave(); });
-    connect(btnSave, &QPushButton::clicked, this, &TFormxzyfzl::OnSave);
+    OnClick(btnSave, [this] { OnSave(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
     ShowPanel();
 }
@@ -129,26 +129,25 @@ void TFormxzyfzl::Fill(const QString &name, const QString &kind, double factor, 
     zhje->setText(conversion ? FormatGeneral(amount) : QStringLiteral("0"));
 }
 
-bool TFormxzyfzl::Check() {
+void TFormxzyfzl::Check() {
     const QString kind = yhzl->currentText();
-    if (kind != kDeposit && kind != kConversion)
-        return Refuse(yhzl, QStringLiteral("优惠种类不对或来能为空！"));
-    if (IsBlank(yhmc->text())) return Refuse(yhmc, QStringLiteral("优惠名称不能为空！"));
-    if (IsReservedScheme(yhmc->text())) return Refuse(yhmc, ReservedMessage());
-    double value = 0;
+    if (kind != kDeposit && kind != kConversion) Refuse(yhzl, QStringLiteral("优惠种类不对或来能为空！"));
+    if (IsBlank(yhmc->text())) Refuse(yhmc, QStringLiteral("优惠名称不能为空！"));
+    if (IsReservedScheme(yhmc->text())) Refuse(yhmc, ReservedMessage());
     if (kind == kDeposit) {
-        if (IsBlank(ckyhl->text())) return Refuse(ckyhl, QStringLiteral("存款比例不能为空！"));
-        return ReadNumber(ckyhl, QStringLiteral("存款比例"), NumberSign::Unsigned, &value);
+        if (IsBlank(ckyhl->text())) Refuse(ckyhl, QStringLiteral("存款比例不能为空！"));
+        ReadNumber(ckyhl, QStringLiteral("存款比例"), NumberSign::Unsigned);
+        return;
     }
-    if (IsBlank(ljxhje->text())) return Refuse(ljxhje, QStringLiteral("累计消费不能为空！"));
-    if (!ReadNumber(ljxhje, QStringLiteral("累计消费"), NumberSign::Unsigned, &value)) return false;
-    if (value == 0) return Refuse(ljxhje, QStringLiteral("累计消费不能设置为零"));
-    if (IsBlank(zhje->text())) return Refuse(zhje, QStringLiteral("转换金额不能为空！"));
-    return ReadNumber(zhje, QStringLiteral("转换金额"), NumberSign::Unsigned, &value);
+    if (IsBlank(ljxhje->text())) Refuse(ljxhje, QStringLiteral("累计消费不能为空！"));
+    if (ReadNumber(ljxhje, QStringLiteral("累计消费"), NumberSign::Unsigned) == 0)
+        Refuse(ljxhje, QStringLiteral("累计消费不能设置为零"));
+    if (IsBlank(zhje->text())) Refuse(zhje, QStringLiteral("转换金额不能为空！"));
+    ReadNumber(zhje, QStringLiteral("转换金额"), NumberSign::Unsigned);
 }
 
 void TFormxzyfzl::OnSave() {
-    if (!Check()) return;
+    Check();
     if (IsDeposit()) {
         ljxhje->setText(QStringLiteral("0"));
         zhje->setText(QStringLiteral("0"));
@@ -157,12 +156,7 @@ void TFormxzyfzl::OnSave() {
     }
     SchemeRow row;
     SchemeRowFrom({yhmc->text(), yhzl->currentText(), ckyhl->text(), ljxhje->text(), zhje->text()}, &row);
-    try {
-        SaveScheme(*dbhouse, yhmc->text(), row);
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-        return;
-    }
+    SaveScheme(*dbhouse, yhmc->text(), row);
     yhmc->clear();
     ckyhl->setText(QStringLiteral("1"));
     ljxhje->setText(QStringLiteral("0"));

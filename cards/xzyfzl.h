@@ -51,6 +51,7 @@ class TFormxzyfzl : public QDialog {
   private:
     void ShowPanel();
     bool IsDeposit() const;
-    bool Check();
+    // Refuses (EntryError) a kind, name or figure the scheme cannot be saved with.
+    void Check();
     void OnSave();
 };

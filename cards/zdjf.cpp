@@ -20,15 +20,13 @@ TFormzdjf::TFormzdjf(QWidget *parent) : QDialog(parent) {
     row->addWidget(new QLabel(QStringLiteral("分"), this));
     layout->addLayout(row);
     AddOkBackRow(layout, this, &btnOk, &btnBack);
-    connect(btnOk, &QPushButton::clicked, this, &TFormzdjf::Confirm);
+    OnClick(btnOk, [this] { Confirm(); });
     ChainEnter({edPoints}, [this] { Confirm(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormzdjf::Confirm() {
-    if (IsBlank(edPoints->text())) {
-        Refuse(edPoints, QStringLiteral("指定积分不能为空！"));
-        return;
-    }
-    if (ReadNumber(edPoints, QStringLiteral("指定积分"), NumberSign::Unsigned, &points_)) accept();
+    if (IsBlank(edPoints->text())) Refuse(edPoints, QStringLiteral("指定积分不能为空！"));
+    points_ = ReadNumber(edPoints, QStringLiteral("指定积分"), NumberSign::Unsigned);
+    accept();
 }

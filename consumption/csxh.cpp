@@ -292,12 +292,8 @@ void TFormcsxh::Add() {
     double quantity = 0;
     const QString refusal = CountQuantityRefusal(
         edQuantity->text(), walkIn ? std::numeric_limits<double>::infinity() : shown, mode_, &quantity);
-    if (!refusal.isEmpty()) {
-        Refuse(edQuantity, refusal);
-        return;
-    }
-    RunEntry(
-        [&] { AddCountLine(*dbhouse, member_, fwmc.toString(), quantity, mode_, ChosenName(cbEmployee)); });
+    RefuseIf(refusal, edQuantity);
+    AddCountLine(*dbhouse, member_, fwmc.toString(), quantity, mode_, ChosenName(cbEmployee));
     Reload();
 }
 

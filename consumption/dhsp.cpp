@@ -212,10 +212,7 @@ void TFormdhsp::Reload() {
 void TFormdhsp::Choose() {
     const QVariant spmc = CurrentValue(gridGoods, QStringLiteral("spmc"));
     if (spmc.isNull()) return;
-    RunEntry([&] {
-        const QString refusal = SelectRedemption(*dbhouse, fykh_, fyxm_, spmc.toString());
-        if (!refusal.isEmpty()) ShowMessage(refusal);
-    });
+    RunEntry([&] { RefuseIf(SelectRedemption(*dbhouse, fykh_, fyxm_, spmc.toString())); });
     Reload();
 }
 

@@ -74,7 +74,7 @@ TFormzhjecx::TFormzhjecx(QWidget *parent) : QWidget(parent) {
         if (dbhouse->qzhje.Active() && !dbhouse->qzhje.IsEmpty()) ExportGridToExcel(DBGrid1);
     });
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
-    ChainEnter({edCard, range->edFrom, range->edTo}, [this] { RunEntry([this] { Query(); }); });
+    ChainEnter({edCard, range->edFrom, range->edTo}, [this] { Query(); });
     DownIntoGrid(range->edTo, DBGrid1);
     resize(1000, 560);
 }
@@ -84,8 +84,7 @@ TFormzhjecx::~TFormzhjecx() {
 }
 
 void TFormzhjecx::Query() {
-    Period period;
-    if (!range->Read(BlankDate::Open, &period)) return;
+    const Period period = range->Read(BlankDate::Open);
     const double total = OpenConversions(*dbhouse, dbhouse->qzhje, edCard->text(), period);
     lbTotal->setText(QStringLiteral("转换金额合计：") + FormatGeneral(total));
     if (dbhouse->qzhje.IsEmpty()) ShowMessage(QStringLiteral("没有您需要查询的数据！"));

@@ -22,10 +22,6 @@ QDate ParseDueDate(const QString &text) {
     return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-M-d"));
 }
 
-MemberEventResult Refuse(const QString &message, MemberEventField field) {
-    return {message, field, false};
-}
-
 void RememberEventName(Tdbhouse &db, const QString &sjmc) {
     if (db.Scalar("select count(*) as expr1001 from fy_tsb where sjmc= :sjmc ", {{"sjmc", sjmc}}).toInt() ==
         0)
@@ -33,14 +29,14 @@ void RememberEventName(Tdbhouse &db, const QString &sjmc) {
 }
 }  // namespace
 
-MemberEventResult SaveMemberEvent(Tdbhouse &db, const MemberEventInput &in) {
-    if (IsBlank(in.fykh)) return Refuse(QStringLiteral("会员卡号不能为空！"), MemberEventField::CardNumber);
-    if (IsBlank(in.dqrq)) return Refuse(QStringLiteral("到期时间不能为空"), MemberEventField::DueDate);
+bool SaveMemberEvent(Tdbhouse &db, const MemberEventInput &in) {
+    RequireText(in.fykh, QStringLiteral("会员卡号不能为空！"), QStringLiteral("fykh"));
+    RequireText(in.dqrq, QStringLiteral("到期时间不能为空"), QStringLiteral("dqrq"));
     // A nameless event could never be told apart in the reminders, and its name would stay in the list.
-    if (IsBlank(in.sjmc)) return Refuse(QStringLiteral("事件名称不能为空！"), MemberEventField::EventName);
+    RequireText(in.sjmc, QStringLiteral("事件名称不能为空！"), QStringLiteral("sjmc"));
     const QDate due = ParseDueDate(in.dqrq);
     if (!due.isValid())
-        return Refuse(QStringLiteral("“%1”不是有效的日期").arg(in.dqrq), MemberEventField::DueDate);
+        throw EntryError(QStringLiteral("“%1”不是有效的日期").arg(in.dqrq), QStringLiteral("dqrq"));
 
     Transaction t(db, QStringLiteral("保存会员事件"));
     const Params key{{"sjmc", in.sjmc}, {"fykh", in.fykh}};
@@ -63,7 +59,7 @@ MemberEventResult SaveMemberEvent(Tdbhouse &db, const MemberEventInput &in) {
     }
     RememberEventName(db, in.sjmc);
     t.commit();
-    return {QString(), MemberEventField::None, !exists};
+    return !exists;
 }
 
 QStringList EventNames(Tdbhouse &db) {
@@ -157,20 +153,7 @@ bool MemberEventDialog::eventFilter(QObject *o, QEvent *e) {
 
 void MemberEventDialog::Save() {
     const MemberEventInput in{fykh_, fyxm_, ComboBox1->currentText(), Edit1->text(), Edit2->text()};
-    MemberEventResult result;
-    try {
-        result = SaveMemberEvent(*dbhouse, in);
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-        return;
-    }
-    if (!result.refusal.isEmpty()) {
-        ShowMessage(result.refusal);
-        if (result.field == MemberEventField::EventName) ComboBox1->setFocus();
-        if (result.field == MemberEventField::DueDate) Edit1->setFocus();
-        return;
-    }
-    accept();
+    if (RunEntry([&in] { SaveMemberEvent(*dbhouse, in); }, {{"sjmc", ComboBox1}, {"dqrq", Edit1}})) accept();
 }
 
 void MemberEventDialog::PickDueDate() {

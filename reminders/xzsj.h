@@ -20,18 +20,11 @@ struct MemberEventInput {
     QString bzsm;
 };
 
-enum class MemberEventField { None, CardNumber, EventName, DueDate };
-
-struct MemberEventResult {
-    QString refusal;  // message shown instead of saving; empty when saved
-    MemberEventField field = MemberEventField::None;
-    bool inserted = false;  // a new row rather than a new date for an existing one
-};
-
 // Saves the event of a card by its name: a new date and remark for an event the card already
 // has (its confirmed flag stays), otherwise a new row; a new name joins the list in fy_tsb.
-// One transaction; throws DbError.
-MemberEventResult SaveMemberEvent(Tdbhouse &db, const MemberEventInput &in);
+// True for a new row. A blank card, name or date, or a date that is none, is refused
+// (EntryError on fykh, sjmc or dqrq). One transaction; throws DbError.
+bool SaveMemberEvent(Tdbhouse &db, const MemberEventInput &in);
 // The event names offered in the drop-down, in the order they were first used.
 QStringList EventNames(Tdbhouse &db);
 // Opens `q` on the events of a card, as the opening windows list them.

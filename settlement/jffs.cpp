@@ -334,7 +334,7 @@ void TFormjffs::BuildButtons() {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, &TFormjffs::OnConfirm);
+    OnClick(btnOk, [this] { OnConfirm(); });
     connect(btnBack, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnReceipt, &QPushButton::clicked, this, &TFormjffs::OnReceipt);
 }
@@ -431,23 +431,17 @@ QString TFormjffs::Question(const SettlementEntry &e) const {
 void TFormjffs::OnConfirm() {
     if (confirmed_) return;  // a second press while the first settlement closes the window
     const SettlementEntry entry = Entry();
-    if (method_ == PayMethod::Mobile && entry.mobileMethod.isEmpty()) {
-        ShowMessage(QStringLiteral("支付方式不能为空！"));
-        zffs->setFocus();
-        return;
-    }
+    if (method_ == PayMethod::Mobile && entry.mobileMethod.isEmpty())
+        Refuse(zffs, QStringLiteral("支付方式不能为空！"));
     Payment payment;
     QString error;
-    if (!PaymentFromEntry(kind_, entry, &payment, &error)) {
-        ShowMessage(error);
-        return;
-    }
+    if (!PaymentFromEntry(kind_, entry, &payment, &error)) Refuse(nullptr, error);
     payment.fykh = fykh_;
     payment.fyxm = fyxm_;
-    if (check_ && !check_(payment)) return;
+    if (check_) check_(payment);
     if (!AskYesNo(Question(entry))) return;
     FillEmptyReceived();
-    if (!Commit(payment)) return;
+    RunSettlement(*dbhouse, kind_, payment, operation_);
     payment_ = payment;
     confirmed_ = true;
     // The payment is stored: a failure after it (reading or printing the voucher) must not keep
@@ -460,22 +454,6 @@ void TFormjffs::OnConfirm() {
                     (db ? db->UserText() : QString::fromUtf8(e.what())));
     }
     accept();
-}
-
-bool TFormjffs::Commit(Payment &payment) {
-    try {
-        RunSettlement(*dbhouse, kind_, payment, operation_);
-        return true;
-    } catch (const EntryError &e) {
-        ShowMessage(e.text);
-        return false;
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-        return false;
-    } catch (const std::exception &e) {  // the caller's own refusals inside the operation
-        ShowError(QString::fromUtf8(e.what()));
-        return false;
-    }
 }
 
 void TFormjffs::FillEmptyReceived() {

@@ -103,8 +103,8 @@ class TFormjffs : public QDialog {
     // Shows the tab of `method` (the current method is always that of the tab in view).
     void SelectMethod(PayMethod method);
     void SetOperation(SettlementOperation operation) { operation_ = std::move(operation); }
-    // Runs before the question; returning false stops the confirmation (it shows its own message).
-    void SetCheck(std::function<bool(const Payment &)> check) { check_ = std::move(check); }
+    // Runs before the question; refuses (EntryError) a payment the caller cannot take.
+    void SetCheck(std::function<void(const Payment &)> check) { check_ = std::move(check); }
     // Runs after the commit, before the window closes.
     void SetAfterCommit(std::function<void(const Payment &)> after) { afterCommit_ = std::move(after); }
     void SetReceiptSource(const TopUpReceiptSource &source) { receipt_ = source; }
@@ -147,7 +147,6 @@ class TFormjffs : public QDialog {
     void RefreshTab(PayMethod m);
     void UpdateChange(PayMethod m);
     void OnConfirm();
-    bool Commit(Payment &payment);
     void FillEmptyReceived();
     void OnReceipt();
     bool IsCardSide() const;
@@ -162,7 +161,7 @@ class TFormjffs : public QDialog {
     QString fykh_, fyxm_, amountToSettle_;
     TabFields tabs_[6];
     SettlementOperation operation_;
-    std::function<bool(const Payment &)> check_;
+    std::function<void(const Payment &)> check_;
     std::function<void(const Payment &)> afterCommit_;
     TopUpReceiptSource receipt_;
     Payment payment_;

@@ -296,9 +296,7 @@ TFormjffsxh::TFormjffsxh(QWidget *parent) : TFormjffs(SettlementKind::Consumptio
 void TFormjffsxh::SetConsumption(const ConsumptionInput &in) {
     SetMember(in.fykh, in.fyxm);
     SetCheck([fykh = in.fykh](const Payment &p) {
-        const QString refusal = StoredValueRefusal(p, SpendableBalance(*dbhouse, fykh));
-        if (!refusal.isEmpty()) ShowMessage(refusal);
-        return refusal.isEmpty();
+        RefuseIf(StoredValueRefusal(p, SpendableBalance(*dbhouse, fykh)));
     });
     SetOperation([in](Tdbhouse &db, const Payment &p) { SettleConsumption(db, in, p); });
     SetVoucherPrinter([](const Payment &p) {

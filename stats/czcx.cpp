@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "ui/daterange.h"
 #include "ui/entry.h"
 #include "ui/excelexport.h"
 #include "ui/grid.h"
@@ -60,17 +61,16 @@ TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent) {
     resize(900, 480);
     auto *layout = new QVBoxLayout(this);
     auto *criteria = new QHBoxLayout;
-    edFrom = new QLineEdit(Today().addDays(-10).toString(QStringLiteral("yyyy-MM-dd")), this);
-    edTo = new QLineEdit(Today().toString(QStringLiteral("yyyy-MM-dd")), this);
+    range = new DateRangeBox(QStringLiteral("充值日期从"), QStringLiteral("到"), false, this);
+    edFrom = range->edFrom;
+    edTo = range->edTo;
+    edFrom->setText(DateText(Today().addDays(-10)));
     edCard = new QLineEdit(this);
     edCard->setMaxLength(kSearchTextLength);
     btnQuery = DialogButton(QStringLiteral("查询"), this);
     btnExport = DialogButton(QStringLiteral("导出Excel"), this);
     btnBack = DialogButton(QStringLiteral("返回"), this);
-    criteria->addWidget(new QLabel(QStringLiteral("充值日期从"), this));
-    criteria->addWidget(edFrom);
-    criteria->addWidget(new QLabel(QStringLiteral("到"), this));
-    criteria->addWidget(edTo);
+    criteria->addWidget(range);
     criteria->addWidget(new QLabel(QStringLiteral("卡号"), this));
     criteria->addWidget(edCard);
     for (QPushButton *b : {btnQuery, btnExport, btnBack}) criteria->addWidget(b);
@@ -98,7 +98,7 @@ TFormczcx::TFormczcx(QWidget *parent) : QDialog(parent) {
         status->addWidget(panels[i]);
     }
     layout->addLayout(status);
-    connect(btnQuery, &QPushButton::clicked, this, &TFormczcx::Query);
+    OnClick(btnQuery, [this] { Query(); });
     ChainEnter({edFrom, edTo, edCard}, [this] { Query(); });
     DownIntoGrid(edCard, DBGrid1);
     connect(btnExport, &QPushButton::clicked, this, &TFormczcx::Export);
@@ -110,20 +110,10 @@ TFormczcx::~TFormczcx() {
 }
 
 void TFormczcx::Query() {
-    const QDate from = DateFromText(edFrom->text());
-    const QDate to = DateFromText(edTo->text());
-    if (!from.isValid() || !to.isValid()) {
-        ShowMessage(QStringLiteral("日期格式不对，格式如下：2026-03-09"));
-        (from.isValid() ? edTo : edFrom)->setFocus();
-        return;
-    }
-    try {
-        const TopUpTotals t = OpenTopUpQuery(*dbhouse, dbhouse->qczcx, edCard->text(), from, to);
-        const double values[4] = {t.charged, t.credited, t.cardIssue, t.direct};
-        for (int i = 0; i < 4; ++i) panels[2 * i + 1]->setText(FormatGeneral(values[i]));
-    } catch (const DbError &e) {
-        ShowError(e.UserText());
-    }
+    const Period period = range->Read(BlankDate::Refused);
+    const TopUpTotals t = OpenTopUpQuery(*dbhouse, dbhouse->qczcx, edCard->text(), period.from, period.to);
+    const double values[4] = {t.charged, t.credited, t.cardIssue, t.direct};
+    for (int i = 0; i < 4; ++i) panels[2 * i + 1]->setText(FormatGeneral(values[i]));
 }
 
 void TFormczcx::Export() {

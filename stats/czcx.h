@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class DateRangeBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -27,7 +28,9 @@ class TFormczcx : public QDialog {
     explicit TFormczcx(QWidget *parent = nullptr);
     ~TFormczcx() override;
 
-    QLineEdit *edFrom = nullptr, *edTo = nullptr, *edCard = nullptr;
+    DateRangeBox *range = nullptr;
+    QLineEdit *edFrom = nullptr, *edTo = nullptr;  // the range's boxes
+    QLineEdit *edCard = nullptr;
     QPushButton *btnQuery = nullptr, *btnExport = nullptr, *btnBack = nullptr;
     QTableView *DBGrid1 = nullptr;
     QLabel *panels[8] = {};

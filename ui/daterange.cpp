@@ -12,14 +12,16 @@
 #include "ui/entry.h"
 
 namespace {
-// The date in a box; false (refused) when the box holds text that is no date, or is blank and
-// blanks are refused.
-bool ReadDate(QLineEdit *box, BlankDate blank, QDate *date) {
-    *date = QDate();
-    if (IsBlank(box->text()))
-        return blank == BlankDate::Open || Refuse(box, QStringLiteral("日期不能为空！"));
-    *date = DateFromText(box->text().trimmed());
-    return date->isValid() || Refuse(box, QStringLiteral("日期格式不对，格式如下：2026-03-09"));
+// The date in a box (null for an open end); refused when the box holds text that is no date, or
+// is blank and blanks are refused.
+QDate ReadDate(QLineEdit *box, BlankDate blank) {
+    if (IsBlank(box->text())) {
+        if (blank == BlankDate::Refused) Refuse(box, QStringLiteral("日期不能为空！"));
+        return {};
+    }
+    const QDate date = DateFromText(box->text().trimmed());
+    if (!date.isValid()) Refuse(box, QStringLiteral("日期格式不对，格式如下：2026-03-09"));
+    return date;
 }
 }  // namespace
 
@@ -46,11 +48,11 @@ DateRangeBox::DateRangeBox(const QString &fromCaption, const QString &toCaption,
     if (teTo) row->addWidget(teTo);
 }
 
-bool DateRangeBox::Read(BlankDate blank, Period *period) const {
-    if (!ReadDate(edFrom, blank, &period->from) || !ReadDate(edTo, blank, &period->to)) return false;
+Period DateRangeBox::Read(BlankDate blank) const {
+    Period period{ReadDate(edFrom, blank), ReadDate(edTo, blank), {}, {}};
     if (teFrom) {
-        period->fromTime = teFrom->time();
-        period->toTime = teTo->time();
+        period.fromTime = teFrom->time();
+        period.toTime = teTo->time();
     }
-    return true;
+    return period;
 }

@@ -24,8 +24,8 @@ class DateRangeBox : public QWidget {
                  QWidget *parent = nullptr);
 
     // Both boxes checked at once: a text that is not a date is refused with
-    // "日期格式不对，格式如下：2026-03-09" (message shown, its box focused) and false returned.
-    bool Read(BlankDate blank, Period *period) const;
+    // "日期格式不对，格式如下：2026-03-09" (EntryError on its box).
+    Period Read(BlankDate blank) const;
 
     QLineEdit *edFrom = nullptr, *edTo = nullptr;
     QTimeEdit *teFrom = nullptr, *teTo = nullptr;

@@ -24,6 +24,9 @@
 EntryError::EntryError(const QString &text, const QString &field)
     : std::runtime_error(text.toStdString()), text(text), field(field) {}
 
+EntryError::EntryError(const QString &text, QWidget *box)
+    : std::runtime_error(text.toStdString()), text(text), box(box) {}
+
 bool IsBlank(const QString &text) {
     return text.trimmed().isEmpty();
 }
@@ -51,19 +54,18 @@ double EntryNumber(const QString &text, const QString &caption, const QString &f
     return value;
 }
 
-bool Refuse(QWidget *box, const QString &text) {
-    ShowMessage(text);
-    box->setFocus();
-    return false;
+void Refuse(QWidget *box, const QString &text) {
+    throw EntryError(text, box);
 }
 
-bool ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign, double *value) {
-    try {
-        *value = EntryNumber(edit->text(), caption, QString(), sign);
-    } catch (const EntryError &refused) {
-        return Refuse(edit, refused.text);
-    }
-    return true;
+void RefuseIf(const QString &refusal, QWidget *box) {
+    if (!refusal.isEmpty()) Refuse(box, refusal);
+}
+
+double ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign) {
+    const QString refusal = NumberRefusal(edit->text(), caption, sign);
+    if (!refusal.isEmpty()) Refuse(edit, refusal);
+    return EntryNumber(edit->text(), caption, QString(), sign);
 }
 
 QString AmountRefusal(const QString &text, const QString &caption, NumberSign sign) {
@@ -73,10 +75,11 @@ QString AmountRefusal(const QString &text, const QString &caption, NumberSign si
     return AmountLimitRefusal(caption, value);
 }
 
-bool ReadAmount(QLineEdit *edit, const QString &caption, NumberSign sign, double *value) {
-    if (!ReadNumber(edit, caption, sign, value)) return false;
-    const QString limit = AmountLimitRefusal(caption, *value);
-    return limit.isEmpty() || Refuse(edit, limit);
+double ReadAmount(QLineEdit *edit, const QString &caption, NumberSign sign) {
+    const double value = ReadNumber(edit, caption, sign);
+    const QString limit = AmountLimitRefusal(caption, value);
+    if (!limit.isEmpty()) Refuse(edit, limit);
+    return value;
 }
 
 bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes) {
@@ -85,7 +88,7 @@ bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidg
         return true;
     } catch (const EntryError &e) {
         ShowMessage(e.text);
-        if (QWidget *box = boxes.value(e.field)) box->setFocus();
+        if (QWidget *box = e.box ? e.box.data() : boxes.value(e.field)) box->setFocus();
     } catch (const DbError &e) {
         ShowError(e.UserText());
     }

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 class QAbstractButton;
@@ -18,13 +19,16 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// A refused entry: the text to show and the field (column name) whose box gets the focus.
-// Operations throw it before their first write.
+// A refused entry: the text to show and the box that gets the focus, named by its field (column
+// name) where an operation refuses, or given directly where a window reads its own boxes.
+// Operations throw it before their first write; RunEntry shows it.
 class EntryError : public std::runtime_error {
   public:
     EntryError(const QString &text, const QString &field);
+    EntryError(const QString &text, QWidget *box);
     QString text;
     QString field;
+    QPointer<QWidget> box;
 };
 
 // Search boxes take at most this many characters: no stored text is longer, and the engine
@@ -47,17 +51,22 @@ QString NumberRefusal(const QString &text, const QString &caption, NumberSign si
 double EntryNumber(const QString &text, const QString &caption, const QString &field, NumberSign sign,
                    double empty = 0);
 
-// For dialogs that check their boxes themselves: shows `text`, focuses `box`, returns false.
-bool Refuse(QWidget *box, const QString &text);
+// For windows that read their own boxes: refuses with `text` and the focus on `box` (throws
+// EntryError).
+[[noreturn]] void Refuse(QWidget *box, const QString &text);
+// Refuses with `refusal` (focus on `box`, if any) unless it is empty: for the checks that say
+// why an operation may not go on.
+void RefuseIf(const QString &refusal, QWidget *box = nullptr);
 // Reads the number in `edit` at save; a refused text (NumberRefusal) goes to Refuse. A blank
 // box reads as 0.
-bool ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign, double *value);
+double ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign);
 // The same for amounts of money, which are also refused from a billion yuan up.
 QString AmountRefusal(const QString &text, const QString &caption, NumberSign sign);
-bool ReadAmount(QLineEdit *edit, const QString &caption, NumberSign sign, double *value);
+double ReadAmount(QLineEdit *edit, const QString &caption, NumberSign sign);
 
-// Runs a dialog's operation: a refusal is shown as a plain message and focuses the box of its
-// field, a database failure is shown as an error. True when the operation went through.
+// Runs a dialog's operation: a refusal is shown as a plain message and focuses its box (given, or
+// found by its field in `boxes`), a database failure is shown as an error. True when the operation went
+// through.
 bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes = {});
 
 // Runs `action` through RunEntry whenever the button is clicked, so a failing statement is

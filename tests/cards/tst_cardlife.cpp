@@ -40,16 +40,6 @@ QVariant Field(Tdbhouse &db, const QString &sql) {
     return db.Scalar(sql);
 }
 
-// The refusal text an operation throws, or empty when it went through.
-QString Refusal(const std::function<void()> &operation) {
-    try {
-        operation();
-    } catch (const EntryError &e) {
-        return e.text;
-    }
-    return {};
-}
-
 QString Snapshot(Tdbhouse &db) {
     QString all;
     for (const char *t :

@@ -57,17 +57,6 @@ QStringList Names(Tdbhouse &db, const ListStatement &s) {
     return names;
 }
 
-// The refusal an operation throws, or an empty text when it goes through.
-template <class Op>
-QString Refusal(Op op) {
-    try {
-        op();
-    } catch (const EntryError &e) {
-        return e.text;
-    }
-    return {};
-}
-
 void SelectRow(QTableView *grid, const QString &field, const QString &value) {
     QVERIFY(SelectWhere(grid, field, value));
 }

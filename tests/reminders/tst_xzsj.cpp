@@ -28,24 +28,26 @@ class TestMemberEvents : public QObject {
     void saveInsertsOnceThenUpdatesByCardAndName() {
         TestHome home;
         Tdbhouse &db = home.db();
-        QVERIFY(SaveMemberEvent(db, Event("1001", "保险到期", "2026-04-01", "交强险")).inserted);
+        QVERIFY(SaveMemberEvent(db, Event("1001", "保险到期", "2026-04-01", "交强险")));
         QCOMPARE(EventField(db, "1001", "保险到期", "pyzjh"), QString("bxdq"));
         QCOMPARE(EventField(db, "1001", "保险到期", "fyxm"), QString("张三"));
         QCOMPARE(EventField(db, "1001", "保险到期", "sfcl"), QString("否"));
 
         // Confirmed in the reminders, then given a new date: stays confirmed.
         db.Exec("update fy_fydqtsxmb set sfcl='是'");
-        const MemberEventResult again = SaveMemberEvent(db, Event("1001", "保险到期", "2027-4-1", "商业险"));
-        QVERIFY(again.refusal.isEmpty());
-        QVERIFY(!again.inserted);
+        bool inserted = true;
+        QVERIFY(RefusalOf([&] {
+                    inserted = SaveMemberEvent(db, Event("1001", "保险到期", "2027-4-1", "商业险"));
+                }).text.isEmpty());
+        QVERIFY(!inserted);
         QCOMPARE(CountRows(db, "select * from fy_fydqtsxmb"), 1);
         QCOMPARE(EventField(db, "1001", "保险到期", "dqrq"), QString("2027-04-01"));
         QCOMPARE(EventField(db, "1001", "保险到期", "bzsm"), QString("商业险"));
         QCOMPARE(EventField(db, "1001", "保险到期", "sfcl"), QString("是"));
 
         // The same name on another card, and another name on the same card, are events of their own.
-        QVERIFY(SaveMemberEvent(db, Event("1002", "保险到期", "2026-05-01")).inserted);
-        QVERIFY(SaveMemberEvent(db, Event("1001", "年检", "2026-06-01")).inserted);
+        QVERIFY(SaveMemberEvent(db, Event("1002", "保险到期", "2026-05-01")));
+        QVERIFY(SaveMemberEvent(db, Event("1001", "年检", "2026-06-01")));
         QCOMPARE(CountRows(db, "select * from fy_fydqtsxmb"), 3);
         QCOMPARE(EventNames(db), (QStringList{"保险到期", "年检"}));
     }
@@ -55,35 +57,42 @@ class TestMemberEvents : public QObject {
         QTest::addColumn<QString>("sjmc");
         QTest::addColumn<QString>("dqrq");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("field");
         QTest::newRow("no card") << ""
                                  << "年检"
                                  << "2026-04-01"
-                                 << "会员卡号不能为空！" << int(MemberEventField::CardNumber);
+                                 << "会员卡号不能为空！"
+                                 << "fykh";
         QTest::newRow("no date") << "1001"
                                  << "年检"
                                  << ""
-                                 << "到期时间不能为空" << int(MemberEventField::DueDate);
+                                 << "到期时间不能为空"
+                                 << "dqrq";
         QTest::newRow("blank card") << "  "
                                     << "年检"
                                     << "2026-04-01"
-                                    << "会员卡号不能为空！" << int(MemberEventField::CardNumber);
+                                    << "会员卡号不能为空！"
+                                    << "fykh";
         QTest::newRow("blank date") << "1001"
                                     << "年检"
                                     << "   "
-                                    << "到期时间不能为空" << int(MemberEventField::DueDate);
+                                    << "到期时间不能为空"
+                                    << "dqrq";
         QTest::newRow("no name") << "1001"
                                  << " "
                                  << "2026-04-01"
-                                 << "事件名称不能为空！" << int(MemberEventField::EventName);
+                                 << "事件名称不能为空！"
+                                 << "sjmc";
         QTest::newRow("no such day") << "1001"
                                      << "年检"
                                      << "2026-02-30"
-                                     << "“2026-02-30”不是有效的日期" << int(MemberEventField::DueDate);
+                                     << "“2026-02-30”不是有效的日期"
+                                     << "dqrq";
         QTest::newRow("not a date") << "1001"
                                     << "年检"
                                     << "下周"
-                                    << "“下周”不是有效的日期" << int(MemberEventField::DueDate);
+                                    << "“下周”不是有效的日期"
+                                    << "dqrq";
     }
 
     void refusalsWriteNothing() {
@@ -91,11 +100,11 @@ class TestMemberEvents : public QObject {
         QFETCH(QString, sjmc);
         QFETCH(QString, dqrq);
         QFETCH(QString, message);
-        QFETCH(int, field);
+        QFETCH(QString, field);
         TestHome home;
-        const MemberEventResult r = SaveMemberEvent(home.db(), Event(fykh, sjmc, dqrq));
-        QCOMPARE(r.refusal, message);
-        QCOMPARE(int(r.field), field);
+        const Refused r = RefusalOf([&] { SaveMemberEvent(home.db(), Event(fykh, sjmc, dqrq)); });
+        QCOMPARE(r.text, message);
+        QCOMPARE(r.field, field);
         QCOMPARE(CountRows(home.db(), "select * from fy_fydqtsxmb"), 0);
         QCOMPARE(CountRows(home.db(), "select * from fy_tsb"), 0);
     }

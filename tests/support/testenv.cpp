@@ -22,6 +22,7 @@
 #include "data/database.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "ui/entry.h"
 
 MessageScript::MessageScript() {
     SetMessagePresenter([this](MessageKind kind, const QString &text) {
@@ -190,7 +191,7 @@ int KeyPlayer::Count() const {
 }
 
 void KeyPlayer::Play(int intervalMs) {
-    QTimer::singleShot(intervalMs, [this, intervalMs] {
+    QTimer::singleShot(intervalMs, &timers_, [this, intervalMs] {
         if (Done()) return;
         QWidget *target = QApplication::focusWidget();
         if (!target) target = QApplication::activeModalWidget();
@@ -211,4 +212,17 @@ void KeyPlayer::Play(int intervalMs) {
         else
             QTest::keyClick(target, step.key, step.modifiers);
     });
+}
+
+Refused RefusalOf(const std::function<void()> &operation) {
+    try {
+        operation();
+    } catch (const EntryError &e) {
+        return {e.text, e.field};
+    }
+    return {};
+}
+
+QString Refusal(const std::function<void()> &operation) {
+    return RefusalOf(operation).text;
 }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -83,6 +84,7 @@ class KeyPlayer {
     };
     QList<Step> steps_;
     qsizetype next_ = 0;
+    QObject timers_;  // owns the pending key, so a player given up on sends nothing more
 };
 
 // Text of a PDF file as pdftotext extracts it (printed vouchers and reports).
@@ -117,6 +119,15 @@ void Click(QPushButton *b);
 
 // Pastes `text` into a box through the clipboard, as the operator's Ctrl+V does.
 void Paste(QLineEdit *box, const QString &text);
+
+// The refusal (EntryError) an operation throws: its text and field, both empty when it went
+// through.
+struct Refused {
+    QString text, field;
+};
+Refused RefusalOf(const std::function<void()> &operation);
+// Its text only.
+QString Refusal(const std::function<void()> &operation);
 
 // The shortest text that reads back as exactly this double: compares amounts without QCOMPARE's
 // relative tolerance, which hides a drift below a cent.
