@@ -37,10 +37,6 @@ const QString kNo = QStringLiteral("否");
 // Items without a reminder setting are reminded of after two years.
 constexpr int kDefaultReminderDays = 720;
 
-double Cents(double x) {
-    return RoundTo(2, x) + 0.0;
-}
-
 bool IsEnter(QEvent *e) {
     if (e->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent *>(e)->key();

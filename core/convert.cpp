@@ -111,6 +111,10 @@ double RoundTo(int count, double value) {
     return std::nearbyint(value * scale) / scale;
 }
 
+double Cents(double amount) {
+    return RoundTo(2, amount) + 0.0;
+}
+
 bool ExceedsBalance(double amount, double balance) {
     return amount - balance >= 0.005;
 }

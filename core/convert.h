@@ -19,9 +19,11 @@ double RoundTo(int count, double value);
 // `*value` untouched, for anything else (empty, letters, exponents, "1.2.3", "--1", inf, nan).
 bool ParseAmount(const QString &text, double *value);
 
-// Money is kept in cents: every amount written is RoundTo(2, …) first. Doubles drift below a
-// cent (100.3 - 50.1 = 50.199999999999996), so an amount is compared with a balance at half a
-// cent: true when `amount` is more than `balance` by half a cent or more.
+// Money is kept in cents: every amount written goes through Cents first (halves to even; -0
+// becomes 0).
+double Cents(double amount);
+// Doubles drift below a cent (100.3 - 50.1 = 50.199999999999996), so an amount is compared with
+// a balance at half a cent: true when `amount` is more than `balance` by half a cent or more.
 bool ExceedsBalance(double amount, double balance);
 // No car-care sale reaches a billion yuan, and amounts in words go wrong from ten integer digits:
 // entries refuse such an amount with "<caption>不能达到十亿元！", otherwise this is empty.

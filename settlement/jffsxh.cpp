@@ -19,11 +19,6 @@ qint64 Whole(double x) {
     return qint64(std::nearbyint(x));
 }
 
-// Money is written in cents; -0 becomes 0.
-double Cents(double x) {
-    return RoundTo(2, x) + 0.0;
-}
-
 double Part(const std::optional<double> &v) {
     return v ? Cents(*v) : 0.0;
 }
