@@ -406,7 +406,7 @@ void CompareStaged(const std::string &name, const std::function<void()> &stage,
 void ConsumptionSettlementFigure(RawSqlite &raw) {
     CurrentOperator = QStringLiteral("bench");
     CurrentUserId = QStringLiteral("009");
-    PurchaseMember member;
+    Buyer member;
     member.fykh = QStringLiteral("100500");
     TQuery &q = dbhouse->qcx;
     q.Open(QStringLiteral("select fyxm,fydj,cphm,ppxh,yhfs,yhfssm from fy_khkhb where fykh= :fykh "),
@@ -425,8 +425,7 @@ void ConsumptionSettlementFigure(RawSqlite &raw) {
         dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
         for (const QString &item : items) AddPurchaseLine(*dbhouse, member, item, 1);
     };
-    const ConsumptionInput in{member.fykh, member.fyxm, member.fydj, member.cphm,
-                              member.ppxh, member.yhfs, QString(),   PointsRule{}};
+    const ConsumptionInput in{member, QString(), PointsRule{}};
     const auto tessaly = [&] {
         Payment p = CashPayment(member.fykh, member.fyxm, LinesTotal(*dbhouse));
         p.bz = QStringLiteral("消费");

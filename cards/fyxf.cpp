@@ -120,10 +120,11 @@ void TFormfyxf::Print() {
 
 void TFormfyxf::Save() {
     const double credited = Credited();
+    const double charged = ReadAmount(edCharged, QStringLiteral("续费金额"), NumberSign::Signed);
     const TopUpInput input{member_.fykh, credited, edRemark->text()};
     TFormjffs2 settlement(this);
     settlement.SetMember(member_.fykh, member_.fyxm);
-    settlement.SetDueAll(edCharged->text());
+    settlement.SetDueAll(charged);
     settlement.SetReceiptSource({credited, edCharged->text(), 0, 0});
     settlement.SetOperation([input](Tdbhouse &db, const Payment &p) { TopUpStoredValue(db, input, p); });
     settlement.exec();

@@ -182,7 +182,7 @@ void TFormjcxf::Save() {
     const MemberRow member = ReadMember(*dbhouse, fykh_, QStringLiteral("计次续费"));
     TFormjffs1 settlement(this);
     settlement.SetMember(fykh_, fyxm_);
-    settlement.SetDueAll(FormatGeneral(totals.fee));
+    settlement.SetDueAll(totals.fee);
     settlement.SetReceiptSource({0, QString(), totals.counts, member.ycs});
     settlement.SetOperation([this](Tdbhouse &db, const Payment &p) { TopUpCounts(db, {fykh_}, p); });
     settlement.exec();

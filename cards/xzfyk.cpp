@@ -233,7 +233,7 @@ void TFormxzfyk::Save() {
     const BasketTotals counts = SumBasket(*dbhouse);
     TFormjffsbk settlement(this);
     settlement.SetMember(in.fykh, in.fyxm);
-    settlement.SetAmountToSettle(FormatGeneral(in.ckje + counts.fee));
+    settlement.SetAmountToSettle(in.ckje + counts.fee);
     settlement.SetOperation([in](Tdbhouse &db, const Payment &p) { IssueCard(db, in, p); });
     settlement.exec();
     if (!settlement.Confirmed()) return;

@@ -59,7 +59,7 @@ QString CountQuantityRefusal(const QString &text, double shown, CountMode mode, 
     return {};
 }
 
-void AddCountLine(Tdbhouse &db, const CountMember &m, const QString &fwmc, double quantity, CountMode mode,
+void AddCountLine(Tdbhouse &db, const Buyer &m, const QString &fwmc, double quantity, CountMode mode,
                   const QString &ygxm) {
     const double q = mode == CountMode::Reversal ? -quantity : quantity;
     Transaction t(db, kOperation);
@@ -97,7 +97,7 @@ void DeleteCountLines(Tdbhouse &db, const QString &spmc) {
     db.Exec(QStringLiteral("delete from fy_xhmxlsb where spmc= :spmc "), {{"spmc", spmc}});
 }
 
-CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzsm) {
+CountResult ConfirmCounts(Tdbhouse &db, const Buyer &m, const QString &bzsm) {
     Transaction t(db, kOperation);
     if (db.Scalar(QStringLiteral("select count(*) from fy_xhmxlsb")).toInt() == 0) return {};
     CountResult r;
@@ -142,7 +142,7 @@ CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzs
     return r;
 }
 
-CountVoucher CountVoucherOf(Tdbhouse &db, const CountMember &m, const CountResult &r) {
+CountVoucher CountVoucherOf(Tdbhouse &db, const Buyer &m, const CountResult &r) {
     CountVoucher v;
     v.czpzh = r.pzhm;
     v.khkh = m.fykh;
@@ -155,7 +155,7 @@ CountVoucher CountVoucherOf(Tdbhouse &db, const CountMember &m, const CountResul
     return v;
 }
 
-CountVoucher PendingCountVoucher(Tdbhouse &db, const CountMember &m) {
+CountVoucher PendingCountVoucher(Tdbhouse &db, const Buyer &m) {
     const double held = db.Scalar(QStringLiteral("select coalesce(sum(xhcs),0) from fy_xhmxlsb")).toDouble();
     CountVoucher v;
     v.czpzh = NextSerial(db, SerialKind::Consumption);
@@ -172,7 +172,7 @@ CountVoucher PendingCountVoucher(Tdbhouse &db, const CountMember &m) {
 
 // ---------------------------------------------------------------------------------------------
 
-TFormcsxh::TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent)
+TFormcsxh::TFormcsxh(const Buyer &member, CountMode mode, QWidget *parent)
     : QDialog(parent), member_(member), mode_(mode) {
     const bool reversal = mode == CountMode::Reversal;
     setWindowTitle(reversal ? QStringLiteral("次数消费冲正") : QStringLiteral("次数消费"));

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include "settlement/membercard.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -17,11 +19,6 @@ class Tdbhouse;
 
 // The consumption takes counts; the reversal gives them back.
 enum class CountMode { Consumption, Reversal };
-
-// Who uses the counts, as the consumption screen shows it.
-struct CountMember {
-    QString fykh, fyxm, cphm, ppxh, yhfs, fydj;
-};
 
 // One service of the card as the window lists it: the stored count less what the work rows hold.
 struct CountService {
@@ -38,7 +35,7 @@ QString CountQuantityRefusal(const QString &text, double shown, CountMode mode, 
 
 // Holds `quantity` uses of `fwmc` in the work table (negated in the reversal); a second add of the
 // same service merges into its line.
-void AddCountLine(Tdbhouse &db, const CountMember &m, const QString &fwmc, double quantity, CountMode mode,
+void AddCountLine(Tdbhouse &db, const Buyer &m, const QString &fwmc, double quantity, CountMode mode,
                   const QString &ygxm);
 // Every work line of the service goes; the counts it held are shown again.
 void DeleteCountLines(Tdbhouse &db, const QString &spmc);
@@ -50,20 +47,20 @@ struct CountResult {
 // One transaction: the lines under the summary's serial, the summary (method "次数", amounts 0),
 // the card's per-service counts and its total count (not for the walk-in card), the work table
 // emptied. Throws DbError with nothing written.
-CountResult ConfirmCounts(Tdbhouse &db, const CountMember &m, const QString &bzsm);
+CountResult ConfirmCounts(Tdbhouse &db, const Buyer &m, const QString &bzsm);
 
 struct CountVoucher;
 // The voucher of a committed count consumption: its serial, the uses and the card's counts now.
-CountVoucher CountVoucherOf(Tdbhouse &db, const CountMember &m, const CountResult &r);
+CountVoucher CountVoucherOf(Tdbhouse &db, const Buyer &m, const CountResult &r);
 // The voucher the held lines would print now ("打印次数消费"): the serial the confirmation will get
 // and the counts left after the holds.
-CountVoucher PendingCountVoucher(Tdbhouse &db, const CountMember &m);
+CountVoucher PendingCountVoucher(Tdbhouse &db, const Buyer &m);
 
 // 次数消费 / 次数消费冲正 — the card's services on the left, the uses held on the right
 class TFormcsxh : public QDialog {
     Q_OBJECT
   public:
-    TFormcsxh(const CountMember &member, CountMode mode, QWidget *parent = nullptr);
+    TFormcsxh(const Buyer &member, CountMode mode, QWidget *parent = nullptr);
     ~TFormcsxh() override;
     // True once a confirmation has been committed.
     bool Confirmed() const { return confirmed_; }
@@ -89,7 +86,7 @@ class TFormcsxh : public QDialog {
     void Delete();
     void Confirm();
 
-    CountMember member_;
+    Buyer member_;
     CountMode mode_;
     TQuery *services_ = nullptr, *lines_ = nullptr;
     bool confirmed_ = false;

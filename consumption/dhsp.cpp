@@ -136,8 +136,8 @@ void UndoRedemption(Tdbhouse &db, const QString &fykh, int iid) {
 
 // ---------------------------------------------------------------------------------------------
 
-TFormdhsp::TFormdhsp(const QString &fykh, const QString &fyxm, QWidget *parent)
-    : QDialog(parent), fykh_(fykh), fyxm_(fyxm) {
+TFormdhsp::TFormdhsp(const Buyer &buyer, QWidget *parent)
+    : QDialog(parent), fykh_(buyer.fykh), fyxm_(buyer.fyxm) {
     setWindowTitle(QStringLiteral("商品兑换"));
     resize(760, 480);
     goods_ = new TQuery(*dbhouse, QStringLiteral("dhsp goods"));

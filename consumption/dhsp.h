@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "settlement/membercard.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,7 +40,7 @@ void UndoRedemption(Tdbhouse &db, const QString &fykh, int iid);
 class TFormdhsp : public QDialog {
     Q_OBJECT
   public:
-    TFormdhsp(const QString &fykh, const QString &fyxm, QWidget *parent = nullptr);
+    explicit TFormdhsp(const Buyer &buyer, QWidget *parent = nullptr);
     ~TFormdhsp() override;
     bool Saved() const { return saved_; }
 

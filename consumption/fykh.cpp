@@ -139,7 +139,7 @@ bool ReprintVoucher(Tdbhouse &db, const QString &pzhm) {
     TQuery &q = db.qed;
     q.Open(QStringLiteral("select fykh,fyxm,fkfs,xhcs from fy_xhhzb where pzhm= :pzhm "), {{"pzhm", pzhm}});
     const bool counts = q.AsString(QStringLiteral("fkfs")) == QStringLiteral("次数");
-    CountMember member;
+    Buyer member;
     member.fykh = q.AsString(QStringLiteral("fykh"));
     member.fyxm = q.AsString(QStringLiteral("fyxm"));
     const CountResult result{pzhm, q.AsFloat(QStringLiteral("xhcs"))};
@@ -378,7 +378,7 @@ QWidget *TFormfykh::BuildLines() {
 }
 
 QString TFormfykh::Card() const {
-    return Field(QStringLiteral("fykh"))->text();
+    return buyer_.fykh;
 }
 
 bool TFormfykh::RequireCard() {
@@ -391,6 +391,7 @@ bool TFormfykh::RequireCard() {
 void TFormfykh::Clear() {
     edLookup->clear();
     for (QLineEdit *e : std::as_const(fields_)) e->clear();
+    buyer_ = {};
     for (TQuery *q : {&dbhouse->qxhhz, &dbhouse->qxhmx, &dbhouse->qsjts, &dbhouse->qdhcx}) q->Close();
 }
 
@@ -449,7 +450,9 @@ void TFormfykh::ShowMember(const QString &fykh) {
         const QVariant v = q.IsEmpty() ? QVariant() : q.Field(it.key());
         it.value()->setText(v.typeId() == QMetaType::Double ? FormatGeneral(v.toDouble()) : v.toString());
     }
+    buyer_ = q.IsEmpty() ? Buyer{} : BuyerOfRow(q, 0);
     q.Close();
+    if (!buyer_.fykh.isEmpty()) ReadLevelDiscounts(*dbhouse, buyer_);
 }
 
 bool TFormfykh::Checked() {
@@ -494,27 +497,12 @@ bool TFormfykh::PasswordPasses() {
     return password.exec() == QDialog::Accepted;
 }
 
-PurchaseMember TFormfykh::Buyer() {
-    const auto text = [this](const char *column) { return Field(QLatin1String(column))->text(); };
-    PurchaseMember m;
-    m.fykh = text("fykh");
-    m.fyxm = text("fyxm");
-    m.fydj = text("fydj");
-    m.cphm = text("cphm");
-    m.ppxh = text("ppxh");
-    m.yhfs = text("yhfs");
-    m.fyjf = text("fyjf").toDouble();
-    m.kxhje = text("kxhje").toDouble();
-    ReadLevelDiscounts(*dbhouse, m);
-    return m;
-}
-
 void TFormfykh::NewConsumption(EntryMode mode) {
     if (!RequireCard()) return;
     // The work table holds one purchase at a time; lines left by an abandoned one go.
     dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
     if (!PasswordPasses()) return;
-    TFormxzxh entry(Buyer(), mode, this);
+    TFormxzxh entry(buyer_, mode, this);
     entry.exec();
     // After a reversal the totals of the card stay in view; after a sale they go with it.
     if (mode == EntryMode::Reversal) RefreshTotals();
@@ -531,9 +519,7 @@ void TFormfykh::CountConsumption(bool reversal) {
     }
     dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
     if (!PasswordPasses()) return;
-    const PurchaseMember m = Buyer();
-    TFormcsxh window({m.fykh, m.fyxm, m.cphm, m.ppxh, m.yhfs, m.fydj},
-                     reversal ? CountMode::Reversal : CountMode::Consumption, this);
+    TFormcsxh window(buyer_, reversal ? CountMode::Reversal : CountMode::Consumption, this);
     window.exec();
     RefreshTotals();
     Clear();
@@ -546,7 +532,7 @@ void TFormfykh::Redeem() {
     if (!PasswordPasses()) return;
     // Rows an ended program left for this card held nothing permanent; they go.
     RunEntry([this] { ReleaseRedemptions(*dbhouse, Card()); });
-    TFormdhsp window(Card(), Field(QStringLiteral("fyxm"))->text(), this);
+    TFormdhsp window(buyer_, this);
     window.exec();
     Clear();
     RefreshTotals();
@@ -574,7 +560,7 @@ void TFormfykh::AddMember() {
 void TFormfykh::AddReminder() {
     if (!RequireCard()) return;
     TFormxzsjxh event(this);
-    event.SetMember(Card(), Field(QStringLiteral("fyxm"))->text());
+    event.SetMember(buyer_.fykh, buyer_.fyxm);
     event.exec();
     OpenMemberEvents(dbhouse->qsjts, Card());
 }
@@ -583,7 +569,7 @@ void TFormfykh::EditReminder() {
     if (dbhouse->qsjts.IsEmpty()) return;
     if (!RequireCard()) return;
     TFormxzsjxh event(this);
-    event.SetMember(Card(), Field(QStringLiteral("fyxm"))->text());
+    event.SetMember(buyer_.fykh, buyer_.fyxm);
     event.SetEvent(CurrentValue(gridReminders, QStringLiteral("sjmc")).toString(),
                    DateFromText(CurrentValue(gridReminders, QStringLiteral("dqrq")).toString()),
                    CurrentValue(gridReminders, QStringLiteral("bzsm")).toString());

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "settlement/membercard.h"
+
 enum class EntryMode;
 
 class QLabel;
@@ -16,7 +18,6 @@ class QTabWidget;
 class QTableView;
 class TQuery;
 class Tdbhouse;
-struct PurchaseMember;
 
 // The card whose number is exactly `text`; empty when there is none.
 QString ExactCard(Tdbhouse &db, const QString &text);
@@ -105,7 +106,6 @@ class TFormfykh : public QWidget {
     void RefreshTotals();
     void ReloadTabLists();
     bool PasswordPasses();
-    PurchaseMember Buyer();
     // The entry window of a consumption or a reversal, after the member password.
     void NewConsumption(EntryMode mode);
     void CountConsumption(bool reversal);
@@ -117,6 +117,7 @@ class TFormfykh : public QWidget {
     void DeleteReminder();
 
     QHash<QString, QLineEdit *> fields_;
+    Buyer buyer_;  // the member shown, as loaded, handed on to the member's transactions
     QStatusBar *status_ = nullptr;
     QLabel *panels_[6] = {};
 };

@@ -89,18 +89,6 @@ double BoxNumber(QLineEdit *box, const QString &caption, double blank, bool mone
 }
 }  // namespace
 
-void ReadLevelDiscounts(Tdbhouse &db, PurchaseMember &member) {
-    TQuery &q = db.qfydj;
-    q.Open(QStringLiteral("select cpzk,fwzk from fy_zzszb where jbmc= :jbmc "), {{"jbmc", member.fydj}});
-    const auto discount = [&](const char *f) {
-        const QVariant v = q.IsEmpty() ? QVariant() : q.Field(QLatin1String(f));
-        return v.isNull() || v.toString().isEmpty() ? 1.0 : v.toDouble();
-    };
-    member.cpzk = discount("cpzk");
-    member.fwzk = discount("fwzk");
-    q.Close();
-}
-
 bool IsService(const QString &sslb) {
     return sslb == kService;
 }
@@ -111,8 +99,7 @@ void OpenCatalogueSearch(TQuery &q, const QString &text) {
            {{"spmc", pattern}, {"pyzjh", pattern}});
 }
 
-int AddPurchaseLine(Tdbhouse &db, const PurchaseMember &member, const QString &spmc, double quantity,
-                    EntryMode mode) {
+int AddPurchaseLine(Tdbhouse &db, const Buyer &member, const QString &spmc, double quantity, EntryMode mode) {
     const CatalogueItem item = ReadItem(db, spmc);
     const double zzl = IsService(item.sslb) ? member.fwzk : member.cpzk;
     const auto [tsrq, reminded] = ReminderOf(db, spmc, mode);
@@ -241,7 +228,7 @@ void TFormdcxhspr::Choose() {
 
 // ---------------------------------------------------------------------------------------------
 
-TFormxzxh::TFormxzxh(const PurchaseMember &member, EntryMode mode, QWidget *parent)
+TFormxzxh::TFormxzxh(const Buyer &member, EntryMode mode, QWidget *parent)
     : QDialog(parent), member_(member), mode_(mode) {
     setWindowTitle(mode == EntryMode::Reversal ? QStringLiteral("消费冲正信息") : QStringLiteral("消费信息"));
     resize(800, 600);
@@ -352,9 +339,6 @@ QGroupBox *TFormxzxh::BuildTotals() {
     cbEmployee->setEditable(true);
     cbEmployee->setMaxVisibleItems(30);
     cbEmployee->setMinimumWidth(120);
-    edToSettle = new QLineEdit(box);
-    InstallKeyFilter(edToSettle, KeyFilter::UnsignedDecimal);
-    edToSettle->hide();
     btnSettle = DialogButton(QStringLiteral("收费确定(F12)"), box);
     auto *settle = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(settle, &QShortcut::activated, btnSettle, &QPushButton::click);
@@ -492,31 +476,29 @@ void TFormxzxh::RefreshTotals() {
     const QString total = FormatGeneral(LinesTotal(*dbhouse));
     lbTotal->setText(total);
     edAmount->setText(total);
-    edToSettle->setText(total);
 }
 
 void TFormxzxh::Settle() {
+    if (edAmount->text().isEmpty()) edAmount->setText(QStringLiteral("0"));
+    const double due = ReadAmount(edAmount, QStringLiteral("应收金额"), NumberSign::Unsigned);
     const QString employee = ChosenName(cbEmployee);
     if (employee.isEmpty() && !AskYesNo(QStringLiteral("服务员工为空，您确定要保存吗？"))) return;
-    if (edAmount->text().isEmpty()) edAmount->setText(QStringLiteral("0"));
-    edToSettle->setText(edAmount->text());
     SetServingEmployee(*dbhouse, employee);
-    const ConsumptionInput in{member_.fykh, member_.fyxm, member_.fydj,     member_.cphm,
-                              member_.ppxh, member_.yhfs, edRemark->text(), CurrentPointsRule()};
+    const ConsumptionInput in{member_, edRemark->text(), CurrentPointsRule()};
     if (mode_ == EntryMode::Reversal) {
         TFormjffsxhtk settlement(this);
         settlement.SetReversal(in);
-        RunSettlementWindow(settlement);
+        RunSettlementWindow(settlement, due);
     } else {
         TFormjffsxh settlement(this);
         settlement.SetConsumption(in);
-        RunSettlementWindow(settlement);
+        RunSettlementWindow(settlement, due);
     }
     accept();
 }
 
-void TFormxzxh::RunSettlementWindow(TFormjffs &settlement) {
-    settlement.SetAmountToSettle(edToSettle->text());
+void TFormxzxh::RunSettlementWindow(TFormjffs &settlement, double due) {
+    settlement.SetAmountToSettle(due);
     // The walk-in card keeps no balance: its payment starts on cash.
     settlement.SelectMethod(member_.fykh == kWalkInCard ? PayMethod::Cash : PayMethod::StoredValue);
     settlement.exec();

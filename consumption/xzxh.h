@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "settlement/membercard.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -18,14 +20,6 @@ class Tdbhouse;
 enum class EntryMode { Consumption, Reversal };
 
 // The member the lines are for, as the consumption screen shows it.
-struct PurchaseMember {
-    QString fykh, fyxm, fydj, cphm, ppxh, yhfs;
-    double fyjf = 0, kxhje = 0;
-    double cpzk = 1, fwzk = 1;  // the level's product and service discounts
-};
-
-// The member's level discounts: an empty or missing one counts as 1.
-void ReadLevelDiscounts(Tdbhouse &db, PurchaseMember &member);
 // A catalogue item is a service when its category is "服务类", a product otherwise.
 bool IsService(const QString &sslb);
 // The employee box of the counter windows: fy_ygb's names, nothing chosen.
@@ -36,7 +30,7 @@ void OpenCatalogueSearch(TQuery &q, const QString &text);
 // Adds a line for the catalogue item `spmc`, priced by the member's level, with the item's
 // follow-up reminder date; returns the line's iid. Its serial is provisional: the settlement
 // stamps its own. Throws DbError (also when the item does not exist).
-int AddPurchaseLine(Tdbhouse &db, const PurchaseMember &member, const QString &spmc, double quantity,
+int AddPurchaseLine(Tdbhouse &db, const Buyer &member, const QString &spmc, double quantity,
                     EntryMode mode = EntryMode::Consumption);
 // A new quantity: the amount and the cost follow, the discounted price stays.
 void ChangeLineQuantity(Tdbhouse &db, int iid, double quantity, EntryMode mode = EntryMode::Consumption);
@@ -74,8 +68,7 @@ class TFormdcxhspr : public QDialog {
 class TFormxzxh : public QDialog {
     Q_OBJECT
   public:
-    TFormxzxh(const PurchaseMember &member, EntryMode mode = EntryMode::Consumption,
-              QWidget *parent = nullptr);
+    TFormxzxh(const Buyer &member, EntryMode mode = EntryMode::Consumption, QWidget *parent = nullptr);
     ~TFormxzxh() override;
 
     EntryMode Mode() const { return mode_; }
@@ -90,7 +83,7 @@ class TFormxzxh : public QDialog {
     QTableView *DBGrid1 = nullptr;
     QLabel *lbTotal = nullptr;
     // 消费合计备注说明
-    QLineEdit *edAmount = nullptr, *edRemark = nullptr, *edToSettle = nullptr;
+    QLineEdit *edAmount = nullptr, *edRemark = nullptr;
     QComboBox *cbEmployee = nullptr;
     QPushButton *btnSettle = nullptr, *btnBack = nullptr;
 
@@ -111,8 +104,8 @@ class TFormxzxh : public QDialog {
     void RefreshTotals();
     void Settle();
     // The settlement window on the stored-value tab with the amount to settle, shown modally.
-    void RunSettlementWindow(TFormjffs &settlement);
+    void RunSettlementWindow(TFormjffs &settlement, double due);
 
-    PurchaseMember member_;
+    Buyer member_;
     EntryMode mode_;
 };

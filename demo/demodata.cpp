@@ -486,17 +486,30 @@ void DemoShop::TopUp(Member &m, const QDateTime &at) {
     MoneyIn(jylsh, m, paid, credited, QString(), "储值卡充值", method, before, m.kxhje, at, op);
 }
 
-// The shop's counter sells through the program's own entry and settlement; now and then the sale
-// is taken back a little later through the reversal entry and settlement.
-void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
-    const AtCounter counter(at, OperatorAt(at));
-    const bool walkIn = m.fykh == "0000";
-    PurchaseMember buyer{m.fykh, m.fyxm, m.fydj, m.cphm, m.ppxh, m.yhfs, m.fyjf, m.kxhje};
+// The member as the counter's windows hand it on, with the level's discounts.
+Buyer BuyerOf(const Member &m) {
+    Buyer buyer{.fykh = m.fykh,
+                .fyxm = m.fyxm,
+                .fydj = m.fydj,
+                .cphm = m.cphm,
+                .ppxh = m.ppxh,
+                .yhfs = m.yhfs,
+                .fyjf = m.fyjf,
+                .kxhje = m.kxhje};
     for (const Level &l : kLevels)
         if (m.fydj == QString::fromUtf8(l.name)) {
             buyer.cpzk = l.cpzk;
             buyer.fwzk = l.fwzk;
         }
+    return buyer;
+}
+
+// The shop's counter sells through the program's own entry and settlement; now and then the sale
+// is taken back a little later through the reversal entry and settlement.
+void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
+    const AtCounter counter(at, OperatorAt(at));
+    const bool walkIn = m.fykh == "0000";
+    const Buyer buyer = BuyerOf(m);
     const QString employee = QString::fromUtf8(kEmployees[Uniform(0, int(std::size(kEmployees)) - 1)]);
     std::vector<std::pair<int, double>> sold;                    // item, quantity
     const int lines = Uniform(1, 4) + (Chance() < 0.2 ? 1 : 0);  // about 2.7 lines a purchase
@@ -553,7 +566,7 @@ void DemoShop::SettleLines(Member &m, SettlementKind kind, const QString &method
     if (!PaymentFromEntry(kind, entry, &payment, &error)) throw DbError("示例数据", entry.due, error);
     payment.fykh = m.fykh;
     payment.fyxm = m.fyxm;
-    const ConsumptionInput in{m.fykh, m.fyxm, m.fydj, m.cphm, m.ppxh, m.yhfs, QString(), PointsRule{}};
+    const ConsumptionInput in{BuyerOf(m), QString(), PointsRule{}};
     result_.lines += db_.Scalar("select count(*) from fy_xhmxlsb").toInt();
     SyncMember(m);
     RunSettlement(db_, kind, payment, [&](Tdbhouse &db, const ::Payment &p) {
@@ -587,7 +600,7 @@ void DemoShop::ConsumeCounts(Member &m, const QDateTime &at, bool reverseLater) 
 }
 
 void DemoShop::UseCounts(Member &m, int item, CountMode mode, const QString &employee) {
-    const CountMember member{m.fykh, m.fyxm, m.cphm, m.ppxh, m.yhfs, m.fydj};
+    const Buyer member = BuyerOf(m);
     SyncMember(m);
     AddCountLine(db_, member, QString::fromUtf8(kItems[item].name), 1, mode, employee);
     ConfirmCounts(db_, member, QString());

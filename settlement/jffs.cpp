@@ -344,13 +344,13 @@ void TFormjffs::SetMember(const QString &fykh, const QString &fyxm) {
     fyxm_ = fyxm;
 }
 
-void TFormjffs::SetAmountToSettle(const QString &text) {
-    amountToSettle_ = text;
-    tabs_[int(method_)].due->setText(text);
+void TFormjffs::SetAmountToSettle(double amount) {
+    amountToSettle_ = FormatGeneral(amount);
+    tabs_[int(method_)].due->setText(amountToSettle_);
 }
 
-void TFormjffs::SetDueAll(const QString &text) {
-    for (TabFields &f : tabs_) f.due->setText(text);
+void TFormjffs::SetDueAll(double amount) {
+    for (TabFields &f : tabs_) f.due->setText(FormatGeneral(amount));
 }
 
 void TFormjffs::NextTab(int step) {

@@ -6,12 +6,12 @@
 //   TFormjffs2 w(this);                       // the variant of the operation
 //   w.SetMember(fykh, fyxm);                  // who pays (fy_sffsb.fykh/fyxm)
 //   w.SetDueAll(charged);                     // top-ups: the due field of every tab
-//   // or w.SetAmountToSettle(text);          // issue/consumption/reversal: refilled on every tab change
+//   // or w.SetAmountToSettle(due);           // issue/consumption/reversal: refilled on every tab change
 //   w.SetReceiptSource({credited, amount, countsBought, countsBefore});  // top-ups: "打印小票"
 //   w.SetOperation([&](Tdbhouse &db, const Payment &p) {
 //       // the caller's own writes; p.jylsh is this settlement's serial, p.sffs the method text,
 //       // p.sfje the amount due. They run in the same transaction as the payment row: a throw
-//       // (DbError, or any std::exception whose what() is the text to show) undoes everything.
+//       // (EntryError to refuse, DbError on a failed statement) undoes everything.
 //   });
 //   w.exec();
 //   if (w.Confirmed()) { ... w.LastPayment() ... }   // true only after the commit
@@ -97,9 +97,9 @@ class TFormjffs : public QDialog {
 
     void SetMember(const QString &fykh, const QString &fyxm);
     // Amount that every tab coming into view shows as due (issue, consumption, reversal).
-    void SetAmountToSettle(const QString &text);
+    void SetAmountToSettle(double amount);
     // Fills the due field of every tab (top-ups).
-    void SetDueAll(const QString &text);
+    void SetDueAll(double amount);
     // Shows the tab of `method` (the current method is always that of the tab in view).
     void SelectMethod(PayMethod method);
     void SetOperation(SettlementOperation operation) { operation_ = std::move(operation); }

@@ -83,8 +83,8 @@ void WriteSummary(Tdbhouse &db, const ConsumptionInput &in, const Payment &p, co
                            ":ysje,:ssje,:fkfs,:xsje,:ckje,:xykje,:djjfkje,:sdjf,0,:drq,:sj,:bzsm,:czy,:yye,"
                            ":xye,:cphm,:ppxh,:yhfs,:fydj)"),
             {{"pzhm", r.pzhm},
-             {"fykh", in.fykh},
-             {"fyxm", in.fyxm},
+             {"fykh", in.buyer.fykh},
+             {"fyxm", in.buyer.fyxm},
              {"ysje", amount},
              {"ssje", amount},
              {"fkfs", p.sffs},
@@ -99,10 +99,10 @@ void WriteSummary(Tdbhouse &db, const ConsumptionInput &in, const Payment &p, co
              {"czy", CurrentOperator},
              {"yye", r.yye},
              {"xye", r.xye},
-             {"cphm", in.cphm},
-             {"ppxh", in.ppxh},
-             {"yhfs", in.yhfs},
-             {"fydj", in.fydj}});
+             {"cphm", in.buyer.cphm},
+             {"ppxh", in.buyer.ppxh},
+             {"yhfs", in.buyer.yhfs},
+             {"fydj", in.buyer.fydj}});
 }
 
 void WriteMember(Tdbhouse &db, const QString &fykh, const MemberMoney &m) {
@@ -135,14 +135,14 @@ void TakeStock(Tdbhouse &db) {
 void WriteConversion(Tdbhouse &db, const ConsumptionInput &in, double cumulative, const Conversion &c) {
     db.Exec(QStringLiteral("insert into fy_zdzjeb(fykh,fyxm,ljxhje,zhje,yxje,drq,yhfs,fydj) "
                            "values(:fykh,:fyxm,:ljxhje,:zhje,:yxje,:drq,:yhfs,:fydj)"),
-            {{"fykh", in.fykh},
-             {"fyxm", in.fyxm},
+            {{"fykh", in.buyer.fykh},
+             {"fyxm", in.buyer.fyxm},
              {"ljxhje", cumulative},
              {"zhje", c.cash},
              {"yxje", c.rest},
              {"drq", Today()},
-             {"yhfs", in.yhfs},
-             {"fydj", in.fydj}});
+             {"yhfs", in.buyer.yhfs},
+             {"fydj", in.buyer.fydj}});
 }
 }  // namespace
 
@@ -208,12 +208,12 @@ namespace {
 // nothing. Negated lines leave the stock update giving back the quantity as entered.
 ConsumptionResult Settle(Tdbhouse &db, const ConsumptionInput &in, const Payment &payment, bool reversal) {
     Transaction t(db, reversal ? kReversal : kOperation);
-    MemberMoney m = ReadMemberMoney(db, in.fykh);
+    MemberMoney m = ReadMemberMoney(db, in.buyer.fykh);
     if (!reversal) {
         const QString refusal = StoredValueRefusal(payment, m.kxhje);
         if (!refusal.isEmpty()) throw EntryError(refusal, QString());
     }
-    const bool walkIn = in.fykh == kWalkInCard;
+    const bool walkIn = in.buyer.fykh == kWalkInCard;
     const double amount = Cents(payment.sfje);
     const PointsAndCarry points = reversal ? PointsForReversal(m.bcyjedh, -amount, in.rule)
                                            : PointsForConsumption(m.bcyjedh, amount, in.rule);
@@ -237,7 +237,7 @@ ConsumptionResult Settle(Tdbhouse &db, const ConsumptionInput &in, const Payment
     if (reversal) NegateLines(db);
     CopyLines(db, r.pzhm);
     WriteSummary(db, in, payment, r);
-    WriteMember(db, in.fykh, m);
+    WriteMember(db, in.buyer.fykh, m);
     TakeStock(db);
     if (r.conversion.steps) WriteConversion(db, in, cumulative, r.conversion);
     db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
@@ -289,8 +289,8 @@ ConsumptionVoucher ConsumptionVoucherOf(Tdbhouse &db, const QString &pzhm) {
 TFormjffsxh::TFormjffsxh(QWidget *parent) : TFormjffs(SettlementKind::Consumption, parent) {}
 
 void TFormjffsxh::SetConsumption(const ConsumptionInput &in) {
-    SetMember(in.fykh, in.fyxm);
-    SetCheck([fykh = in.fykh](const Payment &p) {
+    SetMember(in.buyer.fykh, in.buyer.fyxm);
+    SetCheck([fykh = in.buyer.fykh](const Payment &p) {
         RefuseIf(StoredValueRefusal(p, SpendableBalance(*dbhouse, fykh)));
     });
     SetOperation([in](Tdbhouse &db, const Payment &p) { SettleConsumption(db, in, p); });

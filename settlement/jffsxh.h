@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include "settlement/jffs.h"
+#include "settlement/membercard.h"
 #include "settlement/scpz.h"
 
 // Points are earned per `rate` yuan of consumption; with `carry` on, the part of an amount that
@@ -41,9 +42,9 @@ QString StoredValueRefusal(const Payment &payment, double balance);
 // The card's spendable balance as stored now.
 double SpendableBalance(Tdbhouse &db, const QString &fykh);
 
-// Who buys (as the entry window shows it) and the remark.
+// Who buys, the remark and how points are earned.
 struct ConsumptionInput {
-    QString fykh, fyxm, fydj, cphm, ppxh, yhfs;
+    Buyer buyer;
     QString bzsm;
     PointsRule rule;
 };

@@ -10,7 +10,7 @@ class TFormjffsxhtk : public TFormjffs {
     explicit TFormjffsxhtk(QWidget *parent = nullptr) : TFormjffs(SettlementKind::Reversal, parent) {}
     // The reversal this window settles, with SettleReversal as its operation; nothing is printed.
     void SetReversal(const ConsumptionInput &in) {
-        SetMember(in.fykh, in.fyxm);
+        SetMember(in.buyer.fykh, in.buyer.fyxm);
         SetOperation([in](Tdbhouse &db, const Payment &p) { SettleReversal(db, in, p); });
     }
 };

@@ -12,6 +12,31 @@
 #include "settlement/jffs.h"
 #include "ui/entry.h"
 
+Buyer BuyerOfRow(const TQuery &q, int row) {
+    const auto text = [&](const char *f) { return q.Value(row, QLatin1String(f)).toString(); };
+    const auto number = [&](const char *f) { return q.Value(row, QLatin1String(f)).toDouble(); };
+    return {.fykh = text("fykh"),
+            .fyxm = text("fyxm"),
+            .fydj = text("fydj"),
+            .cphm = text("cphm"),
+            .ppxh = text("ppxh"),
+            .yhfs = text("yhfs"),
+            .fyjf = number("fyjf"),
+            .kxhje = number("kxhje")};
+}
+
+void ReadLevelDiscounts(Tdbhouse &db, Buyer &buyer) {
+    TQuery &q = db.qfydj;
+    q.Open(QStringLiteral("select cpzk,fwzk from fy_zzszb where jbmc= :jbmc "), {{"jbmc", buyer.fydj}});
+    const auto discount = [&](const char *f) {
+        const QVariant v = q.IsEmpty() ? QVariant() : q.Field(QLatin1String(f));
+        return v.isNull() || v.toString().isEmpty() ? 1.0 : v.toDouble();
+    };
+    buyer.cpzk = discount("cpzk");
+    buyer.fwzk = discount("fwzk");
+    q.Close();
+}
+
 MemberRow MemberOfRow(const TQuery &q, int row) {
     const auto text = [&](const char *f) { return q.Value(row, QLatin1String(f)).toString(); };
     return {text("fykh"),

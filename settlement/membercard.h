@@ -16,6 +16,18 @@ class Tdbhouse;
 class TQuery;
 struct Payment;
 
+// The member a counter window serves and hands on to the next window: loaded once from the
+// member's row, with the level's discounts.
+struct Buyer {
+    QString fykh, fyxm, fydj, cphm, ppxh, yhfs;
+    double fyjf = 0, kxhje = 0;
+    double cpzk = 1, fwzk = 1;  // the level's product and service discounts
+};
+// The buyer of one row of a query over fy_khkhb, without the level's discounts.
+Buyer BuyerOfRow(const TQuery &q, int row);
+// The level's discounts: an empty or missing one counts as 1.
+void ReadLevelDiscounts(Tdbhouse &db, Buyer &buyer);
+
 // The member fields that the money-in operations copy.
 struct MemberRow {
     QString fykh, fyxm, fydj, yhfs, yhfssm, cphm, ppxh;

@@ -103,21 +103,21 @@ void ShowCardSettings(TFormmain &main, const QString &dir) {
 
 void ShowSettlementWindows(TFormmain &main, const QString &dir) {
     TFormjffsbk bk(&main);
-    bk.SetAmountToSettle(QStringLiteral("1150"));
+    bk.SetAmountToSettle(1150);
     bk.Fields(PayMethod::Cash).received->setText(QStringLiteral("1200"));
     bk.Fields(PayMethod::Cash).change->setText(QStringLiteral("50"));
     Show(&bk, dir, QStringLiteral("jffsbk"));
     TFormjffs2 topUp(&main);
-    topUp.SetDueAll(QStringLiteral("500"));
+    topUp.SetDueAll(500);
     Show(&topUp, dir, QStringLiteral("jffs2"));
     TFormjffs1 count(&main);
-    count.SetDueAll(QStringLiteral("200"));
+    count.SetDueAll(200);
     Show(&count, dir, QStringLiteral("jffs1"));
     TFormjffsxh consumption(&main);
-    consumption.SetAmountToSettle(QStringLiteral("88.5"));
+    consumption.SetAmountToSettle(88.5);
     Show(&consumption, dir, QStringLiteral("jffsxh"));
     TFormjffsxhtk reversal(&main);
-    reversal.SetAmountToSettle(QStringLiteral("100"));
+    reversal.SetAmountToSettle(100);
     reversal.SelectMethod(PayMethod::Combined);
     reversal.cashPart->setText(QStringLiteral("40"));
     reversal.storedPart->setText(QStringLiteral("60"));
@@ -138,17 +138,9 @@ void ShowCounter(TFormmain &main, const QString &dir) {
     QApplication::processEvents();
     Save(&main, dir, QStringLiteral("fykh"));
 
-    PurchaseMember buyer;
     TQuery &q = db.qcx;
     q.Open(QStringLiteral("select * from fy_khkhb where fykh= :fykh "), {{"fykh", fykh}});
-    buyer = {fykh,
-             q.AsString(QStringLiteral("fyxm")),
-             q.AsString(QStringLiteral("fydj")),
-             q.AsString(QStringLiteral("cphm")),
-             q.AsString(QStringLiteral("ppxh")),
-             q.AsString(QStringLiteral("yhfs")),
-             q.AsFloat(QStringLiteral("fyjf")),
-             q.AsFloat(QStringLiteral("kxhje"))};
+    Buyer buyer = BuyerOfRow(q, 0);
     q.Close();
     ReadLevelDiscounts(db, buyer);
     db.Exec(QStringLiteral("delete from fy_xhmxlsb"));
@@ -187,11 +179,9 @@ void ShowCountsAndRedemption(TFormmain &main, const QString &dir) {
     Tdbhouse &db = *dbhouse;
     TQuery &q = db.qcx;
     q.Open(
-        QStringLiteral("select k.fykh,k.fyxm,k.cphm,k.ppxh,k.yhfs,k.fydj,b.fwmc from fy_csxhxmb_bak b "
+        QStringLiteral("select k.*,b.fwmc from fy_csxhxmb_bak b "
                        "join fy_khkhb k on k.fykh=b.fykh where b.kycs>=1 order by b.iid limit 1"));
-    const CountMember m{q.AsString(QStringLiteral("fykh")), q.AsString(QStringLiteral("fyxm")),
-                        q.AsString(QStringLiteral("cphm")), q.AsString(QStringLiteral("ppxh")),
-                        q.AsString(QStringLiteral("yhfs")), q.AsString(QStringLiteral("fydj"))};
+    const Buyer m = BuyerOfRow(q, 0);
     const QString fwmc = q.AsString(QStringLiteral("fwmc"));
     q.Close();
     const struct {
@@ -215,7 +205,7 @@ void ShowCountsAndRedemption(TFormmain &main, const QString &dir) {
         db.Scalar(QStringLiteral("select spmc from fy_dhspszb order by dhjf limit 1")).toString();
     SelectRedemption(db, fykh, fyxm, goods);
     {
-        TFormdhsp window(fykh, fyxm, &main);
+        TFormdhsp window({.fykh = fykh, .fyxm = fyxm}, &main);
         Show(&window, dir, QStringLiteral("dhsp"));
     }
     ReleaseRedemptions(db, fykh);

@@ -124,8 +124,8 @@ W *Dialog(W *w) {
 
 TFormjffs *Settlement(TFormjffs *w, PayMethod tab) {
     w->SetMember("1001", "张三");
-    w->SetAmountToSettle("100");
-    w->SetDueAll("100");
+    w->SetAmountToSettle(100);
+    w->SetDueAll(100);
     w->SelectMethod(tab);
     return w;
 }
@@ -468,8 +468,8 @@ class TestKeyboard : public QObject {
                      {new TFormjffsxhtk, PayMethod::StoredValue}};
         for (const auto &c : cases) {
             std::unique_ptr<TFormjffs> w(c.window);
-            w->SetAmountToSettle("500");
-            w->SetDueAll("500");
+            w->SetAmountToSettle(500);
+            w->SetDueAll(500);
             ShowActive(w.get());
             const TFormjffs::TabFields &f = w->Fields(c.opens);
             // The consumption windows' stored-value tab has only the due box.

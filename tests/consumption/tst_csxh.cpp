@@ -24,7 +24,7 @@
 
 namespace {
 // Card 1001 (and the walk-in card) with 打蜡 5 and 洗车 3 uses left, 8 in all.
-CountMember MakeCountCard(Tdbhouse &db, const QString &fykh) {
+Buyer MakeCountCard(Tdbhouse &db, const QString &fykh) {
     MakeCounterShop(db);
     TestMember m;
     m.fykh = fykh;
@@ -34,7 +34,12 @@ CountMember MakeCountCard(Tdbhouse &db, const QString &fykh) {
         db.Exec(
             "insert into fy_csxhxmb_bak(fykh,fyxm,fwmc,pyzjh,kycs,sslb) values(:k,'张三',:f,'X',:c,'服务类')",
             {{"k", fykh}, {"f", fwmc}, {"c", kycs}});
-    return {fykh, "张三", "粤B12345", "宝马3系", "无优惠", "金卡"};
+    return {.fykh = fykh,
+            .fyxm = "张三",
+            .fydj = "金卡",
+            .cphm = "粤B12345",
+            .ppxh = "宝马3系",
+            .yhfs = "无优惠"};
 }
 
 QString Shown(Tdbhouse &db, const QString &fykh) {
@@ -65,7 +70,7 @@ class TestCountConsumption : public QObject {
     void holdsLiveInTheWorkRowsOnly() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, "1001");
+        const Buyer m = MakeCountCard(db, "1001");
         AddCountLine(db, m, "打蜡", 1, CountMode::Consumption, "王师傅");
         AddCountLine(db, m, "打蜡", 1, CountMode::Consumption, "王师傅");
         QCOMPARE(db.Scalar("select count(*)||' '||sl||' '||xhcs from fy_xhmxlsb").toString(),
@@ -103,7 +108,7 @@ class TestCountConsumption : public QObject {
         QFETCH(double, total);
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, fykh);
+        const Buyer m = MakeCountCard(db, fykh);
         AddCountLine(db, m, "打蜡", waxes, mode, "王师傅");
         if (washes > 0) AddCountLine(db, m, "洗车", washes, mode, "李师傅");
         const CountResult r = ConfirmCounts(db, m, "月卡");
@@ -159,7 +164,7 @@ class TestCountConsumption : public QObject {
     void failureAtTheLastStatementLeavesNothing() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, "1001");
+        const Buyer m = MakeCountCard(db, "1001");
         AddCountLine(db, m, "打蜡", 2, CountMode::Consumption, "");
         db.Exec(
             "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
@@ -176,7 +181,7 @@ class TestCountConsumption : public QObject {
     void confirmationReadsTheCountsAgain() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, "1001");
+        const Buyer m = MakeCountCard(db, "1001");
         AddCountLine(db, m, "洗车", 2, CountMode::Consumption, "");
         db.Exec("update fy_csxhxmb_bak set kycs=1 where fwmc='洗车'");
         try {
@@ -193,7 +198,7 @@ class TestCountConsumption : public QObject {
     void walkInUsesAreRecordedNotCounted() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, kWalkInCard);
+        const Buyer m = MakeCountCard(db, kWalkInCard);
         db.Exec("update fy_csxhxmb_bak set kycs=0 where fwmc='洗车'");
         TFormcsxh w(m, CountMode::Consumption);
         w.show();
@@ -209,7 +214,7 @@ class TestCountConsumption : public QObject {
 
     void tabFollowsTheScreen() {
         TestHome home;
-        const CountMember m = MakeCountCard(home.db(), "1001");
+        const Buyer m = MakeCountCard(home.db(), "1001");
         TFormcsxh w(m, CountMode::Consumption);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -226,7 +231,7 @@ class TestCountConsumption : public QObject {
     void windowHoldsCancelsAndConfirms() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, "1001");
+        const Buyer m = MakeCountCard(db, "1001");
         {
             TFormcsxh w(m, CountMode::Consumption);
             w.show();
@@ -281,7 +286,7 @@ class TestCountConsumption : public QObject {
     void previewShowsTheHeldLines() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, "1001");
+        const Buyer m = MakeCountCard(db, "1001");
         QTemporaryDir out;
         SetPrintToPdf(out.path());
         {
@@ -307,7 +312,7 @@ class TestCountConsumption : public QObject {
     void windowStaysOpenOnFailure() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, "1001");
+        const Buyer m = MakeCountCard(db, "1001");
         TFormcsxh w(m, CountMode::Reversal);
         w.show();
         QVERIFY(SelectWhere(w.gridServices, "fwmc", "打蜡"));
@@ -329,7 +334,7 @@ class TestCountConsumption : public QObject {
     void killedWhileHoldingLosesNothing() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, "1001");
+        const Buyer m = MakeCountCard(db, "1001");
         const pid_t child = fork();
         if (child == 0) {
             AddCountLine(db, m, "打蜡", 3, CountMode::Consumption, "");
@@ -348,7 +353,7 @@ class TestCountConsumption : public QObject {
     void emptyWorkTableWritesNothing() {
         TestHome home;
         Tdbhouse &db = home.db();
-        const CountMember m = MakeCountCard(db, "1001");
+        const Buyer m = MakeCountCard(db, "1001");
         QVERIFY(ConfirmCounts(db, m, "").pzhm.isEmpty());
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
     }

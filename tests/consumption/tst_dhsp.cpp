@@ -170,7 +170,7 @@ class TestPointsRedemption : public QObject {
         Tdbhouse &db = home.db();
         MakeRedemptionShop(db, 100);
         {
-            TFormdhsp w("1001", "张三");
+            TFormdhsp w({.fykh = "1001", .fyxm = "张三"});
             w.show();
             QVERIFY(QTest::qWaitForWindowActive(&w));
             QVERIFY(w.edSearch->hasFocus());
@@ -184,7 +184,7 @@ class TestPointsRedemption : public QObject {
             w.btnCancel->click();
         }
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
-        TFormdhsp w("1001", "张三");
+        TFormdhsp w({.fykh = "1001", .fyxm = "张三"});
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // By keyboard: Enter selects, Tab passes the lists and buttons to 保存, Enter presses it.
@@ -202,7 +202,7 @@ class TestPointsRedemption : public QObject {
         TestHome home;
         Tdbhouse &db = home.db();
         MakeRedemptionShop(db, 100);
-        TFormdhsp w("1001", "张三");
+        TFormdhsp w({.fykh = "1001", .fyxm = "张三"});
         w.show();
         w.btnChoose->click();
         db.Exec(

@@ -17,8 +17,8 @@ Q_DECLARE_METATYPE(EntryMode)
 namespace {
 using Values = QVariantList;
 
-PurchaseMember Buyer(Tdbhouse &db, const QString &fydj = "金卡") {
-    PurchaseMember m;
+Buyer BuyerOf(Tdbhouse &db, const QString &fydj = "金卡") {
+    Buyer m;
     m.fykh = "1001";
     m.fyxm = "张三";
     m.fydj = fydj;
@@ -88,7 +88,7 @@ class TestConsumptionEntry : public QObject {
         QFETCH(Values, changed);
         TestHome home;
         MakeCounterShop(home.db());
-        const int iid = AddPurchaseLine(home.db(), Buyer(home.db(), fydj), spmc, quantity, mode);
+        const int iid = AddPurchaseLine(home.db(), BuyerOf(home.db(), fydj), spmc, quantity, mode);
         QCOMPARE(Line(home.db(), iid, kPriced), priced);
         ChangeLineQuantity(home.db(), iid, newQuantity, mode);
         QCOMPARE(Line(home.db(), iid, kPriced), changed);
@@ -99,7 +99,7 @@ class TestConsumptionEntry : public QObject {
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
         db.Exec("insert into fy_spxhhtsb(spmc,tsjg) values('打蜡',30)");
-        const PurchaseMember m = Buyer(db);
+        const Buyer m = BuyerOf(db);
         const int service = AddPurchaseLine(db, m, "打蜡", 1);
         const int product = AddPurchaseLine(db, m, "车蜡", 1);
         const QStringList columns = {"pzhm", "fykh",   "fyxm",   "spmc",   "pyzjh", "sslb",   "xhcs", "fkfs",
@@ -137,14 +137,14 @@ class TestConsumptionEntry : public QObject {
         TestHome home;
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
-        const int iid = AddPurchaseLine(db, Buyer(db), "打蜡", 2);
+        const int iid = AddPurchaseLine(db, BuyerOf(db), "打蜡", 2);
         ChangeLinePrice(db, iid, 100);
         QCOMPARE(Line(db, iid, kPriced), (Values{0.9, 100.0, 2.0, 90.0, 180.0, 80.0}));
-        AddPurchaseLine(db, Buyer(db), "车蜡", 1);
+        AddPurchaseLine(db, BuyerOf(db), "车蜡", 1);
         QCOMPARE(LinesTotal(db), 276.0);
         // 9 × 0.95 × 10 is 85.49999999999999 in doubles: the amount is kept in cents.
         db.Exec("update fy_spmcszb set xsdj=9 where spmc='贴膜'");
-        PurchaseMember cheap = Buyer(db);
+        Buyer cheap = BuyerOf(db);
         cheap.cpzk = 0.95;
         const int odd = AddPurchaseLine(db, cheap, "贴膜", 10);
         QCOMPARE(Line(db, odd, {"zhdj", "hjje"}), (Values{8.55, 85.5}));
@@ -171,7 +171,7 @@ class TestConsumptionEntry : public QObject {
         TestHome home;
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
-        TFormxzxh w(Buyer(db));
+        TFormxzxh w(BuyerOf(db));
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(w.edSearch->hasFocus());
@@ -216,8 +216,8 @@ class TestConsumptionEntry : public QObject {
         TestHome home;
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
-        AddPurchaseLine(db, Buyer(db), "打蜡", 1);
-        TFormxzxh w(Buyer(db));
+        AddPurchaseLine(db, BuyerOf(db), "打蜡", 1);
+        TFormxzxh w(BuyerOf(db));
         w.show();
         Type(w.edQuantity, "2");
         Enter(w.edQuantity);
@@ -251,9 +251,9 @@ class TestConsumptionEntry : public QObject {
         member.balance = 500;
         MakeMember(db, member);
         db.Exec("insert into fy_ygb(ygxm,pyzjh) values('王师傅','WSF')");
-        AddPurchaseLine(db, Buyer(db), "打蜡", 1);
-        AddPurchaseLine(db, Buyer(db), "车蜡", 2);
-        TFormxzxh w(Buyer(db));
+        AddPurchaseLine(db, BuyerOf(db), "打蜡", 1);
+        AddPurchaseLine(db, BuyerOf(db), "车蜡", 2);
+        TFormxzxh w(BuyerOf(db));
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         home.messages.Answer(false);  // 服务员工为空 → No

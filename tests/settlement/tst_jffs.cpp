@@ -217,7 +217,7 @@ class TestSettlement : public QObject {
         for (SettlementKind kind :
              {SettlementKind::CardIssue, SettlementKind::StoredValueTopUp, SettlementKind::CountTopUp}) {
             TFormjffs w(kind);
-            w.SetDueAll("100");
+            w.SetDueAll(100);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             QTabBar *bar = w.PageControl1->tabBar();
@@ -249,7 +249,7 @@ class TestSettlement : public QObject {
         area.addSubWindow(screen);
         area.show();
         TFormjffsxh w(screen);
-        w.SetAmountToSettle("10");
+        w.SetAmountToSettle(10);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(w.Method(), PayMethod::StoredValue);
@@ -266,7 +266,7 @@ class TestSettlement : public QObject {
         TestHome home;
         TFormjffsxh w;
         w.SetMember("1001", "张三");
-        w.SetAmountToSettle("45");
+        w.SetAmountToSettle(45);
         w.SetOperation(MarkSerial);
         w.SetVoucherPrinter([](const Payment &) { throw DbError("打印", "select", "no such table"); });
         w.show();
@@ -355,7 +355,7 @@ class TestSettlement : public QObject {
     void changeDisplay() {
         TestHome home;
         TFormjffs2 w;
-        w.SetDueAll("88.5");
+        w.SetDueAll(88.5);
         w.show();
         QLineEdit *received = w.Fields(PayMethod::Cash).received;
         QLineEdit *change = w.Fields(PayMethod::Cash).change;
@@ -372,7 +372,7 @@ class TestSettlement : public QObject {
     void tabChangeRefillsTheConsumptionTab() {
         TestHome home;
         TFormjffsxh w;
-        w.SetAmountToSettle("45");
+        w.SetAmountToSettle(45);
         w.show();
         w.SelectMethod(PayMethod::Cash);
         const auto &cash = w.Fields(PayMethod::Cash);
@@ -391,7 +391,7 @@ class TestSettlement : public QObject {
         TestHome home;
         TFormjffsxh w;
         w.SetMember("1001", "张三");
-        w.SetAmountToSettle("45");
+        w.SetAmountToSettle(45);
         bool askedToPrint = false;
         w.SetOperation(MarkSerial);
         w.SetVoucherPrinter([&](const Payment &) { askedToPrint = true; });
@@ -417,7 +417,7 @@ class TestSettlement : public QObject {
     void backWritesNothing() {
         TestHome home;
         TFormjffsbk w;
-        w.SetAmountToSettle("100");
+        w.SetAmountToSettle(100);
         w.SetOperation(MarkSerial);
         w.show();
         Click(w.btnBack);
@@ -430,7 +430,7 @@ class TestSettlement : public QObject {
     void failureInTheOperationLeavesNothing() {
         TestHome home;
         TFormjffs2 w;
-        w.SetDueAll("100");
+        w.SetDueAll(100);
         w.SetOperation([](Tdbhouse &db, const Payment &p) {
             MarkSerial(db, p);
             db.Exec("update no_such_table set x=1");
@@ -448,7 +448,7 @@ class TestSettlement : public QObject {
     void refusalsBeforeTheQuestion() {
         TestHome home;
         TFormjffs1 w;
-        w.SetDueAll("100");
+        w.SetDueAll(100);
         w.show();
         w.zffs->setCurrentIndex(-1);
         Click(w.btnOk);
@@ -465,7 +465,7 @@ class TestSettlement : public QObject {
     void combinedEmptyPartsBecomeZeroOnScreen() {
         TestHome home;
         TFormjffsxhtk w;
-        w.SetAmountToSettle("100");
+        w.SetAmountToSettle(100);
         w.show();
         w.SelectMethod(PayMethod::Combined);
         w.cashPart->setText("40");

@@ -23,8 +23,8 @@ TestMember State(double balance, double carry, double cumulative, bool converts 
     return m;
 }
 
-PurchaseMember Buyer(Tdbhouse &db, const QString &fykh) {
-    PurchaseMember m;
+Buyer BuyerOf(Tdbhouse &db, const QString &fykh) {
+    Buyer m;
     m.fykh = fykh;
     m.fyxm = fykh == kWalkInCard ? "散客" : "张三";
     m.fydj = fykh == kWalkInCard ? "无卡客户" : "金卡";
@@ -36,7 +36,7 @@ PurchaseMember Buyer(Tdbhouse &db, const QString &fykh) {
 }
 
 // 打蜡 ×1, 车蜡 ×2, 贴膜 ×1 and 旧蜡 ×1, whose item is then removed from the catalogue.
-void StageLines(Tdbhouse &db, const PurchaseMember &m) {
+void StageLines(Tdbhouse &db, const Buyer &m) {
     AddPurchaseLine(db, m, "打蜡", 1);
     AddPurchaseLine(db, m, "车蜡", 2);
     AddPurchaseLine(db, m, "贴膜", 1);
@@ -54,7 +54,7 @@ Payment PaymentOf(const SettlementEntry &entry, const QString &fykh,
 }
 
 // 打蜡 ×1, 车蜡 ×2 and 贴膜 ×1 taken back.
-void StageReversalLines(Tdbhouse &db, const PurchaseMember &m) {
+void StageReversalLines(Tdbhouse &db, const Buyer &m) {
     for (const auto &[spmc, quantity] : {std::pair{"打蜡", 1.0}, {"车蜡", 2.0}, {"贴膜", 1.0}})
         AddPurchaseLine(db, m, spmc, quantity, EntryMode::Reversal);
 }
@@ -299,12 +299,11 @@ class TestConsumptionSettlement : public QObject {
         MakeCounterShop(db);
         member.fykh = fykh;
         MakeMember(db, member);
-        const PurchaseMember buyer = Buyer(db, fykh);
+        const Buyer buyer = BuyerOf(db, fykh);
         StageLines(db, buyer);
         const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
         const Values before = Member(db, fykh);
-        const ConsumptionInput in{buyer.fykh, buyer.fyxm, buyer.fydj, buyer.cphm,
-                                  buyer.ppxh, buyer.yhfs, "常客",     rule};
+        const ConsumptionInput in{buyer, "常客", rule};
         Payment payment = PaymentOf(entry, fykh);
 
         if (!refusal.isEmpty()) {
@@ -365,7 +364,7 @@ class TestConsumptionSettlement : public QObject {
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
         MakeMember(db, State(200, 0, 900, true));
-        const PurchaseMember buyer = Buyer(db, "1001");
+        const Buyer buyer = BuyerOf(db, "1001");
         StageLines(db, buyer);
         const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
         const Values before = Member(db, "1001");
@@ -373,8 +372,7 @@ class TestConsumptionSettlement : public QObject {
             "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
             "end");
         Payment payment = PaymentOf(Entry(PayMethod::StoredValue, "100"), "1001");
-        const ConsumptionInput in{buyer.fykh, buyer.fyxm, buyer.fydj, buyer.cphm,
-                                  buyer.ppxh, buyer.yhfs, "",         {}};
+        const ConsumptionInput in{buyer, "", {}};
         QVERIFY_THROWS_EXCEPTION(
             DbError, RunSettlement(db, SettlementKind::Consumption, payment,
                                    [&](Tdbhouse &d, const Payment &p) { SettleConsumption(d, in, p); }));
@@ -437,11 +435,10 @@ class TestConsumptionSettlement : public QObject {
         MakeCounterShop(db);
         member.fykh = fykh;
         MakeMember(db, member);
-        const PurchaseMember buyer = Buyer(db, fykh);
+        const Buyer buyer = BuyerOf(db, fykh);
         StageReversalLines(db, buyer);
         QList<Values> stored = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
-        const ConsumptionInput in{buyer.fykh, buyer.fyxm, buyer.fydj, buyer.cphm,
-                                  buyer.ppxh, buyer.yhfs, "退货",     rule};
+        const ConsumptionInput in{buyer, "退货", rule};
         Payment payment = PaymentOf(entry, fykh, SettlementKind::Reversal);
         const ConsumptionResult result = Reverse(db, in, payment);
         const QString pzhm = "XH2603150010001";
@@ -493,7 +490,8 @@ class TestConsumptionSettlement : public QObject {
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
         MakeMember(db, State(0, 50, 0));
-        const ConsumptionInput in{"1001", "张三", "金卡", "", "", "无优惠", "", {100, true}};
+        const ConsumptionInput in{
+            {.fykh = "1001", .fyxm = "张三", .fydj = "金卡", .yhfs = "无优惠"}, "", {100, true}};
         Payment sale = PaymentOf(Entry(PayMethod::Cash, "149.5"), "1001");
         RunSettlement(db, SettlementKind::Consumption, sale,
                       [&](Tdbhouse &d, const Payment &p) { SettleConsumption(d, in, p); });
@@ -514,7 +512,7 @@ class TestConsumptionSettlement : public QObject {
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
         MakeMember(db, State(20, 30, 0));
-        const PurchaseMember buyer = Buyer(db, "1001");
+        const Buyer buyer = BuyerOf(db, "1001");
         StageReversalLines(db, buyer);
         const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
         const Values before = Member(db, "1001");
@@ -522,8 +520,8 @@ class TestConsumptionSettlement : public QObject {
             "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
             "end");
         TFormjffsxhtk w;
-        w.SetReversal({buyer.fykh, buyer.fyxm, buyer.fydj, buyer.cphm, buyer.ppxh, buyer.yhfs, "", {}});
-        w.SetAmountToSettle("150");
+        w.SetReversal({buyer, "", {}});
+        w.SetAmountToSettle(150);
         w.SelectMethod(PayMethod::StoredValue);
         w.show();
         home.messages.Answer(true);
@@ -549,9 +547,9 @@ class TestConsumptionSettlement : public QObject {
         MakeCounterShop(db);
         MakeMember(db, State(100, 0, 0));
         TFormjffsxh w;
-        w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
+        w.SetConsumption({{.fykh = "1001", .fyxm = "张三", .fydj = "金卡", .yhfs = "无优惠"}, "", {}});
         w.SetVoucherPrinter({});
-        w.SetAmountToSettle("80");
+        w.SetAmountToSettle(80);
         w.show();
         home.messages.Answer(true);
         // Another counter spends 50 between the check and the writes.
@@ -572,8 +570,8 @@ class TestConsumptionSettlement : public QObject {
         MakeCounterShop(db);
         MakeMember(db, State(100, 0, 0));
         TFormjffsxh w;
-        w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
-        w.SetAmountToSettle("100.01");
+        w.SetConsumption({{.fykh = "1001", .fyxm = "张三", .fydj = "金卡", .yhfs = "无优惠"}, "", {}});
+        w.SetAmountToSettle(100.01);
         w.show();
         w.btnOk->click();
         QCOMPARE(home.messages.texts, QStringList{"储值卡余额不足，请先充值，再消费"});
@@ -586,11 +584,11 @@ class TestConsumptionSettlement : public QObject {
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
         MakeMember(db, State(100, 0, 0));
-        AddPurchaseLine(db, Buyer(db, "1001"), "打蜡", 1);
+        AddPurchaseLine(db, BuyerOf(db, "1001"), "打蜡", 1);
         TFormjffsxh w;
-        w.SetConsumption({"1001", "张三", "金卡", "", "", "无优惠", "", {}});
+        w.SetConsumption({{.fykh = "1001", .fyxm = "张三", .fydj = "金卡", .yhfs = "无优惠"}, "", {}});
         w.SetVoucherPrinter({});
-        w.SetAmountToSettle("0");
+        w.SetAmountToSettle(0);
         w.SelectMethod(PayMethod::Cash);
         w.show();
         w.btnOk->click();
@@ -606,11 +604,12 @@ class TestConsumptionSettlement : public QObject {
         Tdbhouse &db = home.db();
         MakeCounterShop(db);
         MakeMember(db, State(100, 0, 0));
-        AddPurchaseLine(db, Buyer(db, "1001"), "打蜡", 1);
-        AddPurchaseLine(db, Buyer(db, "1001"), "车蜡", 2);
+        AddPurchaseLine(db, BuyerOf(db, "1001"), "打蜡", 1);
+        AddPurchaseLine(db, BuyerOf(db, "1001"), "车蜡", 2);
         Payment p = PaymentOf(Entry(PayMethod::StoredValue, "88.5"), "1001");
         RunSettlement(db, SettlementKind::Consumption, p, [](Tdbhouse &d, const Payment &pay) {
-            SettleConsumption(d, {"1001", "张三", "金卡", "", "", "无优惠", "", {}}, pay);
+            SettleConsumption(d, {{.fykh = "1001", .fyxm = "张三", .fydj = "金卡", .yhfs = "无优惠"}, "", {}},
+                              pay);
         });
         const ConsumptionVoucher v = ConsumptionVoucherOf(db, p.jylsh);
         QVERIFY(v.withBalance);
@@ -623,7 +622,8 @@ class TestConsumptionSettlement : public QObject {
                  QStringLiteral("车蜡96192"));
         Payment cash = PaymentOf(Entry(PayMethod::Cash, "30"), "1001");
         RunSettlement(db, SettlementKind::Consumption, cash, [](Tdbhouse &d, const Payment &pay) {
-            SettleConsumption(d, {"1001", "张三", "金卡", "", "", "无优惠", "", {}}, pay);
+            SettleConsumption(d, {{.fykh = "1001", .fyxm = "张三", .fydj = "金卡", .yhfs = "无优惠"}, "", {}},
+                              pay);
         });
         const ConsumptionVoucher plain = ConsumptionVoucherOf(db, cash.jylsh);
         QVERIFY(!plain.withBalance);

@@ -137,7 +137,7 @@ class TestVouchers : public QObject {
         home.db().Exec("insert into fy_khkhb(fykh,fyxm,kxhje,ycs) values('1001','张三',0,3)");
         TFormjffs1 w;
         w.SetMember("1001", "张三");
-        w.SetDueAll("160");
+        w.SetDueAll(160);
         w.SetReceiptSource({0, "", 10, 3});
         w.SelectMethod(PayMethod::Cash);
         QTest::mouseClick(w.btnReceipt, Qt::LeftButton);

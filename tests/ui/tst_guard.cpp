@@ -33,7 +33,7 @@ class TestGuard : public QObject {
         home.db().Exec("alter table fy_czb rename to fy_czb_gone");
         TFormjffs w(SettlementKind::StoredValueTopUp);
         w.SetMember("1001", "张三");
-        w.SetDueAll("100");
+        w.SetDueAll(100);
         w.show();
         QTest::mouseClick(w.btnReceipt, Qt::LeftButton);
         QCOMPARE(home.messages.kinds.value(0), MessageKind::Error);
