@@ -445,8 +445,7 @@ class TestKeyboard : public QObject {
         }
         chain.boxes.last()->setFocus();
         QTRY_COMPARE(Focused(), chain.boxes.last());
-        home.messages.Answer(false);
-        home.messages.Answer(false);
+        home.messages.AnswerUnscripted(false);
         PressEnter(Focused());
         const QStringList byEnter = home.messages.texts;
         QVERIFY2(!byEnter.isEmpty(), "Enter in the last box did nothing");

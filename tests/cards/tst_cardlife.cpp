@@ -48,9 +48,6 @@ QString Snapshot(Tdbhouse &db) {
     return all;
 }
 
-void Inject(Tdbhouse &db, const QString &when) {
-    db.Exec("create trigger injected " + when + " begin select raise(abort,'injected failure'); end");
-}
 }  // namespace
 
 class TestCardLife : public QObject {
@@ -336,7 +333,7 @@ class TestCardLife : public QObject {
         TestHome home;
         Tdbhouse &db = home.db();
         MakeCardHolder(db, reissue);
-        Inject(db, when);
+        const InjectFailure failure(db, when);
         const QString before = Snapshot(db);
         if (reissue)
             QVERIFY_THROWS_EXCEPTION(DbError, ReissueCard(db, {{"1001", "", true}, "2001", ""}));
@@ -407,7 +404,7 @@ class TestCardLife : public QObject {
         MakeCardHolder(db, false);
         TFormtkgl window("1001", "张三", 523.5);
         window.edPassword->setText("123");
-        home.messages.Answer(false);
+        home.messages.Answer("退卡", false);
         window.btnOk->click();
         QCOMPARE(home.messages.Last(), QString("您确定要对此会员进行退卡操作？"));
         QCOMPARE(CountRows(db, "select * from fy_tkb"), 0);

@@ -324,7 +324,7 @@ class TestCardMoney : public QObject {
         TestHome home;
         Tdbhouse &db = home.db();
         const SettlementOperation writes = Prepare(db, op);
-        db.Exec("create trigger injected " + trigger + " begin select raise(abort,'injected failure'); end");
+        const InjectFailure failure(db, trigger);
         const int members = CountRows(db, "select * from fy_khkhb");
 
         Payment payment;

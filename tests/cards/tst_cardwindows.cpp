@@ -394,8 +394,7 @@ class TestCardWindows : public QObject {
 
     void failedTopUpKeepsTheSettlementOpen() {
         CardHome home;
-        home.db().Exec(
-            "create trigger injected before insert on fy_czb begin select raise(abort,'disk full'); end");
+        const InjectFailure failure(home.db(), "before insert on fy_czb", "disk full");
         TFormfyxf w(ReadMember(home.db(), "1001", "test"));
         w.edCharged->setText("100");
         w.edCredited->setText("110");

@@ -240,7 +240,7 @@ class TestCardSettings : public QObject {
         TFormfyksz w;
         w.show();
         SelectRow(w.DBGrid1, "会员卡级别", "金卡");
-        home.messages.Answer(false);
+        home.messages.Answer("删除会员卡级别", false);
         Click(w.btnLevelDelete);
         QCOMPARE(home.messages.Last(), QStringLiteral("您确定要删除会员卡级别为：金卡记录吗？"));
         QCOMPARE(home.db().Scalar("select count(*) from fy_zzszb").toInt(), 4);

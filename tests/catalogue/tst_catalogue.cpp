@@ -351,10 +351,8 @@ class TestCatalogue : public QObject {
         TestHome home;
         Tdbhouse &db = home.db();
         if (existing) MakeProduct(db, QStringLiteral("可乐"), QStringLiteral("饮料"));
-        for (const char *event : {"insert", "update"})
-            db.Exec(QStringLiteral("create trigger refuse_%1 before %1 on fy_spmcszb "
-                                   "begin select raise(abort,'disk full'); end")
-                        .arg(QLatin1String(event)));
+        const InjectFailure failedInsert(db, "before insert on fy_spmcszb", "disk full");
+        const InjectFailure failedUpdate(db, "before update on fy_spmcszb", "disk full");
         const QString before = TableText(db, QStringLiteral("fy_spmcszb"));
         const FilledDialog d = OpenFilled(db, QStringLiteral("product"));
         d.window->show();
@@ -391,7 +389,7 @@ class TestCatalogue : public QObject {
         Click(window.btnDeleteCategory);
         QCOMPARE(home.messages.texts, QStringList{"服务类系统默认的类型，不能删除！"});
         SelectRow(window.gridCategories, "lbmc", QStringLiteral("饮料"));
-        home.messages.Answer(false);
+        home.messages.Answer("删除", false);
         Click(window.btnDeleteCategory);
         QCOMPARE(window.gridCategories->model()->rowCount(), 3);
         Click(window.btnDeleteCategory);
@@ -652,7 +650,7 @@ class TestCatalogue : public QObject {
         OnNextModalThenClose([](QWidget *w) { Click(qobject_cast<TFormxztc *>(w)->btnCancel); });
         QCOMPARE(TFormxztc::Choose(&window), QString());
 
-        home.messages.Answer(true);
+        home.messages.Answer("删除套餐", true);
         Click(window.btnDeletePackage);
         QCOMPARE(home.messages.Last(), QStringLiteral("您确定要删除套餐名称为：B套餐的记录吗？"));
         QCOMPARE(Column(home.db(), "select distinct tcmc from fy_tcb"), QStringList{"A套餐"});

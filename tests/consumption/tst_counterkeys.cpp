@@ -57,8 +57,8 @@ class TestCounterKeys : public QObject {
     // initials, Enter to settle, Enter on the stored-value tab, Yes, and No to the voucher.
     void oneItemStoredValueSale() {
         KeyHome home;
-        home.messages.Answer(true);   // settle
-        home.messages.Answer(false);  // no voucher
+        home.messages.Answer("您确定要采用", true);
+        home.messages.Answer("打印消费单", false);
         KeyPlayer keys;
         keys.Type("1001").Key(Qt::Key_Return).Key(Qt::Key_F2).Await("消费信息");
         keys.Type("dl").Key(Qt::Key_Return).Key(Qt::Key_Return);
@@ -75,8 +75,8 @@ class TestCounterKeys : public QObject {
     // Two items paid 131 in cash and 100 from the card: Alt+5 brings the combined tab.
     void twoItemCombinedSale() {
         KeyHome home;
-        home.messages.Answer(true);
-        home.messages.Answer(false);
+        home.messages.Answer("您确定要采用", true);
+        home.messages.Answer("打印消费单", false);
         KeyPlayer keys;
         keys.Type("1001").Key(Qt::Key_Return).Key(Qt::Key_F2).Await("消费信息");
         keys.Type("dl").Key(Qt::Key_Return).Type("cl").Key(Qt::Key_Return).Key(Qt::Key_Return);
@@ -113,7 +113,7 @@ class TestCounterKeys : public QObject {
     // F4, the item through 查询, Enter twice to the employee, then as a sale (no voucher question).
     void amountReversal() {
         KeyHome home;
-        home.messages.Answer(true);
+        home.messages.Answer("您确定要采用", true);
         KeyPlayer keys;
         keys.Type("1001").Key(Qt::Key_Return).Key(Qt::Key_F4).Await("消费冲正信息");
         keys.Type("dl").Key(Qt::Key_Return).Key(Qt::Key_Return);

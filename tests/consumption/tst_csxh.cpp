@@ -166,9 +166,7 @@ class TestCountConsumption : public QObject {
         Tdbhouse &db = home.db();
         const Buyer m = MakeCountCard(db, "1001");
         AddCountLine(db, m, "打蜡", 2, CountMode::Consumption, "");
-        db.Exec(
-            "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
-            "end");
+        InjectFailure failedEmptying(db, "before delete on fy_xhmxlsb");
         QVERIFY_THROWS_EXCEPTION(DbError, ConfirmCounts(db, m, ""));
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
         QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡3 洗车3"));
@@ -273,7 +271,7 @@ class TestCountConsumption : public QObject {
         w.edRemark->setFocus();
         QTest::keyClick(w.edRemark, Qt::Key_Return);
         QVERIFY(w.cbEmployee->hasFocus());
-        home.messages.Answer(true);  // print the voucher
+        home.messages.Answer("打印次报表", true);
         QTest::keyClick(w.cbEmployee, Qt::Key_Return);
         QVERIFY(w.Confirmed());
         QVERIFY(!w.isVisible());
@@ -317,16 +315,14 @@ class TestCountConsumption : public QObject {
         w.show();
         QVERIFY(SelectWhere(w.gridServices, "fwmc", "打蜡"));
         w.btnAdd->click();
-        db.Exec(
-            "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
-            "end");
+        InjectFailure failedEmptying(db, "before delete on fy_xhmxlsb");
         w.btnOk->click();
         QVERIFY(!w.Confirmed());
         QVERIFY(w.isVisible());
         QCOMPARE(home.messages.kinds.last(), MessageKind::Error);
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
         QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡6 洗车3"));
-        db.Exec("drop trigger fail_empty");
+        failedEmptying.Lift();
     }
 
     // A program killed while uses are held loses nothing: the next transaction empties the work

@@ -123,11 +123,10 @@ class TestPointsRedemption : public QObject {
         Select(db, "香水");
         SaveRedemption(db, "1001");
         const int iid = db.Scalar("select iid from fy_jfdhb").toInt();
-        db.Exec(
-            "create trigger fail_undo before delete on fy_jfdhb begin select raise(abort,'injected'); end");
+        InjectFailure failedUndo(db, "before delete on fy_jfdhb");
         QVERIFY_THROWS_EXCEPTION(DbError, UndoRedemption(db, "1001", iid));
         QCOMPARE(State(db), QStringLiteral("20 20 / 8 0 / 1 0"));
-        db.Exec("drop trigger fail_undo");
+        failedUndo.Lift();
         UndoRedemption(db, "1001", iid);
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
     }
@@ -205,15 +204,13 @@ class TestPointsRedemption : public QObject {
         TFormdhsp w({.fykh = "1001", .fyxm = "张三"});
         w.show();
         w.btnChoose->click();
-        db.Exec(
-            "create trigger fail_empty before delete on fy_jfdhlsb begin select raise(abort,'injected'); "
-            "end");
+        InjectFailure failedEmptying(db, "before delete on fy_jfdhlsb");
         w.btnSave->click();
         QVERIFY(!w.Saved());
         QVERIFY(w.isVisible());
         QCOMPARE(home.messages.kinds.last(), MessageKind::Error);
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 1"));
-        db.Exec("drop trigger fail_empty");
+        failedEmptying.Lift();
     }
 
     // A program killed while goods are held loses neither points nor stock.
@@ -241,9 +238,7 @@ class TestPointsRedemption : public QObject {
         Tdbhouse &db = home.db();
         MakeRedemptionShop(db, 100);
         Select(db, "香水");
-        db.Exec(
-            "create trigger fail_empty before delete on fy_jfdhlsb begin select raise(abort,'injected'); "
-            "end");
+        InjectFailure failedEmptying(db, "before delete on fy_jfdhlsb");
         QVERIFY_THROWS_EXCEPTION(DbError, SaveRedemption(db, "1001"));
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 1"));
     }

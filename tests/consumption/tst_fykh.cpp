@@ -397,12 +397,11 @@ class TestConsumptionScreen : public QObject {
             OnNextModal([&](QWidget *settlementWindow) {
                 auto *s = qobject_cast<TFormjffsxh *>(settlementWindow);
                 QVERIFY(s);
-                home.messages.Answer(true);   // 服务员工为空 → go on
-                home.messages.Answer(true);   // the question
-                home.messages.Answer(false);  // no voucher
+                home.messages.Answer("您确定要采用", true);
+                home.messages.Answer("打印消费单", false);
                 Click(s->btnOk);
             });
-            home.messages.Answer(true);  // 服务员工为空
+            home.messages.Answer("服务员工为空", true);
             Click(entry->btnSettle);
         });
         Click(w.btnNewConsumption);
@@ -447,10 +446,10 @@ class TestConsumptionScreen : public QObject {
                 QVERIFY(s);
                 QCOMPARE(s->Method(), PayMethod::StoredValue);
                 due = s->Fields(PayMethod::StoredValue).due->text();
-                home.messages.Answer(true);  // the question; no voucher follows
+                home.messages.Answer("您确定要采用", true);  // no voucher follows
                 Click(s->btnOk);
             });
-            home.messages.Answer(true);  // 服务员工为空
+            home.messages.Answer("服务员工为空", true);
             Click(entry->btnSettle);
         });
         Click(w.btnAmountReversal);
@@ -544,11 +543,11 @@ class TestConsumptionScreen : public QObject {
         LookUp(w, "1001");
         QCOMPARE(w.gridRedemptions->model()->rowCount(), 1);
         w.gridRedemptions->setCurrentIndex(w.gridRedemptions->model()->index(0, 0));
-        home.messages.Answer(false);
+        home.messages.Answer("删除兑换商品", false);
         Click(w.btnUndoRedemption);
         QCOMPARE(home.messages.Last(), QStringLiteral("您确定要删除兑换商品名称为：香水的记录吗？"));
         QCOMPARE(w.gridRedemptions->model()->rowCount(), 1);
-        home.messages.Answer(true);
+        home.messages.Answer("删除兑换商品", true);
         Click(w.btnUndoRedemption);
         QCOMPARE(w.gridRedemptions->model()->rowCount(), 0);
         QCOMPARE(db.Scalar("select fyjf||'/'||fyzjf from fy_khkhb where fykh='1001'").toString(),

@@ -256,7 +256,7 @@ class TestConsumptionEntry : public QObject {
         TFormxzxh w(BuyerOf(db));
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        home.messages.Answer(false);  // 服务员工为空 → No
+        home.messages.Answer("服务员工为空", false);
         QTest::mouseClick(w.btnSettle, Qt::LeftButton);
         QCOMPARE(home.messages.Last(), QStringLiteral("服务员工为空，您确定要保存吗？"));
         QVERIFY(w.isVisible());
@@ -271,8 +271,8 @@ class TestConsumptionEntry : public QObject {
             QVERIFY(s);
             QCOMPARE(s->Method(), PayMethod::StoredValue);
             due = s->Fields(PayMethod::StoredValue).due->text();
-            home.messages.Answer(true);   // the question
-            home.messages.Answer(false);  // no voucher
+            home.messages.Answer("您确定要采用", true);
+            home.messages.Answer("打印消费单", false);
             QTest::mouseClick(s->btnOk, Qt::LeftButton);
         });
         QTest::keyClick(w.cbEmployee, Qt::Key_Return);

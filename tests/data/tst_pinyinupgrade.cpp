@@ -102,9 +102,9 @@ class TestPinyinUpgrade : public QObject {
             Tdbhouse &db = home.db();
             for (const Source &s : kSources) Insert(db, s, QStringLiteral("长安"), QStringLiteral("za"));
             Insert(db, failing, QStringLiteral("重庆"), QStringLiteral("zq"));
-            db.Exec(QStringLiteral("create trigger refused before update on %1 when new.%2='重庆' "
-                                   "begin select raise(abort, 'refused'); end")
-                        .arg(failing.table, failing.name));
+            const InjectFailure refused(
+                db, QStringLiteral("before update on %1 when new.%2='重庆'").arg(failing.table, failing.name),
+                QStringLiteral("refused"));
             QVERIFY_THROWS_EXCEPTION(DbError, RecomputePinyinInitials(db));
             for (const Source &s : kSources)
                 QCOMPARE(Initials(db, s, QStringLiteral("长安")), QStringLiteral("za"));

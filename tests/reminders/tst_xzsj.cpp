@@ -197,7 +197,7 @@ class TestMemberEvents : public QObject {
         TestHome home;
         SaveMemberEvent(home.db(), Event("1001", "年检", "2026-04-01"));
         const int iid = home.db().Scalar("select iid from fy_fydqtsxmb").toInt();
-        home.messages.Answer(false);
+        home.messages.Answer("删除名称为：年检", false);
         QVERIFY(!DeleteMemberEvent(home.db(), iid, "年检"));
         QCOMPARE(home.messages.Last(), QString("您确定要删除名称为：年检的记录吗？"));
         QVERIFY(DeleteMemberEvent(home.db(), iid, "年检"));

@@ -270,8 +270,8 @@ class TestSettlement : public QObject {
         w.SetOperation(MarkSerial);
         w.SetVoucherPrinter([](const Payment &) { throw DbError("打印", "select", "no such table"); });
         w.show();
-        home.messages.Answer(true);  // settle
-        home.messages.Answer(true);  // print the voucher
+        home.messages.Answer("您确定要采用", true);
+        home.messages.Answer("打印消费单", true);
         Click(w.btnOk);
         QVERIFY(w.Confirmed());
         QVERIFY(!w.isVisible());
@@ -396,14 +396,14 @@ class TestSettlement : public QObject {
         w.SetOperation(MarkSerial);
         w.SetVoucherPrinter([&](const Payment &) { askedToPrint = true; });
         w.show();
-        home.messages.Answer(false);  // the question: No writes nothing and keeps the window
+        home.messages.Answer("您确定要采用", false);  // No writes nothing and keeps the window
         Click(w.btnOk);
         QCOMPARE(home.messages.Last(), QStringLiteral("您确定要采用储值卡收费方式收费：45元吗？"));
         QCOMPARE(PaymentRows(home.db()), 0);
         QVERIFY(w.isVisible());
         QVERIFY(!w.Confirmed());
-        home.messages.Answer(true);
-        home.messages.Answer(true);  // print the voucher
+        home.messages.Answer("您确定要采用", true);
+        home.messages.Answer("打印消费单", true);
         Click(w.btnOk);
         QVERIFY(w.Confirmed());
         QVERIFY(!w.isVisible());

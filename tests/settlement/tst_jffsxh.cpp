@@ -368,9 +368,7 @@ class TestConsumptionSettlement : public QObject {
         StageLines(db, buyer);
         const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
         const Values before = Member(db, "1001");
-        db.Exec(
-            "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
-            "end");
+        InjectFailure failedEmptying(db, "before delete on fy_xhmxlsb");
         Payment payment = PaymentOf(Entry(PayMethod::StoredValue, "100"), "1001");
         const ConsumptionInput in{buyer, "", {}};
         QVERIFY_THROWS_EXCEPTION(
@@ -516,15 +514,13 @@ class TestConsumptionSettlement : public QObject {
         StageReversalLines(db, buyer);
         const QList<Values> staged = Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns());
         const Values before = Member(db, "1001");
-        db.Exec(
-            "create trigger fail_empty before delete on fy_xhmxlsb begin select raise(abort,'injected'); "
-            "end");
+        InjectFailure failedEmptying(db, "before delete on fy_xhmxlsb");
         TFormjffsxhtk w;
         w.SetReversal({buyer, "", {}});
         w.SetAmountToSettle(150);
         w.SelectMethod(PayMethod::StoredValue);
         w.show();
-        home.messages.Answer(true);
+        home.messages.Answer("您确定要采用", true);
         w.btnOk->click();
         QVERIFY(!w.Confirmed());
         QVERIFY(w.isVisible());
@@ -533,7 +529,7 @@ class TestConsumptionSettlement : public QObject {
         QCOMPARE(Stock(db), (Values{10.0, 4.0}));
         QCOMPARE(Rows(db, "select * from fy_xhmxlsb order by iid", LineColumns()), staged);
 
-        db.Exec("drop trigger fail_empty");
+        failedEmptying.Lift();
         w.btnOk->click();
         QVERIFY(w.Confirmed());
         QCOMPARE(Member(db, "1001"), (Values{170.0, 500.0, 9.0, 19.0, -150.0, -20.0}));
@@ -551,7 +547,7 @@ class TestConsumptionSettlement : public QObject {
         w.SetVoucherPrinter({});
         w.SetAmountToSettle(80);
         w.show();
-        home.messages.Answer(true);
+        home.messages.Answer("您确定要采用", true);
         // Another counter spends 50 between the check and the writes.
         w.SetCheck([&](const Payment &) {
             db.Exec("update fy_khkhb set kxhje=50 where fykh='1001'");

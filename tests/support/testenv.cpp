@@ -30,12 +30,26 @@ MessageScript::MessageScript() {
         kinds << kind;
         // Only a question takes an answer: a message in between must not use one up.
         const bool question = kind == MessageKind::Question || kind == MessageKind::HintQuestion;
-        return !question || answers_.isEmpty() ? true : answers_.takeFirst();
+        if (!question) return true;
+        if (answers_.isEmpty()) return unscripted_;
+        const Scripted next = answers_.takeFirst();
+        if (!text.contains(next.question))
+            QTest::qFail(
+                qPrintable(
+                    QStringLiteral("the answer for \"%1\" was taken by \"%2\"").arg(next.question, text)),
+                __FILE__, __LINE__);
+        return next.yes;
     });
 }
 
 MessageScript::~MessageScript() {
     SetMessagePresenter({});
+    QStringList left;
+    for (const Scripted &s : std::as_const(answers_)) left << s.question;
+    if (!left.isEmpty())
+        QTest::qFail(
+            qPrintable(QStringLiteral("answers never asked for: ") + left.join(QStringLiteral(", "))),
+            __FILE__, __LINE__);
 }
 
 TestHome::TestHome(const QDateTime &now, bool createDatabase) {
@@ -225,4 +239,27 @@ Refused RefusalOf(const std::function<void()> &operation) {
 
 QString Refusal(const std::function<void()> &operation) {
     return RefusalOf(operation).text;
+}
+
+InjectFailure::InjectFailure(Tdbhouse &db, const QString &event, const QString &message) : db_(db) {
+    static int injected = 0;
+    name_ = QStringLiteral("injected_%1").arg(++injected);
+    QString quoted = message;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    db_.Exec(
+        QStringLiteral("create trigger %1 %2 begin select raise(abort,'%3'); end").arg(name_, event, quoted));
+}
+
+InjectFailure::~InjectFailure() {
+    // The test may have closed the database already; then the trigger went with it.
+    try {
+        Lift();
+    } catch (const DbError &) {
+    }
+}
+
+void InjectFailure::Lift() {
+    if (name_.isEmpty() || !db_.IsOpen()) return;
+    db_.Exec(QStringLiteral("drop trigger if exists ") + name_);
+    name_.clear();
 }

@@ -18,12 +18,16 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// Records every message shown; answers questions from a queue (Yes when the queue is empty).
+// Records every message shown and answers the questions. Scripted answers are taken in order,
+// each by the question it names (a part of its text); a question with none left gets the
+// unscripted answer (Yes unless set). The test fails when an answer is taken by another
+// question, or is still waiting when the script ends.
 class MessageScript {
   public:
     MessageScript();
     ~MessageScript();
-    void Answer(bool yes) { answers_ << yes; }
+    void Answer(const QString &question, bool yes) { answers_.append({question, yes}); }
+    void AnswerUnscripted(bool yes) { unscripted_ = yes; }
     QStringList texts;
     QList<MessageKind> kinds;
     QString Last() const { return texts.isEmpty() ? QString() : texts.last(); }
@@ -33,7 +37,12 @@ class MessageScript {
     }
 
   private:
-    QList<bool> answers_;
+    struct Scripted {
+        QString question;
+        bool yes;
+    };
+    QList<Scripted> answers_;
+    bool unscripted_ = true;
 };
 
 // A program folder in a temporary directory with a fresh database, settings object and data
@@ -119,6 +128,23 @@ void Click(QPushButton *b);
 
 // Pastes `text` into a box through the clipboard, as the operator's Ctrl+V does.
 void Paste(QLineEdit *box, const QString &text);
+
+// A statement failing as a full disk or a broken engine makes it fail: every `event` of the
+// database ("before insert on fy_czb", "before update on t when new.x='y'") aborts with `message`
+// as the engine's text, until Lift() or the end of the scope.
+class InjectFailure {
+  public:
+    InjectFailure(Tdbhouse &db, const QString &event,
+                  const QString &message = QStringLiteral("injected failure"));
+    ~InjectFailure();
+    InjectFailure(const InjectFailure &) = delete;
+    InjectFailure &operator=(const InjectFailure &) = delete;
+    void Lift();
+
+  private:
+    Tdbhouse &db_;
+    QString name_;
+};
 
 // The refusal (EntryError) an operation throws: its text and field, both empty when it went
 // through.

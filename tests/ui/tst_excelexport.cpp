@@ -143,7 +143,7 @@ class TestExcelExport : public QObject {
         GridFixture f;
         f.AddNumberedMembers(rows);
         f.typedPath = f.home.File(QStringLiteral("all.") + suffix);
-        f.home.messages.Answer(answer);
+        f.home.messages.AnswerUnscripted(answer);
         QCOMPARE(ExportGridToExcel(&f.view), written >= 0);
         QStringList said = asked ? QStringList{kSizeQuestion} : QStringList();
         if (written >= 0) said << "已导出到：" + QDir::toNativeSeparators(f.typedPath);
@@ -192,7 +192,7 @@ class TestExcelExport : public QObject {
             file.write(old);
         }
         f.typedPath = f.home.File(typed);
-        f.home.messages.Answer(answer);
+        f.home.messages.AnswerUnscripted(answer);
 
         QCOMPARE(ExportGridToExcel(&f.view), !written.isEmpty());
         QStringList said = existing.isEmpty() ? QStringList() : QStringList{kOverwriteQuestion};
