@@ -17,18 +17,18 @@ class TGlobal {
     bool Save() const;
     QString FilePath() const { return filePath_; }
 
-    QString server_name;
-    QString strfd;
-    QString strzdjf;
-    QString strlab1, strlab2, strlab3, strlab4, strlab5;
-    QString strjfz;
-    QString stryjezjf;
-    QString strfdxr;
-    QString strdxgg;
-    QString icom;
-    QString strdxnr;
-    QString strautopath;
-    QString strjczy;
+    QString server_name;                                  // database server address; carried, unused
+    QString strfd;                                        // carried, unused
+    QString strzdjf;                                      // carried, unused
+    QString strlab1, strlab2, strlab3, strlab4, strlab5;  // carried, unused
+    QString strjfz;       // consumption per point, whole yuan (mirror of fy_qtcsb.dxhjezjf)
+    QString stryjezjf;    // "1" when a conversion's remainder carries over (mirror of fy_qtcsb.strkz)
+    QString strfdxr;      // "Y" when SMS sending is on
+    QString strdxgg;      // signature appended to every SMS text
+    QString icom;         // serial port of the SMS modem: a number or a device path
+    QString strdxnr;      // SMS text offered by default
+    QString strautopath;  // folder of the automatic backups
+    QString strjczy;      // operator code of the last login attempt, offered at the next login
     // Database password for engines that need one (formerly built into the program). SQLite needs
     // none: the built-in value is never written, one set by hand is kept.
     QString strdbmm;
@@ -41,15 +41,15 @@ class TGlobal {
 
 // Shop parameters: a copy of the single row of fy_qtcsb.
 struct TShopParams {
-    int dleft = 0;
-    int dyfs = 0;
-    QString strgsmc;
-    QString strgsdz;
-    QString strgsdh;
-    QString strqtxx;
-    double dyetx = 0;
-    double dxhjezjf = 0;
-    QString strkz;
+    int dleft = 0;        // left margin of printed vouchers, in layout pixels
+    int dyfs = 0;         // copies printed of each voucher; 0 prints none
+    QString strgsmc;      // shop name on vouchers
+    QString strgsdz;      // shop address
+    QString strgsdh;      // shop telephone
+    QString strqtxx;      // other text printed on vouchers
+    double dyetx = 0;     // low balance: members below it are reminded
+    double dxhjezjf = 0;  // consumption that earns one point, yuan
+    QString strkz;        // "是" when the remainder of a points conversion carries over
 };
 
 // Whether `text` can be a settings value as it is: no line breaks, no control characters.

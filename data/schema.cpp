@@ -1,5 +1,9 @@
 #include "data/schema.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -159,6 +163,14 @@ const char *const kIndexes[][2] = {
 // Prefix searches ("like :text%") use an index only when it compares without case, as LIKE does;
 // key columns do so already, and their own index serves.
 const char *const kLikeIndexes[][2] = {{"fy_khkhb", "lxdh"}, {"fy_spmcszb", "pyzjh"}};
+
+#include "data/glossary.inc"
+
+Gloss FindGloss(const Gloss *begin, const Gloss *end, const QString &key) {
+    const Gloss *found =
+        std::find_if(begin, end, [&](const Gloss &g) { return key == QLatin1String(g.key); });
+    return found == end ? Gloss{nullptr, nullptr, nullptr} : *found;
+}
 
 QString TypeSql(const ColumnDef &c) {
     switch (c.type) {
@@ -340,4 +352,36 @@ void InsertBuiltInRows(Tdbhouse &db) {
                     {entry[1], entry[2]});
         }
     }
+}
+
+Gloss TableGloss(const QString &table) {
+    return FindGloss(std::begin(kTableGlosses), std::end(kTableGlosses), table);
+}
+
+Gloss ColumnGloss(const QString &table, const QString &column) {
+    const Gloss own =
+        FindGloss(std::begin(kColumnGlossesByTable), std::end(kColumnGlossesByTable), table + u'.' + column);
+    return own.key ? own : FindGloss(std::begin(kColumnGlosses), std::end(kColumnGlosses), column);
+}
+
+QStringList GlossaryGaps() {
+    QStringList gaps;
+    QSet<QString> names, qualified;
+    for (const TableDef &t : Tables()) {
+        if (!TableGloss(QLatin1String(t.name)).key) gaps << QLatin1String(t.name);
+        for (const ColumnDef &c : t.columns) {
+            const QString column = QLatin1String(c.name);
+            names << column;
+            qualified << QLatin1String(t.name) + u'.' + column;
+            if (!ColumnGloss(QLatin1String(t.name), column).key)
+                gaps << QLatin1String(t.name) + u'.' + column;
+        }
+    }
+    for (const Gloss &g : kColumnGlosses)
+        if (!names.contains(QLatin1String(g.key)))
+            gaps << QStringLiteral("no column %1").arg(QLatin1String(g.key));
+    for (const Gloss &g : kColumnGlossesByTable)
+        if (!qualified.contains(QLatin1String(g.key)))
+            gaps << QStringLiteral("no column %1").arg(QLatin1String(g.key));
+    return gaps;
 }

@@ -47,6 +47,17 @@ void InsertBuiltInRows(Tdbhouse &db);
 // The operator "admin" ships with this password; the login hint shows it until it is changed.
 QString FactoryPassword();
 
+// The meaning of a table or column: its caption as the screens title it, and a few English words.
+struct Gloss {
+    const char *key;  // table, column, or "table.column" where a table uses a name in its own sense
+    const char *caption;
+    const char *english;
+};
+Gloss TableGloss(const QString &table);
+Gloss ColumnGloss(const QString &table, const QString &column);
+// Tables and columns without a meaning, and meanings of names no table has; empty when complete.
+QStringList GlossaryGaps();
+
 // Menu rights: the top menus and their entries by internal name and caption.
 struct MenuEntryDef {
     const char *name;

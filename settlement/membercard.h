@@ -19,7 +19,8 @@ struct Payment;
 // The member a counter window serves and hands on to the next window: loaded once from the
 // member's row, with the level's discounts.
 struct Buyer {
-    QString fykh, fyxm, fydj, cphm, ppxh, yhfs;
+    // Braced, so that designated initialisers may leave any of them out.
+    QString fykh{}, fyxm{}, fydj{}, cphm{}, ppxh{}, yhfs{};
     double fyjf = 0, kxhje = 0;
     double cpzk = 1, fwzk = 1;  // the level's product and service discounts
 };
