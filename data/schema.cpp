@@ -279,6 +279,14 @@ void BuildSchema(Tdbhouse &db) {
         db.Exec(QStringLiteral("create index lx_%1_%2 on %1(%2 collate nocase)")
                     .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
     BuildCounterIndexes(db);
+    BuildStatisticsIndexes(db);
+}
+
+void BuildStatisticsIndexes(Tdbhouse &db) {
+    // The takings of a range, of the whole shop or of one operator, and the top-ups of a range.
+    db.Exec(QStringLiteral("create index ix_fy_sffsb_sj on fy_sffsb(sj)"));
+    db.Exec(QStringLiteral("create index ix_fy_sffsb_czy_sj on fy_sffsb(czy,sj)"));
+    db.Exec(QStringLiteral("create index ix_fy_czb_jfsj on fy_czb(jfsj)"));
 }
 
 void BuildCounterIndexes(Tdbhouse &db) {

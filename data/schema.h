@@ -42,6 +42,8 @@ void BuildSchema(Tdbhouse &db);
 // The indexes of the counter's lookups: contains-searches on members' initials and plates, and a
 // card's consumption totals.
 void BuildCounterIndexes(Tdbhouse &db);
+// The indexes of the statistics: payments and top-ups by moment, payments by operator and moment.
+void BuildStatisticsIndexes(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
 
 // The operator "admin" ships with this password; the login hint shows it until it is changed.

@@ -110,6 +110,7 @@ constexpr UpgradeStep kSteps[] = {
     {2, KeysWithoutCase},
     {3, InitialsReadByWords},
     {4, BuildCounterIndexes},
+    {5, BuildStatisticsIndexes},
 };
 
 constexpr bool NumberedInOrder() {
