@@ -24,6 +24,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "demo/demodata.h"
+#include "stats/zhtj.h"
 #include "ui/fonts.h"
 #include "ui/guardedapplication.h"
 #include "ui/translations.h"
@@ -72,6 +73,41 @@ int DemoDataCommand(const QString &size, quint32 seed) {
     }
     return 0;
 }
+
+// Prints the takings of a range, one figure a line. 2 when it cannot say them: a bound that is
+// no moment or day, an unknown operator, or no database.
+int StatisticsCommand(const QStringList &bounds, const QString &czy) {
+    if (bounds.size() != 2) {
+        std::fprintf(stderr, "--statistics needs FROM and TO (\"2026-03-01\" or \"2026-03-01 08:00:00\")\n");
+        return 2;
+    }
+    const TakingsRange range{TakingsBound(bounds[0], false), TakingsBound(bounds[1], true), czy};
+    for (int i = 0; i < 2; ++i)
+        if (!(i == 0 ? range.from : range.to).isValid()) {
+            std::fprintf(stderr, "not a date or moment: %s\n", qPrintable(bounds[i]));
+            return 2;
+        }
+    Tdbhouse db;
+    QString why;
+    if (!OpenDatabase(db, DatabasePath(), &why)) {
+        std::fprintf(stderr, "data error: %s\n", qPrintable(why));
+        return 2;
+    }
+    try {
+        if (!czy.isEmpty() &&
+            db.Scalar(QStringLiteral("select count(*) from userk where dm= :dm"), {{"dm", czy}}).toInt() ==
+                0) {
+            std::fprintf(stderr, "unknown operator: %s\n", qPrintable(czy));
+            return 2;
+        }
+        for (const QString &line : TakingsLines(ReadTakings(db, range)))
+            std::printf("%s\n", qPrintable(line));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "cannot read the takings: %s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
 }  // namespace
 
 namespace {
@@ -84,12 +120,19 @@ struct Options {
                             QStringLiteral("small|large")};
     QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("seed of the sample shop"),
                             QStringLiteral("N"), QStringLiteral("1")};
+    QCommandLineOption statistics{
+        QStringLiteral("statistics"),
+        QStringLiteral("print the takings from FROM to TO (dates or moments) and end")};
+    QCommandLineOption operatorCode{QStringLiteral("operator"),
+                                    QStringLiteral("with --statistics: the takings of this operator only"),
+                                    QStringLiteral("CODE")};
     QCommandLineParser parser;
 
     void Process(const QCoreApplication &app) {
         parser.setApplicationDescription(QStringLiteral("Tessaly — 汽车美容会员管理"));
         parser.addHelpOption();
-        parser.addOptions({home, create, demo, seed});
+        parser.addOptions({home, create, demo, seed, statistics, operatorCode});
+        parser.addPositionalArgument(QStringLiteral("FROM TO"), QStringLiteral("the range of --statistics"));
         parser.process(app);
         if (parser.isSet(home)) {
             QDir().mkpath(parser.value(home));
@@ -108,8 +151,8 @@ void Identify() {
 bool IsCommandLineOnly(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg.startsWith("--create-database") || arg.startsWith("--demo-data") || arg == "--help" ||
-            arg == "-h")
+        if (arg.startsWith("--create-database") || arg.startsWith("--demo-data") || arg == "--statistics" ||
+            arg == "--help" || arg == "-h")
             return true;
     }
     return false;
@@ -147,6 +190,8 @@ int RunCommand(int argc, char **argv) {
     o.Process(app);
     if (o.parser.isSet(o.demo))
         return DemoDataCommand(o.parser.value(o.demo), o.parser.value(o.seed).toUInt());
+    if (o.parser.isSet(o.statistics))
+        return StatisticsCommand(o.parser.positionalArguments(), o.parser.value(o.operatorCode));
     return CreateDatabaseCommand();
 }
 

@@ -18,6 +18,37 @@ Params BindRange(const TakingsRange &range, const QVariant &from, const QVariant
 }
 }  // namespace
 
+QStringList TakingsLines(const Takings &t) {
+    const std::pair<const char *, double> figures[] = {{"现金消费", t.cashConsumption},
+                                                       {"充值交现金", t.cashTopUp},
+                                                       {"微信消费", t.wechatConsumption},
+                                                       {"支付宝消费", t.alipayConsumption},
+                                                       {"微信充值交费", t.wechatTopUp},
+                                                       {"支付宝充值交费", t.alipayTopUp},
+                                                       {"储值卡消费", t.storedConsumption},
+                                                       {"储值卡交费", t.storedTopUp},
+                                                       {"信用卡消费", t.creditConsumption},
+                                                       {"信用卡交费", t.creditTopUp},
+                                                       {"代金卷消费", t.voucherConsumption},
+                                                       {"代金卷交费", t.voucherTopUp},
+                                                       {"总营业金额", t.turnover},
+                                                       {"实收现金", t.cashReceived},
+                                                       {"退卡金额", t.refunds}};
+    QStringList lines;
+    for (const auto &[caption, amount] : figures)
+        lines << QString::fromUtf8(caption) + u'\t' + FormatGeneral(amount);
+    return lines;
+}
+
+QDateTime TakingsBound(const QString &text, bool end) {
+    const QString trimmed = text.trimmed();
+    const QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (moment.isValid()) return moment;
+    const QDate day = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) return {};
+    return QDateTime(day, end ? QTime(23, 59, 59) : QTime(0, 0));
+}
+
 Takings ReadTakings(Tdbhouse &db, const TakingsRange &range) {
     // One pass over the range's payments, grouped by kind and method.
     TQuery &q = db.qsum;

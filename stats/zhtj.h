@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class Tdbhouse;
 
@@ -28,3 +29,11 @@ struct Takings {
     double refunds = 0;
 };
 Takings ReadTakings(Tdbhouse &db, const TakingsRange &range);
+
+// One line per figure, in the order of the screen: its caption as the screen shows it (without
+// the colon), a tab, and the amount in general form.
+QStringList TakingsLines(const Takings &t);
+
+// A bound typed as a moment ("2026-03-01 08:00:00") or a day ("2026-03-01": its first second, or
+// its last when `end`); an invalid moment when the text is neither.
+QDateTime TakingsBound(const QString &text, bool end);

@@ -1,4 +1,5 @@
 // The takings of a range: payments by method and kind, refunds, one operator or all.
+#include <QProcess>
 #include <QtTest>
 
 #include "core/convert.h"
@@ -103,6 +104,41 @@ class TestTakings : public QObject {
                                t.creditTopUp + t.voucherConsumption + t.voucherTopUp;
         QCOMPARE(FormatGeneral(methods), QStringLiteral("1633.75"));
         QCOMPARE(FormatGeneral(t.turnover), QStringLiteral("1633.8"));
+    }
+
+    // The report command prints what the window shows for the same range; what it cannot read
+    // it says on standard error, with status 2.
+    void reportCommand() {
+        TestHome home;
+        MakeDay(home.db());
+        home.db().Exec("insert into userk(dm,loginuser,pd,userid) values('zhang','张','','002')");
+        const auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.start(TESSALY_BINARY, QStringList{"--home", home.Path(), "--statistics"} + args);
+            p.waitForFinished(30000);
+            return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                              QString::fromUtf8(p.readAllStandardError())};
+        };
+        const auto [status, out, err] = run({"2026-03-15", "2026-03-15 23:59:59", "--operator", "zhang"});
+        QCOMPARE(status, 0);
+        const Takings zhang =
+            ReadTakings(home.db(), {QDateTime(QDate(2026, 3, 15), QTime(0, 0)),
+                                    QDateTime(QDate(2026, 3, 15), QTime(23, 59, 59)), "zhang"});
+        QCOMPARE(out, TakingsLines(zhang).join('\n') + '\n');
+        QVERIFY(out.startsWith(QStringLiteral("现金消费\t40\n")));
+
+        const struct {
+            QStringList args;
+            QString said;
+        } refused[] = {{{"2026-02-30", "2026-03-15"}, "not a date or moment: 2026-02-30"},
+                       {{"2026-03-01", "2026-03-15", "--operator", "nobody"}, "unknown operator: nobody"},
+                       {{"2026-03-01"}, "--statistics needs FROM and TO"}};
+        for (const auto &r : refused) {
+            const auto [code, printed, said] = run(r.args);
+            QCOMPARE(code, 2);
+            QVERIFY(printed.isEmpty());
+            QVERIFY2(said.contains(r.said), qPrintable(said));
+        }
     }
 
     void emptyRangeIsAllZero() {
