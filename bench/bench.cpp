@@ -29,6 +29,7 @@
 #include "reminders/xzsj.h"
 #include "settlement/jffs.h"
 #include "settlement/jffsxh.h"
+#include "stats/zhtj.h"
 #include "ui/excelexport.h"
 #include "ui/grid.h"
 
@@ -496,6 +497,41 @@ void ConsumptionSettlementFigure(RawSqlite &raw) {
     CompareStaged("consumption settlement, 10 lines (one transaction)", stage, tessaly, rawSide, 101);
 }
 
+// The comprehensive figures of the last month of the shop, of everyone and of its busiest operator:
+// the grouped pass over the payments and the refunds, beside the same statements on the engine.
+void TakingsFigure(RawSqlite &raw) {
+    const QDate last =
+        DateFromText(dbhouse->Scalar(QStringLiteral("select max(sj) from fy_sffsb")).toString());
+    const QDate first(last.year(), last.month(), 1);
+    const QString czy =
+        dbhouse
+            ->Scalar(QStringLiteral("select czy from fy_sffsb group by czy order by count(*) desc limit 1"))
+            .toString();
+    const std::string from = Utf8(DateText(first) + " 00:00:00"), to = Utf8(DateText(last) + " 23:59:59");
+    const char *pass =
+        "select bz,sffs,sum(sfje) as sfje,sum(xsje) as xsje,sum(czkxhje) as czk,sum(xykxhje) as xyk,"
+        "sum(djjxhje) as djj from fy_sffsb where sj>= :t0 and sj<= :t1%1 group by bz,sffs";
+    const std::string all = QString::fromUtf8(pass).arg(QString()).toStdString();
+    const std::string one = QString::fromUtf8(pass).arg(QStringLiteral(" and czy= :czy")).toStdString();
+    const std::string refundsAll = "select sum(tkje) from fy_tkb where tkrq>= :t0 and tkrq<= :t1";
+    const std::string refundsOne = refundsAll + " and czy= :czy";
+    const std::string day0 = Utf8(DateText(first)), day1 = Utf8(DateText(last));
+    Compare(
+        "takings of a month, all and one operator",
+        [&] {
+            ReadTakings(*dbhouse,
+                        {QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)), QString()});
+            ReadTakings(*dbhouse, {QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)), czy});
+        },
+        [&] {
+            raw.Query(all.c_str(), {from, to});
+            raw.Query(refundsAll.c_str(), {day0, day1});
+            raw.Query(one.c_str(), {from, to, Utf8(czy)});
+            raw.Query(refundsOne.c_str(), {day0, day1, Utf8(czy)});
+        },
+        21);
+}
+
 void StartUpFigure(const QString &home) {
     std::vector<double> times, rss;
     for (int i = 0; i < 5; ++i) {
@@ -600,6 +636,7 @@ int main(int argc, char **argv) {
     ConsumptionLookupFigures(raw);
     NextSerialFigure(raw);
     ConsumptionSettlementFigure(raw);
+    TakingsFigure(raw);
     MoneyFigures(raw);
     MemoryFigure();
     ExportFigures(home);
