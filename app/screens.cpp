@@ -6,7 +6,11 @@
 #include "catalogue/tcb.h"
 #include "consumption/fykh.h"
 #include "consumption/zhjecx.h"
+#include "core/Global.h"
+#include "data/dbware.h"
+#include "operators/rights.h"
 #include "staff/yggl.h"
+#include "stats/zhtj.h"
 
 namespace {
 template <class W>
@@ -24,6 +28,14 @@ const std::vector<Screen> &Screens() {
         Make<TFormspsz>("s_spsz"),
         Make<TFormyggl>("s_yggl"),
         Make<TFormtcb>("s_tc", Placement::Maximized),
+        Make<TFormzhtj>("s_zhtj", Placement::Maximized),
+        // The shift report: the operator's own takings, and only those without the right to the
+        // whole shop's.
+        {QStringLiteral("s_fygs"), Placement::Maximized,
+         [] {
+             return new TFormzhtj(CurrentOperator,
+                                  !HoldsRight(*dbhouse, CurrentOperator, QStringLiteral("s_zhtj")));
+         }},
     };
     return screens;
 }

@@ -146,7 +146,7 @@ class TQueryModel : public QAbstractTableModel {
     X(qy) X(qdcxhsp) X(qxhmxlsb) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qtkcx) \
     X(qxhts) X(qsjts) X(qxhmx) X(qxhhz) X(qdhcx) X(userk) X(qed) X(yhgrant) \
     X(qzhje) X(qmm) X(qw) X(qcssum) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) \
-    X(qdel)
+    X(qdel) X(qzhtj) X(qtjhz) X(qtjhzmx) X(qtjmx) X(qphb) X(qygfw) X(qdhtj)
 // clang-format on
 
 // The data module: one connection ("adoacccon") and the shared query objects.

@@ -1,95 +1,211 @@
 #include "stats/zhtj.h"
 
+#include <QChartView>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "core/Global.h"
+#include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "stats/criteria.h"
+#include "stats/zhpjbb.h"
+#include "ui/daterange.h"
+#include "ui/entry.h"
+#include "ui/excelexport.h"
+#include "ui/grid.h"
+#include "ui/messages.h"
 
-namespace {
-const QString kConsumption = QStringLiteral("消费");
-
-// `sql` with the operator condition when the range names one.
-QString ForOperator(const QString &sql, const TakingsRange &range) {
-    return range.czy.isEmpty() ? sql.arg(QString()) : sql.arg(QStringLiteral(" and czy= :czy"));
-}
-
-Params BindRange(const TakingsRange &range, const QVariant &from, const QVariant &to) {
-    Params p{{"t0", from}, {"t1", to}};
-    if (!range.czy.isEmpty()) p.append({QStringLiteral("czy"), range.czy});
-    return p;
-}
-}  // namespace
-
-QStringList TakingsLines(const Takings &t) {
-    const std::pair<const char *, double> figures[] = {{"现金消费", t.cashConsumption},
-                                                       {"充值交现金", t.cashTopUp},
-                                                       {"微信消费", t.wechatConsumption},
-                                                       {"支付宝消费", t.alipayConsumption},
-                                                       {"微信充值交费", t.wechatTopUp},
-                                                       {"支付宝充值交费", t.alipayTopUp},
-                                                       {"储值卡消费", t.storedConsumption},
-                                                       {"储值卡交费", t.storedTopUp},
-                                                       {"信用卡消费", t.creditConsumption},
-                                                       {"信用卡交费", t.creditTopUp},
-                                                       {"代金卷消费", t.voucherConsumption},
-                                                       {"代金卷交费", t.voucherTopUp},
-                                                       {"总营业金额", t.turnover},
-                                                       {"实收现金", t.cashReceived},
-                                                       {"退卡金额", t.refunds}};
-    QStringList lines;
-    for (const auto &[caption, amount] : figures)
-        lines << QString::fromUtf8(caption) + u'\t' + FormatGeneral(amount);
-    return lines;
-}
-
-QDateTime TakingsBound(const QString &text, bool end) {
-    const QString trimmed = text.trimmed();
-    const QDateTime moment = QDateTime::fromString(trimmed, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (moment.isValid()) return moment;
-    const QDate day = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid()) return {};
-    return QDateTime(day, end ? QTime(23, 59, 59) : QTime(0, 0));
-}
-
-Takings ReadTakings(Tdbhouse &db, const TakingsRange &range) {
-    // One pass over the range's payments, grouped by kind and method.
-    TQuery &q = db.qsum;
-    q.Open(
-        ForOperator(QStringLiteral("select bz,sffs,sum(sfje) as sfje,sum(xsje) as xsje,sum(czkxhje) as czk,"
-                                   "sum(xykxhje) as xyk,sum(djjxhje) as djj from fy_sffsb "
-                                   "where sj>= :t0 and sj<= :t1%1 group by bz,sffs"),
-                    range),
-        BindRange(range, range.from, range.to));
-    Takings t;
-    double stored[2] = {}, credit[2] = {}, voucher[2] = {};
-    for (q.First(); !q.Eof(); q.Next()) {
-        const bool consumption = q.AsString(QStringLiteral("bz")) == kConsumption;
-        const QString method = q.AsString(QStringLiteral("sffs"));
-        const double received = q.AsFloat(QStringLiteral("xsje"));
-        const int kind = consumption ? 0 : 1;
-        if (method == QStringLiteral("现金") || method == QStringLiteral("联合结帐"))
-            (consumption ? t.cashConsumption : t.cashTopUp) += received;
-        else if (method == QStringLiteral("微信"))
-            (consumption ? t.wechatConsumption : t.wechatTopUp) += received;
-        else if (method == QStringLiteral("支付宝"))
-            (consumption ? t.alipayConsumption : t.alipayTopUp) += received;
-        stored[kind] += q.AsFloat(QStringLiteral("czk"));
-        credit[kind] += q.AsFloat(QStringLiteral("xyk"));
-        voucher[kind] += q.AsFloat(QStringLiteral("djj"));
-        t.turnover += q.AsFloat(QStringLiteral("sfje"));
+TFormzhtj::TFormzhtj(const QString &shiftOperator, bool fixed, QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("综合统计"));
+    auto *layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->addTab(BuildTopUpPage(), QStringLiteral("充值记录"));
+    PageControl1->addTab(BuildSummaryPage(), QStringLiteral("综合数据"));
+    layout->addWidget(PageControl1);
+    for (QComboBox *box : {cbTopUpOperator, cbSummaryOperator}) {
+        if (shiftOperator.isEmpty()) continue;
+        box->setEditText(shiftOperator);
+        box->setEnabled(!fixed);
     }
-    q.Close();
-    t.storedConsumption = RoundTo(1, stored[0]);
-    t.storedTopUp = RoundTo(1, stored[1]);
-    t.creditConsumption = RoundTo(1, credit[0]);
-    t.creditTopUp = RoundTo(1, credit[1]);
-    t.voucherConsumption = RoundTo(1, voucher[0]);
-    t.voucherTopUp = RoundTo(1, voucher[1]);
-    t.turnover = RoundTo(1, t.turnover);
-    t.cashReceived = t.cashConsumption + t.cashTopUp;
-    // Refunds carry their day only: compared as dates, the first day of the range is in it.
-    t.refunds = RoundTo(1, db.Scalar(ForOperator(QStringLiteral("select sum(tkje) from fy_tkb "
-                                                                "where tkrq>= :t0 and tkrq<= :t1%1"),
-                                                 range),
-                                     BindRange(range, range.from.date(), range.to.date()))
-                               .toDouble());
-    return t;
+    // A tab change closes the list: it shows again at the next query.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [] { dbhouse->qzhtj.Close(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int page) { (page == 0 ? rangeTopUps : rangeSummary)->edFrom->setFocus(); });
+    setFocusProxy(rangeTopUps->edFrom);
+    resize(1000, 640);
+}
+
+TFormzhtj::~TFormzhtj() {
+    if (dbhouse) dbhouse->qzhtj.Close();
+}
+
+QWidget *TFormzhtj::BuildTopUpPage() {
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    rangeTopUps = new DateRangeBox(QStringLiteral("统计日期从"), QStringLiteral("到"), true);
+    cbTopUpOperator = ChoiceBox(QStringLiteral("select dm from userk"), page);
+    btnTopUpQuery = DialogButton(QStringLiteral("查询"), page);
+    btnExport = DialogButton(QStringLiteral("导出Excel"), page);
+    btnTopUpBack = DialogButton(QStringLiteral("返回"), page);
+    layout->addWidget(CriteriaFrame(
+        {{rangeTopUps},
+         {new QLabel(QStringLiteral("操作员")), cbTopUpOperator, btnTopUpQuery, btnExport, btnTopUpBack}},
+        page));
+    DBGrid1 = new QTableView(page);
+    BindGrid(DBGrid1, dbhouse->qzhtj,
+             {{"fykh", QStringLiteral("会员卡号"), 90},
+              {"fyxm", QStringLiteral("会员姓名"), 80},
+              {"cphm", QStringLiteral("车牌号码"), 90},
+              {"yhfs", QStringLiteral("优惠方式"), 90},
+              {"fydj", QStringLiteral("会员等级"), 80},
+              {"jfsj", QStringLiteral("交费日期"), 140},
+              {"ckje", QStringLiteral("交费金额"), 80},
+              {"kxhje", QStringLiteral("可消费金额"), 80},
+              {"czy", QStringLiteral("操作员"), 60}});
+    layout->addWidget(DBGrid1, 1);
+    auto *status = new QHBoxLayout;
+    const QString captions[4] = {
+        QStringLiteral("交费金额合计："), {}, QStringLiteral("可消费金额合计："), {}};
+    for (int i = 0; i < 4; ++i) status->addWidget(panels[i] = StatusPanel(captions[i], page));
+    status->addStretch();
+    layout->addLayout(status);
+    OnClick(btnTopUpQuery, [this] { QueryTopUps(); });
+    OnClick(btnExport, [this] {
+        if (dbhouse->qzhtj.Active() && !dbhouse->qzhtj.IsEmpty()) ExportGridToExcel(DBGrid1);
+    });
+    connect(btnTopUpBack, &QPushButton::clicked, this, &QWidget::close);
+    ChainEnter(
+        {rangeTopUps->edFrom, rangeTopUps->teFrom, rangeTopUps->edTo, rangeTopUps->teTo, cbTopUpOperator},
+        [this] { QueryTopUps(); });
+    DownIntoGrid(cbTopUpOperator, DBGrid1);
+    return page;
+}
+
+QWidget *TFormzhtj::BuildSummaryPage() {
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    rangeSummary = new DateRangeBox(QStringLiteral("统计日期从"), QStringLiteral("到"), true);
+    cbSummaryOperator = ChoiceBox(QStringLiteral("select dm from userk"), page);
+    btnSummaryQuery = DialogButton(QStringLiteral("查询"), page);
+    btnSummaryBack = DialogButton(QStringLiteral("返回"), page);
+    btnPrint = DialogButton(QStringLiteral("打印"), page);
+    layout->addWidget(CriteriaFrame({{rangeSummary},
+                                     {new QLabel(QStringLiteral("操作员")), cbSummaryOperator,
+                                      btnSummaryQuery, btnSummaryBack, btnPrint}},
+                                    page));
+    auto *body = new QHBoxLayout;
+    auto *panel = new QGroupBox(QStringLiteral("综合数据统计"), page);
+    auto *form = new QGridLayout(panel);
+    lbRange = new QLabel(QStringLiteral("统计时间："), panel);
+    lbOperator = new QLabel(QStringLiteral("操作员："), panel);
+    form->addWidget(lbRange, 0, 0, 1, 4);
+    form->addWidget(lbOperator, 1, 0, 1, 4);
+    const QStringList lines = TakingsLines(Takings{});
+    for (int i = 0; i < 15; ++i) {
+        figures[i] = new QLineEdit(panel);
+        figures[i]->setReadOnly(true);
+        figures[i]->setFocusPolicy(Qt::NoFocus);
+        figures[i]->setMinimumWidth(90);
+        figures[i]->setAlignment(Qt::AlignRight);
+        // Consumption on the left, top-ups on the right, method by method; the last three below.
+        static const int kRow[15] = {0, 0, 1, 2, 1, 2, 3, 3, 4, 4, 5, 5, 6, 7, 8};
+        static const int kColumn[15] = {0, 2, 0, 0, 2, 2, 0, 2, 0, 2, 0, 2, 0, 0, 0};
+        const int row = 2 + kRow[i];
+        const int column = kColumn[i];
+        form->addWidget(new QLabel(lines[i].section(u'\t', 0, 0) + QStringLiteral("："), panel), row, column,
+                        Qt::AlignRight);
+        form->addWidget(figures[i], row, column + 1);
+    }
+    auto *hint =
+        new QLabel(QStringLiteral("提示：营业金额是所有消费和充值的总和，实收现金是现金消费和现金交费的"
+                                  "总和(没有减去退卡金额)！"),
+                   panel);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #b00000;"));
+    form->addWidget(hint, 11, 0, 1, 4);
+    form->setRowStretch(12, 1);
+    body->addWidget(panel);
+    auto *chartSide = new QVBoxLayout;
+    cbChartKind = new QComboBox(page);
+    cbChartKind->addItems({QStringLiteral("消费和充值"), QStringLiteral("消费"), QStringLiteral("充值")});
+    auto *kindRow = new QHBoxLayout;
+    kindRow->addWidget(new QLabel(QStringLiteral("图表显示"), page));
+    kindRow->addWidget(cbChartKind);
+    kindRow->addStretch();
+    chartSide->addLayout(kindRow);
+    chart = NewChartView(page);
+    chartSide->addWidget(chart, 1);
+    body->addLayout(chartSide, 1);
+    layout->addLayout(body, 1);
+    OnClick(btnSummaryQuery, [this] { QuerySummary(); });
+    OnClick(btnPrint, [this] { Print(); });
+    connect(btnSummaryBack, &QPushButton::clicked, this, &QWidget::close);
+    connect(cbChartKind, &QComboBox::currentIndexChanged, this, [this] { ShowChart(); });
+    ChainEnter({rangeSummary->edFrom, rangeSummary->teFrom, rangeSummary->edTo, rangeSummary->teTo,
+                cbSummaryOperator},
+               [this] { QuerySummary(); });
+    return page;
+}
+
+TakingsRange TFormzhtj::ReadRange(const DateRangeBox *range, const QComboBox *op) const {
+    const Period p = range->Read(BlankDate::Refused);
+    return {QDateTime(p.from, p.fromTime), QDateTime(p.to, p.toTime), Criterion(op)};
+}
+
+void TFormzhtj::QueryTopUps() {
+    const TakingsRange range = ReadRange(rangeTopUps, cbTopUpOperator);
+    const TopUpSums sums = OpenRangeTopUps(*dbhouse, dbhouse->qzhtj, range);
+    panels[1]->setText(FormatGeneral(sums.paid));
+    panels[3]->setText(FormatGeneral(sums.credited));
+    if (dbhouse->qzhtj.IsEmpty()) ShowMessage(QStringLiteral("没有您需要查询的数据！"));
+}
+
+void TFormzhtj::QuerySummary() {
+    const TakingsRange range = ReadRange(rangeSummary, cbSummaryOperator);
+    takings_ = ReadTakings(*dbhouse, range);
+    periods_ = ReadTakingsByDay(*dbhouse, range);
+    const QString moment = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    lbRange->setText(QStringLiteral("统计时间：") + range.from.toString(moment) + QStringLiteral("到") +
+                     range.to.toString(moment));
+    lbOperator->setText(QStringLiteral("操作员：") + (range.czy.isEmpty() ? CurrentOperator : range.czy));
+    const QStringList lines = TakingsLines(takings_);
+    for (int i = 0; i < 15; ++i) figures[i]->setText(lines[i].section(u'\t', 1));
+    ShowChart();
+}
+
+void TFormzhtj::ShowChart() {
+    if (periods_.isEmpty()) return;
+    const auto kind = static_cast<TakingsKind>(cbChartKind->currentIndex());
+    QStringList labels;
+    for (const TakingsPeriod &p : periods_) labels << p.label;
+    const bool byMonth = labels.first().size() == 7;
+    ShowStackedBars(chart,
+                    (byMonth ? QStringLiteral("每月") : QStringLiteral("每日")) + cbChartKind->currentText() +
+                        QStringLiteral("金额（按付款方式）"),
+                    labels, TakingsChartSeries(periods_, kind));
+}
+
+void TFormzhtj::Print() {
+    const QString turnover = figures[12]->text();
+    RefuseIf(turnover.isEmpty() || turnover == QStringLiteral("0")
+                 ? QStringLiteral("请先点击查询或没有您需要打印的数据！")
+                 : QString());
+    TFormzhpjbb report;
+    report.shop = ShopParams.strgsmc;
+    report.range = lbRange->text().mid(QStringLiteral("统计时间：").size());
+    report.operator_ = lbOperator->text().mid(QStringLiteral("操作员：").size());
+    report.takings = takings_;
+    report.printed = Now();
+    report.Print();
 }

@@ -1,39 +1,58 @@
 #pragma once
 // 综合统计 / 交班统计 — the takings of a range: payments by method and kind, and card refunds.
 
-#include <QDateTime>
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QWidget>
 
-class Tdbhouse;
+#include "stats/takings.h"
 
-// What the figures are taken over: payments stamped from..to (both included), of one operator
-// when `czy` is not empty. Card refunds carry a date only and count by the two days.
-struct TakingsRange {
-    QDateTime from, to;
-    QString czy;
+class DateRangeBox;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+// 综合统计 — the top-ups and the takings of a range; from 交班统计 the shift of one operator.
+class TFormzhtj : public QWidget {
+    Q_OBJECT
+  public:
+    // `shiftOperator` presets the operator boxes (交班统计); `fixed` keeps them on it, for an
+    // operator who may see only the own shift.
+    explicit TFormzhtj(const QString &shiftOperator = {}, bool fixed = false, QWidget *parent = nullptr);
+    ~TFormzhtj() override;
+
+    QTabWidget *PageControl1 = nullptr;
+    // 充值记录
+    DateRangeBox *rangeTopUps = nullptr;
+    QComboBox *cbTopUpOperator = nullptr;
+    QPushButton *btnTopUpQuery = nullptr, *btnExport = nullptr, *btnTopUpBack = nullptr;
+    QTableView *DBGrid1 = nullptr;
+    QLabel *panels[4] = {};
+    // 综合数据
+    DateRangeBox *rangeSummary = nullptr;
+    QComboBox *cbSummaryOperator = nullptr;
+    QPushButton *btnSummaryQuery = nullptr, *btnSummaryBack = nullptr, *btnPrint = nullptr;
+    QLabel *lbRange = nullptr, *lbOperator = nullptr;
+    QLineEdit *figures[15] = {};  // in the order of TakingsLines
+    QComboBox *cbChartKind = nullptr;
+    QChartView *chart = nullptr;
+
+    // The takings of the last summary query (the chart's data).
+    const QList<TakingsPeriod> &ChartPeriods() const { return periods_; }
+
+  private:
+    QWidget *BuildTopUpPage();
+    QWidget *BuildSummaryPage();
+    TakingsRange ReadRange(const DateRangeBox *range, const QComboBox *op) const;
+    void QueryTopUps();
+    void QuerySummary();
+    void ShowChart();
+    void Print();
+
+    Takings takings_;
+    QList<TakingsPeriod> periods_;
 };
-
-// The figures of the comprehensive statistics, as the screen and the shift report show them.
-// Cash includes the cash part of combined payments, so that cashReceived is the cash actually
-// taken. The card, voucher, turnover and refund figures are rounded to one decimal (halves to
-// even); the others are exact.
-struct Takings {
-    double cashConsumption = 0, cashTopUp = 0;
-    double wechatConsumption = 0, alipayConsumption = 0, wechatTopUp = 0, alipayTopUp = 0;
-    double storedConsumption = 0, storedTopUp = 0;
-    double creditConsumption = 0, creditTopUp = 0;
-    double voucherConsumption = 0, voucherTopUp = 0;
-    double turnover = 0;      // every payment and top-up, refunds not taken off
-    double cashReceived = 0;  // cashConsumption + cashTopUp
-    double refunds = 0;
-};
-Takings ReadTakings(Tdbhouse &db, const TakingsRange &range);
-
-// One line per figure, in the order of the screen: its caption as the screen shows it (without
-// the colon), a tab, and the amount in general form.
-QStringList TakingsLines(const Takings &t);
-
-// A bound typed as a moment ("2026-03-01 08:00:00") or a day ("2026-03-01": its first second, or
-// its last when `end`); an invalid moment when the text is neither.
-QDateTime TakingsBound(const QString &text, bool end);

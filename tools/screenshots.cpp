@@ -63,6 +63,7 @@
 #include "settlement/jffsxhtk.h"
 #include "staff/xzyg.h"
 #include "stats/czcx.h"
+#include "stats/zhtj.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
 #include "ui/daterange.h"
@@ -329,6 +330,32 @@ void ShowCatalogue(TFormmain &main, const QString &dir) {
                QStringLiteral("洗车组"), QStringLiteral("wxm")});
     Show(&xzyg, dir, QStringLiteral("xzyg"));
 }
+
+// The statistics over the demo shop's last month (it ends yesterday).
+void ShowStatistics(TFormmain &main, const QString &dir) {
+    const QString from = DateText(Today().addDays(-31)), to = DateText(Today().addDays(-1));
+    main.OpenEntry(QStringLiteral("s_zhtj"));
+    auto *zhtj = main.MdiArea()->findChild<TFormzhtj *>();
+    zhtj->rangeTopUps->edFrom->setText(DateText(Today().addDays(-1)));
+    zhtj->rangeTopUps->edTo->setText(to);
+    QMetaObject::invokeMethod(zhtj->btnTopUpQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("zhtj"));
+    zhtj->PageControl1->setCurrentIndex(1);
+    zhtj->rangeSummary->edFrom->setText(from);
+    zhtj->rangeSummary->edTo->setText(to);
+    QMetaObject::invokeMethod(zhtj->btnSummaryQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("zhtj_summary"));
+    main.OpenEntry(QStringLiteral("s_fygs"));
+    zhtj = main.MdiArea()->findChild<TFormzhtj *>();
+    zhtj->PageControl1->setCurrentIndex(1);
+    zhtj->rangeSummary->edFrom->setText(to);
+    QMetaObject::invokeMethod(zhtj->btnSummaryQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("zhtj_shift"));
+    CloseOtherWindows();
+}
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -403,5 +430,6 @@ int main(int argc, char **argv) {
     ShowCountsAndRedemption(main, out);
     CardWindows(main, out);
     ShowCatalogue(main, out);
+    ShowStatistics(main, out);
     return 0;
 }

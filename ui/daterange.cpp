@@ -32,7 +32,11 @@ DateRangeBox::DateRangeBox(const QString &fromCaption, const QString &toCaption,
     row->setContentsMargins(0, 0, 0, 0);
     edFrom = new QLineEdit(DateText(Today()), this);
     edTo = new QLineEdit(DateText(Today()), this);
-    for (QLineEdit *e : {edFrom, edTo}) e->setMaximumWidth(100);
+    for (QLineEdit *e : {edFrom, edTo}) {
+        e->setMaximumWidth(100);
+        // A whole date stays readable when the row is crowded.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 12);
+    }
     if (withTimes) {
         teFrom = new QTimeEdit(QTime(0, 0, 0), this);
         teTo = new QTimeEdit(QTime(23, 59, 59), this);

@@ -1,10 +1,18 @@
 // The takings of a range: payments by method and kind, refunds, one operator or all.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
+#include "core/Global.h"
 #include "core/convert.h"
 #include "stats/zhtj.h"
 #include "support/testenv.h"
+#include "ui/daterange.h"
+#include "ui/printout.h"
 
 namespace {
 struct PaymentRow {
@@ -44,6 +52,28 @@ void MakeDay(Tdbhouse &db) {
     db.Exec(
         "insert into fy_tkb(fykh,tkje,tkrq,czy) values('1001',120.5,'2026-03-15','admin'),"
         "('1002',80,'2026-03-14','admin')");
+    // The top-ups behind the payments: a card issue, a stored-value and a count top-up.
+    db.Exec(
+        "insert into fy_czb(jylsh,fykh,fyxm,cphm,ckje,kxhje,ckbz,czy,jfsj,jfrq) values"
+        "('BK1','1001','张三','京A1',1000,1200,'办卡充值','admin','2026-03-15 09:00:00','2026-03-15'),"
+        "('CZ1','1002','李四','京B2',200,200,'储值卡充值','zhang','2026-03-15 10:00:00','2026-03-15'),"
+        "('CS1','1001','张三','京A1',150,150,'计次充值','zhang','2026-03-15 16:00:00','2026-03-15'),"
+        "('CZ2','1003','王五','京C3',500,500,'储值卡充值','zhang','2026-03-14 10:00:00','2026-03-14')");
+}
+
+TakingsRange Day(const QDate &from, const QDate &to, const QString &czy = {}) {
+    return {QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(23, 59, 59)), czy};
+}
+
+QString CashSeries(const QList<ChartSeries> &all) {
+    QStringList values;
+    for (double v : all[0].values) values << FormatGeneral(v);
+    return values.join(' ');
+}
+
+void SetRange(DateRangeBox *range, const QString &from, const QString &to) {
+    range->edFrom->setText(from);
+    range->edTo->setText(to);
 }
 
 // The figures in the order of the screen, as it shows them.
@@ -147,6 +177,133 @@ class TestTakings : public QObject {
         const Takings t = ReadTakings(home.db(), {QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
                                                   QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59)), ""});
         QCOMPARE(Shown(t).join(' '), QStringLiteral("0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"));
+    }
+
+    // The chart's bars add up to the figures of the same range, day by day with empty days shown,
+    // month by month over a long range.
+    void chartAddsUpToTheFigures() {
+        TestHome home;
+        MakeDay(home.db());
+        const TakingsRange range = Day(QDate(2026, 3, 13), QDate(2026, 3, 15));
+        const QList<TakingsPeriod> days = ReadTakingsByDay(home.db(), range);
+        QStringList labels;
+        for (const TakingsPeriod &p : days) labels << p.label;
+        QCOMPARE(labels.join(' '), QStringLiteral("03-13 03-14 03-15"));
+        const Takings t = ReadTakings(home.db(), range);
+        const QList<double> expected[3] = {
+            {t.cashConsumption, t.wechatConsumption, t.alipayConsumption, t.storedConsumption,
+             t.creditConsumption, t.voucherConsumption},
+            {t.cashTopUp, t.wechatTopUp, t.alipayTopUp, t.storedTopUp, t.creditTopUp, t.voucherTopUp},
+            {}};
+        const TakingsKind kinds[2] = {TakingsKind::Consumption, TakingsKind::TopUp};
+        for (int k = 0; k < 2; ++k) {
+            const QList<ChartSeries> series = TakingsChartSeries(days, kinds[k]);
+            QCOMPARE(series.size(), 6);
+            for (int m = 0; m < 6; ++m) {
+                QCOMPARE(series[m].values.size(), 3);
+                QCOMPARE(series[m].values[0], 0.0);
+                const double sum = series[m].values[1] + series[m].values[2];
+                // The card and voucher figures are shown to one decimal.
+                QCOMPARE(FormatGeneral(m >= 3 ? RoundTo(1, sum) : sum), FormatGeneral(expected[k][m]));
+            }
+        }
+        double all = 0;
+        for (const ChartSeries &s : TakingsChartSeries(days, TakingsKind::All))
+            for (double v : s.values) all += v;
+        QCOMPARE(FormatGeneral(RoundTo(1, all)), FormatGeneral(t.turnover));
+        QCOMPARE(CashSeries(TakingsChartSeries(days, TakingsKind::All)), QStringLiteral("0 0 1085.25"));
+
+        const QList<TakingsPeriod> months =
+            ReadTakingsByDay(home.db(), Day(QDate(2026, 1, 20), QDate(2026, 4, 2)));
+        labels.clear();
+        for (const TakingsPeriod &p : months) labels << p.label;
+        QCOMPARE(labels.join(' '), QStringLiteral("2026-01 2026-02 2026-03 2026-04"));
+        QCOMPARE(FormatGeneral(months[2].takings.cashTopUp), QStringLiteral("1000"));
+    }
+
+    // The summary tab shows the figures of the range, names the operator filtered on, and prints
+    // the one-page report only after a query with a turnover.
+    void summaryTabAndReport() {
+        TestHome home;
+        MakeDay(home.db());
+        CurrentOperator = QStringLiteral("admin");
+        ShopParams.strgsmc = QStringLiteral("城东洗车店");
+        const QTemporaryDir pdfs;
+        SetPrintToPdf(pdfs.path());
+        TFormzhtj window;
+        Click(window.btnPrint);
+        QCOMPARE(home.messages.Last(), QStringLiteral("请先点击查询或没有您需要打印的数据！"));
+        QVERIFY(PrintJobs().isEmpty());
+
+        SetRange(window.rangeSummary, "2026-03-15", "2026-03-15");
+        window.cbSummaryOperator->setEditText("zhang");
+        Click(window.btnSummaryQuery);
+        QStringList shown;
+        for (QLineEdit *f : window.figures) shown << f->text();
+        QCOMPARE(shown.join(' '), QStringLiteral("40 0 0 50 200 0 148.5 0 0 0 0 150 588.5 40 0"));
+        QCOMPARE(window.lbOperator->text(), QStringLiteral("操作员：zhang"));
+        QCOMPARE(window.lbRange->text(),
+                 QStringLiteral("统计时间：2026-03-15 00:00:00到2026-03-15 23:59:59"));
+        Click(window.btnPrint);
+        QCOMPARE(PrintJobs().size(), 1);
+        QVERIFY(!PrintJobs()[0].preview);
+        const QString page = PdfText(PrintJobs()[0].file);
+        for (const char *line :
+             {"城东洗车店", "综合票据表", "统计时间:", "2026-03-15 00:00:00到2026-03-15 23:59:59",
+              "操作员:", "现金消费:", "储值卡消费:", "148.5", "总营业金额:", "588.5",
+              "实收现金:", "打印时间:", "2026-03-15 10:30:00"})
+            QVERIFY2(page.contains(QString::fromUtf8(line)), line);
+        QVERIFY(page.contains(QRegularExpression("操作员:\\s+zhang")));
+        QVERIFY(!page.contains("退卡"));
+
+        // A day without payments has nothing to print.
+        SetRange(window.rangeSummary, "2026-02-01", "2026-02-01");
+        Click(window.btnSummaryQuery);
+        QCOMPARE(window.figures[12]->text(), QStringLiteral("0"));
+        Click(window.btnPrint);
+        QCOMPARE(home.messages.Last(), QStringLiteral("请先点击查询或没有您需要打印的数据！"));
+        QCOMPARE(PrintJobs().size(), 1);
+        SetPrintToPdf(QString());
+    }
+
+    // The top-up tab: list and totals of the range, of one operator; a shift window opened for an
+    // operator without the whole shop's right stays on that operator.
+    void topUpsAndTheShift() {
+        TestHome home;
+        MakeDay(home.db());
+        CurrentOperator = QStringLiteral("zhang");
+        TFormzhtj shift(QStringLiteral("zhang"), true);
+        for (QComboBox *box : {shift.cbTopUpOperator, shift.cbSummaryOperator}) {
+            QCOMPARE(box->currentText(), QStringLiteral("zhang"));
+            QVERIFY(!box->isEnabled());
+        }
+        SetRange(shift.rangeTopUps, "2026-03-15", "2026-03-15");
+        Click(shift.btnTopUpQuery);
+        QCOMPARE(shift.DBGrid1->model()->rowCount(), 2);
+        QCOMPARE(shift.panels[1]->text(), QStringLiteral("350"));
+        QCOMPARE(shift.panels[3]->text(), QStringLiteral("350"));
+
+        TFormzhtj whole;
+        QVERIFY(whole.cbTopUpOperator->isEnabled());
+        QCOMPARE(whole.cbTopUpOperator->currentText(), QString());
+        SetRange(whole.rangeTopUps, "2026-03-14", "2026-03-15");
+        Click(whole.btnTopUpQuery);
+        QCOMPARE(whole.DBGrid1->model()->rowCount(), 4);
+        QCOMPARE(whole.panels[1]->text(), QStringLiteral("1850"));
+        QCOMPARE(whole.panels[3]->text(), QStringLiteral("2050"));
+        // 车牌号码 titles the plate column.
+        QCOMPARE(whole.DBGrid1->model()->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("车牌号码"));
+        QCOMPARE(whole.DBGrid1->model()->index(0, 3).data().toString(), QStringLiteral("京A1"));
+
+        home.messages.Clear();
+        SetRange(whole.rangeTopUps, "2026-01-01", "2026-01-31");
+        Click(whole.btnTopUpQuery);
+        QCOMPARE(home.messages.Last(), QStringLiteral("没有您需要查询的数据！"));
+        QCOMPARE(whole.panels[1]->text(), QStringLiteral("0"));
+        SetRange(whole.rangeTopUps, "2026-01-01", "2026-13-01");
+        Click(whole.btnTopUpQuery);
+        QVERIFY(home.messages.Last().startsWith(QStringLiteral("日期格式不对")));
     }
 };
 

@@ -1,0 +1,53 @@
+#include "stats/criteria.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "data/dbware.h"
+#include "ui/entry.h"
+
+QComboBox *ChoiceBox(const QString &sql, QWidget *parent) {
+    auto *box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->lineEdit()->setMaxLength(kSearchTextLength);
+    box->setMinimumWidth(100);
+    TQuery &q = dbhouse->qcx;
+    q.Open(sql);
+    for (q.First(); !q.Eof(); q.Next()) box->addItem(q.Value(q.RecNo(), 0).toString());
+    q.Close();
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+    return box;
+}
+
+QString Criterion(const QComboBox *box) {
+    return box->currentText().trimmed();
+}
+
+QLabel *StatusPanel(const QString &text, QWidget *parent) {
+    auto *panel = new QLabel(text, parent);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setMinimumWidth(110);
+    return panel;
+}
+
+QGroupBox *CriteriaFrame(const QList<QList<QWidget *>> &rows, QWidget *parent) {
+    auto *frame = new QGroupBox(QStringLiteral("查询条件"), parent);
+    auto *column = new QVBoxLayout(frame);
+    for (const QList<QWidget *> &widgets : rows) {
+        auto *row = new QHBoxLayout;
+        for (QWidget *w : widgets) {
+            w->setParent(frame);
+            row->addWidget(w);
+        }
+        row->addStretch();
+        column->addLayout(row);
+    }
+    return frame;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// What the statistics windows share: criteria boxes filled from the tables, sunken status
+// panels, a framed row of criteria.
+
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QWidget;
+
+// An editable drop-down of the first column of `sql`'s rows, with nothing chosen.
+QComboBox *ChoiceBox(const QString &sql, QWidget *parent);
+// The box's text with the spaces around it taken off (a blank box is no criterion).
+QString Criterion(const QComboBox *box);
+
+// A sunken panel of a status line.
+QLabel *StatusPanel(const QString &text, QWidget *parent);
+
+// The frame "查询条件" holding the criteria in one or more rows, each row pushed to the left.
+QGroupBox *CriteriaFrame(const QList<QList<QWidget *>> &rows, QWidget *parent);
