@@ -25,6 +25,7 @@
 #include "core/clock.h"
 #include "data/dbware.h"
 #include "reminders/dxts.h"
+#include "reminders/smssend.h"
 #include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/excelexport.h"
@@ -35,8 +36,6 @@
 namespace {
 const QString kAllSql = QStringLiteral("select * from fy_khkhb order by iid ");
 const QString kLost = QStringLiteral("此会员卡已挂失，不能进行其它操作了！");
-const QString kNoDevice = QStringLiteral("发短信设备没有正确连接，请先检查设备,退出软件再进入！");
-const QString kFailureHeading = QStringLiteral("以下客户短息没有发送成功：");
 
 const QList<GridColumn> kColumns = {
     {"fykh", QStringLiteral("会员卡号"), 90},       {"drq", QStringLiteral("加入日期"), 85},
@@ -111,22 +110,6 @@ QString CountTopUpRefusal(Tdbhouse &db, const QString &fykh) {
     return IsCardLost(db, fykh) ? kLost : QString();
 }
 
-SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text, int limit,
-                            const SmsSender &send, const std::function<void(int)> &progress) {
-    SmsOutcome outcome;
-    const QString signature = Global ? Global->strdxgg : QString();
-    for (int i = 0; i < rows.size() && i < limit; ++i) {
-        if (progress) progress(i + 1);
-        const SmsRecipient &r = rows[i];
-        if (r.lxdh.isEmpty()) continue;
-        if (send(r.lxdh, text + signature))
-            ++outcome.sent;
-        else
-            outcome.failures << r.fykh + QStringLiteral(";") + r.fyxm + QStringLiteral(";") + r.lxdh;
-    }
-    return outcome;
-}
-
 TFormfykgl::TFormfykgl(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("会员卡管理"));
@@ -139,21 +122,7 @@ TFormfykgl::TFormfykgl(QWidget *parent) : QWidget(parent) {
     layout->addWidget(DBGrid1, 1);
     DownIntoGrid(edSearch, DBGrid1);
 
-    pnFailures = new QWidget(this);
-    auto *failures = new QVBoxLayout(pnFailures);
-    mmFailures = new QPlainTextEdit(pnFailures);
-    mmFailures->setReadOnly(true);
-    auto *failureButtons = new QHBoxLayout;
-    auto *btnClear = new QPushButton(QStringLiteral("清空"), pnFailures);
-    auto *btnHide = new QPushButton(QStringLiteral("隐藏"), pnFailures);
-    failureButtons->addStretch();
-    failureButtons->addWidget(btnClear);
-    failureButtons->addWidget(btnHide);
-    failures->addWidget(mmFailures);
-    failures->addLayout(failureButtons);
-    connect(btnClear, &QPushButton::clicked, mmFailures, &QPlainTextEdit::clear);
-    connect(btnHide, &QPushButton::clicked, pnFailures, &QWidget::hide);
-    pnFailures->hide();
+    pnFailures = new SmsFailurePanel(this);
     layout->addWidget(pnFailures);
 
     lbCount = new QLabel(this);
@@ -393,57 +362,26 @@ void TFormfykgl::Export(MemberExport kind) {
     ExportGridToExcel(DBGrid1);
 }
 
-void TFormfykgl::ResetFailures() {
-    mmFailures->clear();
-    mmFailures->appendPlainText(kFailureHeading);
-}
-
-void TFormfykgl::ReportFailures(const QStringList &failures) {
-    if (failures.isEmpty()) return;
-    pnFailures->show();
-    for (const QString &line : failures) mmFailures->appendPlainText(line);
-}
-
 void TFormfykgl::SendOne() {
-    if (!SmsAvailable()) {
-        ShowMessage(kNoDevice);
-        return;
-    }
-    if (!HasCurrent()) return;
-    const SmsRecipient member{Current(QStringLiteral("fykh")).toString(),
-                              Current(QStringLiteral("fyxm")).toString(),
-                              Current(QStringLiteral("lxdh")).toString()};
-    TFormdxts dialog(this);
-    dialog.SetRecipient(member.lxdh, member.fyxm);
-    if (dialog.exec() != QDialog::Accepted || dialog.Text().isEmpty()) return;
-    ResetFailures();
-    if (member.lxdh.isEmpty()) return;
-    const SmsOutcome outcome = SendSmsToMembers({member}, dialog.Text(), 1, SmsSend);
-    if (outcome.sent > 0) ShowMessage(QStringLiteral("发送成功！"));
-    ReportFailures(outcome.failures);
+    if (!SmsDeviceReady() || !HasCurrent()) return;
+    SendSmsToOne(this,
+                 {Current(QStringLiteral("fykh")).toString(), Current(QStringLiteral("fyxm")).toString(),
+                  Current(QStringLiteral("lxdh")).toString()},
+                 pnFailures);
 }
 
 void TFormfykgl::SendBatch() {
-    if (!SmsAvailable()) {
-        ShowMessage(kNoDevice);
-        return;
-    }
-    TFormdxts dialog(this);
-    dialog.SetBatch();
-    if (dialog.exec() != QDialog::Accepted || dialog.Text().isEmpty()) return;
-    ResetFailures();
     TQuery &q = dbhouse->qfykgl;
-    QList<SmsRecipient> rows;
-    for (int i = 0; i < q.RecordCount(); ++i)
-        rows << SmsRecipient{q.Value(i, QStringLiteral("fykh")).toString(),
-                             q.Value(i, QStringLiteral("fyxm")).toString(),
-                             q.Value(i, QStringLiteral("lxdh")).toString()};
-    const SmsOutcome outcome = SendSmsToMembers(rows, dialog.Text(), dialog.Count(), SmsSend, [this](int i) {
-        lbProgress->setText(QStringLiteral("正在发送第%1条").arg(i));
-        lbProgress->repaint();
-    });
-    ReportFailures(outcome.failures);
-    if (!q.IsEmpty()) DBGrid1->selectRow(0);
-    ShowMessage(QStringLiteral("发送完成！"));
-    lbProgress->clear();
+    const bool sent = SendSmsToList(
+        this,
+        [&q] {
+            QList<SmsRecipient> rows;
+            for (int i = 0; i < q.RecordCount(); ++i)
+                rows << SmsRecipient{q.Value(i, QStringLiteral("fykh")).toString(),
+                                     q.Value(i, QStringLiteral("fyxm")).toString(),
+                                     q.Value(i, QStringLiteral("lxdh")).toString()};
+            return rows;
+        },
+        pnFailures, lbProgress);
+    if (sent && !q.IsEmpty()) DBGrid1->selectRow(0);
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "reminders/smsdevice.h"
+#include "reminders/smssend.h"
 
 class QLabel;
 class QLineEdit;
@@ -35,18 +35,6 @@ void OpenMemberExport(TQuery &q, MemberExport kind, double points = 0);
 QString StoredValueTopUpRefusal(Tdbhouse &db, const QString &fykh);
 QString CountTopUpRefusal(Tdbhouse &db, const QString &fykh);
 
-struct SmsRecipient {
-    QString fykh, fyxm, lxdh;
-};
-struct SmsOutcome {
-    int sent = 0;
-    QStringList failures;  // "card;name;phone" of every member the modem refused
-};
-// Walks the first `limit` recipients and sends text + the signature setting to each one that
-// has a phone; `progress` is told the position (from 1) of each row walked.
-SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text, int limit,
-                            const SmsSender &send, const std::function<void(int)> &progress = {});
-
 // 会员卡管理 — member list, the hub of every card operation
 class TFormfykgl : public QWidget {
     Q_OBJECT
@@ -63,8 +51,7 @@ class TFormfykgl : public QWidget {
                 *btnBack = nullptr;
     QTableView *DBGrid1 = nullptr;
     QLabel *lbCount = nullptr, *lbProgress = nullptr;
-    QWidget *pnFailures = nullptr;
-    QPlainTextEdit *mmFailures = nullptr;
+    SmsFailurePanel *pnFailures = nullptr;
     QMenu *PopupMenu1 = nullptr;
 
     // Pop-up menu entries (by caption) so tests and the menu share one path.
@@ -91,6 +78,4 @@ class TFormfykgl : public QWidget {
     void Export(MemberExport kind);
     void SendOne();
     void SendBatch();
-    void ResetFailures();
-    void ReportFailures(const QStringList &failures);
 };

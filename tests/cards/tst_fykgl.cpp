@@ -295,7 +295,7 @@ class TestMemberList : public QObject {
         SmsSend = {};
         QCOMPARE(sent, (QStringList{"13800000001", "13800000001", "13800000002"}));
         QCOMPARE(home.messages.texts, (QStringList{"发送成功！", "发送完成！"}));
-        QCOMPARE(list.mmFailures->toPlainText(),
+        QCOMPARE(list.pnFailures->mmFailures->toPlainText(),
                  QString("以下客户短息没有发送成功：\n2002;李粤B;13800000002"));
         QVERIFY(!list.pnFailures->isHidden());
         QCOMPARE(list.lbProgress->text(), QString());
