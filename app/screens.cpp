@@ -10,6 +10,7 @@
 #include "data/dbware.h"
 #include "operators/rights.h"
 #include "staff/yggl.h"
+#include "stats/xhtj.h"
 #include "stats/zhtj.h"
 
 namespace {
@@ -29,6 +30,7 @@ const std::vector<Screen> &Screens() {
         Make<TFormyggl>("s_yggl"),
         Make<TFormtcb>("s_tc", Placement::Maximized),
         Make<TFormzhtj>("s_zhtj", Placement::Maximized),
+        Make<TFormxhtj>("s_fyxhtj", Placement::Maximized),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

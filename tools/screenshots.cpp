@@ -63,6 +63,7 @@
 #include "settlement/jffsxhtk.h"
 #include "staff/xzyg.h"
 #include "stats/czcx.h"
+#include "stats/xhtj.h"
 #include "stats/zhtj.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
@@ -354,6 +355,25 @@ void ShowStatistics(TFormmain &main, const QString &dir) {
     QMetaObject::invokeMethod(zhtj->btnSummaryQuery, "click");
     QApplication::processEvents();
     Save(&main, dir, QStringLiteral("zhtj_shift"));
+
+    main.OpenEntry(QStringLiteral("s_fyxhtj"));
+    auto *xhtj = main.MdiArea()->findChild<TFormxhtj *>();
+    const struct {
+        DateRangeBox *range;
+        QPushButton *query;
+        const char *name;
+    } tabs[] = {{xhtj->rangeVouchers, xhtj->btnVoucherQuery, "xhtj"},
+                {xhtj->rangeLines, xhtj->btnLineQuery, "xhtj_lines"},
+                {xhtj->rangeRanking, xhtj->btnRankQuery, "xhtj_ranking"},
+                {xhtj->rangeStaff, xhtj->btnStaffQuery, "xhtj_staff"}};
+    for (int i = 0; i < 4; ++i) {
+        xhtj->PageControl1->setCurrentIndex(i);
+        tabs[i].range->edFrom->setText(i == 2 ? from : to);
+        tabs[i].range->edTo->setText(to);
+        QMetaObject::invokeMethod(tabs[i].query, "click");
+        QApplication::processEvents();
+        Save(&main, dir, QString::fromLatin1(tabs[i].name));
+    }
     CloseOtherWindows();
 }
 }  // namespace

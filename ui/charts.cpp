@@ -94,6 +94,7 @@ void ShowBars(QChartView *view, const QString &title, const QStringList &categor
     std::reverse(values.values.begin(), values.values.end());
     bars->append(BarSet(values));
     bars->setLabelsVisible(true);
+    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(bars);
     chart->legend()->hide();
     const auto [low, high] = std::minmax_element(values.values.cbegin(), values.values.cend());
