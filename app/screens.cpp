@@ -10,6 +10,7 @@
 #include "data/dbware.h"
 #include "operators/rights.h"
 #include "staff/yggl.h"
+#include "stats/dhtj.h"
 #include "stats/xhtj.h"
 #include "stats/zhtj.h"
 
@@ -31,6 +32,7 @@ const std::vector<Screen> &Screens() {
         Make<TFormtcb>("s_tc", Placement::Maximized),
         Make<TFormzhtj>("s_zhtj", Placement::Maximized),
         Make<TFormxhtj>("s_fyxhtj", Placement::Maximized),
+        Make<TFormdhtj>("s_dhsptj", Placement::Maximized),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

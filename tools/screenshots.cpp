@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -63,12 +64,14 @@
 #include "settlement/jffsxhtk.h"
 #include "staff/xzyg.h"
 #include "stats/czcx.h"
+#include "stats/dhtj.h"
 #include "stats/xhtj.h"
 #include "stats/zhtj.h"
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
 #include "ui/daterange.h"
 #include "ui/fonts.h"
+#include "ui/printout.h"
 #include "ui/ts.h"
 
 namespace {
@@ -332,6 +335,21 @@ void ShowCatalogue(TFormmain &main, const QString &dir) {
     Show(&xzyg, dir, QStringLiteral("xzyg"));
 }
 
+// A printed page as a picture: the job goes to a PDF file, pdftoppm makes the picture.
+void SavePrint(QPushButton *print, const QString &dir, const QString &name) {
+    QTemporaryDir pdfs;
+    SetPrintToPdf(pdfs.path());
+    QMetaObject::invokeMethod(print, "click");
+    const QList<PrintJob> jobs = PrintJobs();
+    SetPrintToPdf(QString());
+    if (jobs.isEmpty()) return;
+    const QString path = QDir(dir).filePath(name);
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                       QStringLiteral("-singlefile"), jobs.first().file, path});
+    std::printf("%s.png\n", qPrintable(path));
+}
+
 // The statistics over the demo shop's last month (it ends yesterday).
 void ShowStatistics(TFormmain &main, const QString &dir) {
     const QString from = DateText(Today().addDays(-31)), to = DateText(Today().addDays(-1));
@@ -348,6 +366,7 @@ void ShowStatistics(TFormmain &main, const QString &dir) {
     QMetaObject::invokeMethod(zhtj->btnSummaryQuery, "click");
     QApplication::processEvents();
     Save(&main, dir, QStringLiteral("zhtj_summary"));
+    SavePrint(zhtj->btnPrint, dir, QStringLiteral("zhpjbb"));
     main.OpenEntry(QStringLiteral("s_fygs"));
     zhtj = main.MdiArea()->findChild<TFormzhtj *>();
     zhtj->PageControl1->setCurrentIndex(1);
@@ -374,6 +393,15 @@ void ShowStatistics(TFormmain &main, const QString &dir) {
         QApplication::processEvents();
         Save(&main, dir, QString::fromLatin1(tabs[i].name));
     }
+
+    main.OpenEntry(QStringLiteral("s_dhsptj"));
+    auto *dhtj = main.MdiArea()->findChild<TFormdhtj *>();
+    dhtj->range->edFrom->setText(from);
+    dhtj->range->edTo->setText(to);
+    QMetaObject::invokeMethod(dhtj->btnQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("dhtj"));
+    SavePrint(dhtj->btnPrint, dir, QStringLiteral("dhcxbb"));
     CloseOtherWindows();
 }
 }  // namespace
