@@ -29,6 +29,7 @@
 #include "reminders/xzsj.h"
 #include "settlement/jffs.h"
 #include "settlement/jffsxh.h"
+#include "stats/xhtj.h"
 #include "stats/zhtj.h"
 #include "ui/excelexport.h"
 #include "ui/grid.h"
@@ -50,6 +51,7 @@ struct Figure {
     Spread tessaly;
     std::optional<Spread> raw;  // none: no engine-only counterpart
     const char *unit;
+    std::string check;  // what both sides were checked to return
 };
 std::vector<Figure> figures;
 
@@ -66,20 +68,65 @@ Spread Measure(const std::function<void()> &run, int reps) {
     return SpreadOf(times);
 }
 
-// Both sides run once first (page cache, prepared statements), then take turns, the first of each
-// pair alternating, so that neither gets a quieter machine or a warmer cache than the other.
-void Compare(const std::string &name, const std::function<void()> &tessaly, const std::function<void()> &raw,
-             int reps) {
-    tessaly();
-    raw();
+// Each side returns what it read (rows, or a sum): both must read the same, or the figure is
+// marked. Writing sides are checked by the rows they add to `written` instead.
+using Side = std::function<double()>;
+struct Check {
+    std::vector<const char *> written;  // tables whose row counts both sides must raise alike
+    double tolerance = 0;               // for sums rounded on one side
+};
+
+double RowsIn(const std::vector<const char *> &tables) {
+    double rows = 0;
+    for (const char *t : tables)
+        rows += dbhouse->Scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(t))).toDouble();
+    return rows;
+}
+
+// Runs a side once (untimed) and returns what it read or, for a writing side, the rows it added.
+double Result(const Side &side, const Check &check) {
+    if (check.written.empty()) return side();
+    const double before = RowsIn(check.written);
+    side();
+    return RowsIn(check.written) - before;
+}
+
+std::string CheckText(double ours, double engine, const Check &check) {
+    const std::string what = check.written.empty() ? "read" : "rows added";
+    const auto text = [](double v) { return QString::number(v, 'g', 12).toStdString(); };
+    if (std::abs(ours - engine) <= check.tolerance) return "same " + what + ": " + text(ours);
+    std::fprintf(stderr, "  DIFFERENT %s: %s vs %s\n", what.c_str(), text(ours).c_str(),
+                 text(engine).c_str());
+    return "DIFFERENT " + what + ": " + text(ours) + " vs " + text(engine);
+}
+
+// As Compare, with `stage` run (untimed) before every run of either side.
+void CompareStaged(const std::string &name, const std::function<void()> &stage, const Side &tessaly,
+                   const Side &raw, int reps, const Check &check = {}) {
+    stage();
+    const double ours0 = Result(tessaly, check);
+    stage();
+    const double engine0 = Result(raw, check);
     std::vector<double> ours, engine;
     for (int i = 0; i < reps; ++i) {
-        if (i % 2 == 0) ours.push_back(Ms(tessaly));
-        engine.push_back(Ms(raw));
-        if (i % 2 == 1) ours.push_back(Ms(tessaly));
+        const auto measure = [&](const Side &run, std::vector<double> &into) {
+            stage();
+            into.push_back(Ms([&] { run(); }));
+        };
+        if (i % 2 == 0) measure(tessaly, ours);
+        measure(raw, engine);
+        if (i % 2 == 1) measure(tessaly, ours);
     }
-    figures.push_back({name, reps, SpreadOf(ours), SpreadOf(engine), "ms"});
+    figures.push_back({name, reps, SpreadOf(ours), SpreadOf(engine), "ms", CheckText(ours0, engine0, check)});
     std::fprintf(stderr, "  %s done\n", name.c_str());
+}
+
+// Both sides run once first (page cache, prepared statements, the check), then take turns, the
+// first of each pair alternating, so that neither gets a quieter machine or a warmer cache.
+void Compare(const std::string &name, const Side &tessaly, const Side &raw, int reps,
+             const Check &check = {}) {
+    CompareStaged(
+        name, [] {}, tessaly, raw, reps, check);
 }
 
 long ResidentKb() {
@@ -106,9 +153,13 @@ void MemberSearches(RawSqlite &raw) {
     MemberSearch byButton;
     byButton.text = text;
     Compare(
-        "member list search (Enter)", [&] { OpenMemberSearch(dbhouse->qfykgl, byEnter); },
+        "member list search (Enter)",
         [&] {
-            raw.Query(enter, {Utf8(text + "%"), Utf8(text + "%"), Utf8("%" + text + "%")});
+            OpenMemberSearch(dbhouse->qfykgl, byEnter);
+            return dbhouse->qfykgl.RecordCount();
+        },
+        [&] {
+            return raw.Query(enter, {Utf8(text + "%"), Utf8(text + "%"), Utf8("%" + text + "%")});
         },
         21);
     const char *button =
@@ -120,9 +171,10 @@ void MemberSearches(RawSqlite &raw) {
             dbhouse->qfykgl.Open(
                 QString::fromUtf8(button),
                 {{"fykh", "%" + text + "%"}, {"fyxm", "%" + text + "%"}, {"cphm", "%" + text + "%"}});
+            return dbhouse->qfykgl.RecordCount();
         },
         [&] {
-            raw.Query(button, {contains, contains, contains});
+            return raw.Query(button, {contains, contains, contains});
         },
         21);
 }
@@ -145,9 +197,10 @@ void NextSerialFigure(RawSqlite &raw) {
     const QString next = NextSerial(*dbhouse, SerialKind::Consumption);
     std::fprintf(stderr, "  next serial after a day's work: %s\n", qPrintable(next));
     Compare(
-        "next serial (XH)", [] { NextSerial(*dbhouse, SerialKind::Consumption); },
+        "next serial (XH)", [] { return NextSerial(*dbhouse, SerialKind::Consumption).right(4).toDouble(); },
         [&] {
             raw.Query(kLastVoucherSql, {stem + "0000", stem + "9999", std::to_string(stem.size() + 1)});
+            return QString::fromStdString(raw.FirstText(0)).right(4).toDouble() + 1;
         },
         201);
     PinClock(QDateTime());
@@ -205,6 +258,7 @@ void MoneyFigures(RawSqlite &raw) {
                           [&](Tdbhouse &db, const Payment &paid) {
                               TopUpStoredValue(db, {member, 110, QString()}, paid);
                           });
+            return 0;
         },
         [&] {
             raw.Exec("BEGIN IMMEDIATE");
@@ -212,8 +266,9 @@ void MoneyFigures(RawSqlite &raw) {
             raw.Query("update fy_khkhb set kxhje=kxhje+ :kxhje  where fykh= :fykh ", {"110", Utf8(member)});
             RawPaymentAndMoneyIn(raw, "CZ", Utf8(member), 100, 110, "储值卡充值");
             raw.Exec("COMMIT");
+            return 0;
         },
-        101);
+        101, {{"fy_sffsb", "fy_czb", "fy_khkhb"}});
 
     // New card numbers above every existing one, so that the run can be repeated on the same file.
     qint64 card = std::max<qint64>(
@@ -233,6 +288,7 @@ void MoneyFigures(RawSqlite &raw) {
             Payment p = CashPayment(in.fykh, in.fyxm, 500);
             RunSettlement(*dbhouse, SettlementKind::CardIssue, p,
                           [&](Tdbhouse &db, const Payment &paid) { IssueCard(db, in, paid); });
+            return 0;
         },
         [&] {
             const std::string fykh = std::to_string(++card);
@@ -266,8 +322,9 @@ void MoneyFigures(RawSqlite &raw) {
             raw.Query("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)",
                       {fykh, "测试", "否", ""});
             raw.Exec("COMMIT");
+            return 0;
         },
-        101);
+        101, {{"fy_sffsb", "fy_czb", "fy_khkhb", "fy_gsb", "fy_csxhxmb_bak"}});
 }
 
 void WholeListFigure(RawSqlite &raw) {
@@ -275,7 +332,11 @@ void WholeListFigure(RawSqlite &raw) {
     TFormfykgl window;
     Compare(
         QString("member list, all %1 members opened").arg(dbhouse->qfykgl.RecordCount()).toStdString(),
-        [&] { window.ReloadToLast(); }, [&] { raw.Query("select * from fy_khkhb order by iid "); }, 11);
+        [&] {
+            window.ReloadToLast();
+            return dbhouse->qfykgl.RecordCount();
+        },
+        [&] { return raw.Query("select * from fy_khkhb order by iid "); }, 11);
 }
 
 // The consumption screen's lookup: a plate fragment, and one character that every card number
@@ -303,19 +364,21 @@ void WalkInLookupFigure(RawSqlite &raw) {
             ReadConsumptionTotals(*dbhouse, fykh);
             OpenMemberEvents(dbhouse->qsjts, fykh);
             OpenRedemptions(dbhouse->qdhcx, fykh);
+            return dbhouse->qxhhz.RecordCount() + dbhouse->qsjts.RecordCount() + dbhouse->qdhcx.RecordCount();
         },
         [&] {
             raw.Query("select fykh from fy_khkhb where fykh=?1", {"0000"});
             raw.Query("select * from fy_khkhb where fykh=?1", {"0000"});
             raw.Query("select gsbz from fy_gsb where fykh=?1", {"0000"});
             raw.Query("select yxrq from fy_khkhb where fykh=?1", {"0000"});
-            raw.Query(
+            int rows = raw.Query(
                 "select iid,pzhm,sj,ysje,ssje,xhcs,sdjf,fkfs,bzsm from fy_xhhzb where fykh=?1 and iid<?2 "
                 "order by iid desc limit ?3",
                 {"0000", "9223372036854775807", "200"});
             raw.Query("select sum(ssje),sum(xhcs),sum(sdjf) from fy_xhhzb where fykh=?1", {"0000"});
-            raw.Query("select * from fy_fydqtsxmb where fykh=?1 order by iid", {"0000"});
-            raw.Query("select * from fy_jfdhb where fykh=?1 order by iid", {"0000"});
+            rows += raw.Query("select * from fy_fydqtsxmb where fykh=?1 order by iid", {"0000"});
+            rows += raw.Query("select * from fy_jfdhb where fykh=?1 order by iid", {"0000"});
+            return rows;
         },
         21);
 }
@@ -331,13 +394,12 @@ void ConsumptionLookupFigures(RawSqlite &raw) {
             Utf8(QStringLiteral("consumption lookup \"%1\"").arg(typed)),
             [&] {
                 OpenMemberLookup(dbhouse->qfygl, typed);
-                rows = dbhouse->qfygl.RecordCount();
+                return rows = dbhouse->qfygl.RecordCount();
             },
             [&] {
                 if (UsesContainsIndex(typed))
-                    raw.Query(kIndexedLookup, {Utf8(typed + "%"), Utf8("\"" + typed + "\"")});
-                else
-                    raw.Query(lookup, {Utf8(typed + "%"), Utf8("%" + typed + "%")});
+                    return raw.Query(kIndexedLookup, {Utf8(typed + "%"), Utf8("\"" + typed + "\"")});
+                return raw.Query(lookup, {Utf8(typed + "%"), Utf8("%" + typed + "%")});
             },
             typed.size() > 1 ? 21 : 7);
         std::fprintf(stderr, "  \"%s\": %d members\n", qPrintable(typed), rows);
@@ -367,11 +429,11 @@ void MemberLookupAt300kFigure(RawSqlite &raw) {
             Utf8(QStringLiteral("consumption lookup \"%1\", %2 members").arg(typed).arg(members)),
             [&] {
                 OpenMemberLookup(dbhouse->qfygl, typed);
-                rows = dbhouse->qfygl.RecordCount();
+                return rows = dbhouse->qfygl.RecordCount();
             },
             // The engine side reads every member, as the lookup did before its index.
             [&] {
-                raw.Query(
+                return raw.Query(
                     "select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where fykh like ?1 or pyzjh like ?2 "
                     "or lxdh like ?1 or cphm like ?2 order by fykh",
                     {Utf8(typed + "%"), Utf8("%" + typed + "%")});
@@ -380,27 +442,6 @@ void MemberLookupAt300kFigure(RawSqlite &raw) {
         std::fprintf(stderr, "  \"%s\": %d members\n", qPrintable(typed), rows);
     }
     dbhouse->qfygl.Close();
-}
-
-// As Compare, with `stage` run (untimed) before every measured run of either side.
-void CompareStaged(const std::string &name, const std::function<void()> &stage,
-                   const std::function<void()> &tessaly, const std::function<void()> &raw, int reps) {
-    stage();
-    tessaly();
-    stage();
-    raw();
-    std::vector<double> ours, engine;
-    for (int i = 0; i < reps; ++i) {
-        const auto measure = [&](const std::function<void()> &run, std::vector<double> &into) {
-            stage();
-            into.push_back(Ms(run));
-        };
-        if (i % 2 == 0) measure(tessaly, ours);
-        measure(raw, engine);
-        if (i % 2 == 1) measure(tessaly, ours);
-    }
-    figures.push_back({name, reps, SpreadOf(ours), SpreadOf(engine), "ms"});
-    std::fprintf(stderr, "  %s done\n", name.c_str());
 }
 
 // A purchase of ten lines settled in cash: the settlement operation beside its statements.
@@ -432,6 +473,7 @@ void ConsumptionSettlementFigure(RawSqlite &raw) {
         p.bz = QStringLiteral("消费");
         RunSettlement(*dbhouse, SettlementKind::Consumption, p,
                       [&](Tdbhouse &db, const Payment &paid) { SettleConsumption(db, in, paid); });
+        return 0;
     };
     QStringList lineColumns = ColumnNames(QStringLiteral("fy_xhmxlsb"), false);
     lineColumns.removeAll(QStringLiteral("pzhm"));
@@ -447,7 +489,8 @@ void ConsumptionSettlementFigure(RawSqlite &raw) {
         static int sequence = 0;
         const std::string pzhm = stem + Utf8(QString::number(++sequence).rightJustified(4, '0'));
         raw.Exec("BEGIN IMMEDIATE");
-        raw.Query("select max(pzhm) as expr1000 from fy_xhhzb where pzhm like :pzhm", {stem + "%"});
+        // The serial as NextSerial reads it.
+        raw.Query(kLastVoucherSql, {stem + "0000", stem + "9999", std::to_string(stem.size() + 1)});
         raw.Query(
             "insert into fy_sffsb(jylsh,fykh,fyxm,sffs,sfje,xsje,czkxhje,xykxhje,djjxhje,czy,drq,sj,bz) "
             "values(:jylsh,:fykh,:fyxm,:sffs,:sfje,:xsje,:czkxhje,:xykxhje,:djjxhje,:czy,:drq,:sj,:bz)",
@@ -493,16 +536,23 @@ void ConsumptionSettlementFigure(RawSqlite &raw) {
             {"是"});
         raw.Query("delete from fy_xhmxlsb");
         raw.Exec("COMMIT");
+        return 0;
     };
-    CompareStaged("consumption settlement, 10 lines (one transaction)", stage, tessaly, rawSide, 101);
+    CompareStaged("consumption settlement, 10 lines (one transaction)", stage, tessaly, rawSide, 101,
+                  {{"fy_sffsb", "fy_xhhzb", "fy_xhmxb"}});
+}
+
+// The last day with payments, and its month's first day.
+std::pair<QDate, QDate> LastMonth() {
+    const QDate last =
+        DateFromText(dbhouse->Scalar(QStringLiteral("select max(sj) from fy_sffsb")).toString());
+    return {QDate(last.year(), last.month(), 1), last};
 }
 
 // The comprehensive figures of the last month of the shop, of everyone and of its busiest operator:
 // the grouped pass over the payments and the refunds, beside the same statements on the engine.
 void TakingsFigure(RawSqlite &raw) {
-    const QDate last =
-        DateFromText(dbhouse->Scalar(QStringLiteral("select max(sj) from fy_sffsb")).toString());
-    const QDate first(last.year(), last.month(), 1);
+    const auto [first, last] = LastMonth();
     const QString czy =
         dbhouse
             ->Scalar(QStringLiteral("select czy from fy_sffsb group by czy order by count(*) desc limit 1"))
@@ -519,17 +569,99 @@ void TakingsFigure(RawSqlite &raw) {
     Compare(
         "takings of a month, all and one operator",
         [&] {
-            ReadTakings(*dbhouse,
-                        {QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)), QString()});
-            ReadTakings(*dbhouse, {QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)), czy});
+            return ReadTakings(*dbhouse,
+                               {QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)), QString()})
+                       .turnover +
+                   ReadTakings(*dbhouse,
+                               {QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)), czy})
+                       .turnover;
         },
         [&] {
             raw.Query(all.c_str(), {from, to});
+            double turnover = raw.ColumnSum(2);
             raw.Query(refundsAll.c_str(), {day0, day1});
             raw.Query(one.c_str(), {from, to, Utf8(czy)});
+            turnover += raw.ColumnSum(2);
             raw.Query(refundsOne.c_str(), {day0, day1, Utf8(czy)});
+            return turnover;
+        },
+        21, {{}, 0.1});
+}
+
+// The takings chart of the last month: a grouped pass by day over the payments.
+void TakingsChartFigure(RawSqlite &raw) {
+    const auto [first, last] = LastMonth();
+    const TakingsRange range{QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)), QString()};
+    const char *byDay =
+        "select substr(sj,1,10) as d, bz,sffs,sum(sfje) as sfje,sum(xsje) as xsje,sum(czkxhje) as czk,"
+        "sum(xykxhje) as xyk,sum(djjxhje) as djj from fy_sffsb where sj>= :t0 and sj<= :t1 group by "
+        "substr(sj,1,10), bz,sffs";
+    const std::string from = Utf8(DateText(first) + " 00:00:00"), to = Utf8(DateText(last) + " 23:59:59");
+    Compare(
+        "takings chart of a month (by day and method)",
+        [&] {
+            const QList<TakingsPeriod> days = ReadTakingsByDay(*dbhouse, range);
+            TakingsChartSeries(days, TakingsKind::All);
+            double turnover = 0;
+            for (const TakingsPeriod &p : days) turnover += p.takings.turnover;
+            return turnover;
+        },
+        [&] {
+            raw.Query(byDay, {from, to});
+            return raw.ColumnSum(3);
+        },
+        21, {{}, 0.005});
+}
+
+// A year's member ranking, refilling the ranking table, and a month's staff service.
+void RankingAndStaffFigures(RawSqlite &raw) {
+    const auto [first, last] = LastMonth();
+    const QDate yearAgo = last.addYears(-1).addDays(1);
+    const std::string y0 = Utf8(DateText(yearAgo)), m0 = Utf8(DateText(first)), d1 = Utf8(DateText(last));
+    Compare(
+        "member ranking of a year, refilling fy_phb (one transaction)",
+        [&] {
+            RankMembers(*dbhouse, {.from = yearAgo, .to = last});
+            OpenRanking(dbhouse->qphb, RankOrder::Amount);
+            return dbhouse->qphb.RecordCount();
+        },
+        [&] {
+            raw.Exec("BEGIN IMMEDIATE");
+            raw.Query("delete from fy_phb ");
+            raw.Query(
+                "insert into fy_phb(fykh,fyxm,cphm,yhfs,fydj,zsl,zxhcs,zhjje) select g.fykh,"
+                "coalesce(k.fyxm,(select max(l.fyxm) from fy_xhmxb l where l.fykh=g.fykh)),"
+                "coalesce(k.cphm,(select max(l.cphm) from fy_xhmxb l where l.fykh=g.fykh)),"
+                "coalesce(k.yhfs,(select max(l.yhfs) from fy_xhmxb l where l.fykh=g.fykh)),"
+                "coalesce(k.fydj,(select max(l.fydj) from fy_xhmxb l where "
+                "l.fykh=g.fykh)),g.zsl,g.zxhcs,g.zhjje "
+                "from (select fykh,sum(sl) as zsl,sum(xhcs) as zxhcs,sum(hjje) as zhjje from fy_xhmxb where "
+                "fydj "
+                "like :fydj  and drq>= :rq0  and drq<= :rq1  group by fykh) g left join fy_khkhb k on "
+                "k.fykh=g.fykh",
+                {"%", y0, d1});
+            raw.Exec("COMMIT");
+            return raw.Query(
+                "select p.*,k.lxdh from fy_phb p left join fy_khkhb k on k.fykh=p.fykh order by p.zhjje desc,"
+                "p.fykh");
+        },
+        5);
+    dbhouse->qphb.Close();
+    Compare(
+        "staff service of a month",
+        [&] {
+            OpenStaffService(dbhouse->qygfw, QString(), first, last);
+            return dbhouse->qygfw.RecordCount();
+        },
+        [&] {
+            return raw.Query(
+                "select ygxm,sum(hjje) as expr1001,sum(xhcs) as expr1002 from fy_xhmxb where ygxm like :ygxm "
+                " "
+                "and drq>= :rq0  and drq<= :rq1  and ygxm <> :t0 group by ygxm order by ygxm ",
+                {"%", m0, d1, ""});
         },
         21);
+    dbhouse->qygfw.Close();
 }
 
 void StartUpFigure(const QString &home) {
@@ -553,16 +685,16 @@ void StartUpFigure(const QString &home) {
     }
     if (times.empty()) return;
     const int reps = int(times.size());
-    figures.push_back(
-        {"start to login dialog (without the 1 s login timer)", reps, SpreadOf(times), std::nullopt, "ms"});
-    figures.push_back({"resident memory at the login dialog", reps, SpreadOf(rss), std::nullopt, "MB"});
+    figures.push_back({"start to login dialog (without the 1 s login timer)", reps, SpreadOf(times),
+                       std::nullopt, "ms", ""});
+    figures.push_back({"resident memory at the login dialog", reps, SpreadOf(rss), std::nullopt, "MB", ""});
 }
 
 void MemoryFigure() {
     dbhouse->qfykgl.Open(QStringLiteral("select * from fy_khkhb order by iid "));
     figures.push_back(
         {QString("resident memory, all %1 members listed").arg(dbhouse->qfykgl.RecordCount()).toStdString(),
-         1, SpreadOf({ResidentKb() / 1024.0}), std::nullopt, "MB"});
+         1, SpreadOf({ResidentKb() / 1024.0}), std::nullopt, "MB", ""});
     dbhouse->qfykgl.Close();
 }
 
@@ -584,7 +716,8 @@ void ExportFigures(const QString &folder) {
     for (const char *suffix : {"xls", "xlsx"}) {
         const QString path = QDir(folder).filePath(QStringLiteral("export.") + QLatin1String(suffix));
         figures.push_back({QString("export %1 × 20 to .%2").arg(q.RecordCount()).arg(suffix).toStdString(), 3,
-                           Measure([&] { WriteGridWorkbook(model, layout, path); }, 3), std::nullopt, "ms"});
+                           Measure([&] { WriteGridWorkbook(model, layout, path); }, 3), std::nullopt, "ms",
+                           ""});
         std::fprintf(stderr, "  export .%s done\n", suffix);
     }
     q.Close();
@@ -597,14 +730,15 @@ std::string SpreadText(const Spread &s, const char *unit) {
 void PrintTable() {
     std::printf(
         "\n| figure | runs | Tessaly min / median / max | raw sqlite3 min / median / max | ratio of medians "
-        "|\n|---|---|---|---|---|\n");
+        "| both sides |\n|---|---|---|---|---|---|\n");
     for (const Figure &f : figures) {
         const std::string ours = SpreadText(f.tessaly, f.unit);
         if (f.raw)
-            std::printf("| %s | %d | %s | %s | %.2f× |\n", f.name.c_str(), f.reps, ours.c_str(),
-                        SpreadText(*f.raw, f.unit).c_str(), f.tessaly.median / f.raw->median);
+            std::printf("| %s | %d | %s | %s | %.2f× | %s |\n", f.name.c_str(), f.reps, ours.c_str(),
+                        SpreadText(*f.raw, f.unit).c_str(), f.tessaly.median / f.raw->median,
+                        f.check.c_str());
         else
-            std::printf("| %s | %d | %s | – | – |\n", f.name.c_str(), f.reps, ours.c_str());
+            std::printf("| %s | %d | %s | – | – | – |\n", f.name.c_str(), f.reps, ours.c_str());
     }
 }
 }  // namespace
@@ -637,6 +771,8 @@ int main(int argc, char **argv) {
     NextSerialFigure(raw);
     ConsumptionSettlementFigure(raw);
     TakingsFigure(raw);
+    TakingsChartFigure(raw);
+    RankingAndStaffFigures(raw);
     MoneyFigures(raw);
     MemoryFigure();
     ExportFigures(home);

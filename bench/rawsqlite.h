@@ -16,12 +16,18 @@ class RawSqlite {
     RawSqlite &operator=(const RawSqlite &) = delete;
 
     // Runs a statement (prepared once, then reused) with text parameters bound in order, reads
-    // every column of every row, and returns the number of rows.
+    // every column of every row as its own type, and returns the number of rows.
     int Query(const char *sql, const std::vector<std::string> &params = {});
+    // The sum of the numbers in `column` of the last query's rows.
+    double ColumnSum(int column) const;
+    // A text of the last query's first row.
+    std::string FirstText(int column) const;
     void Exec(const char *sql);
 
   private:
     sqlite3_stmt *Prepared(const char *sql);
     sqlite3 *db_ = nullptr;
     std::map<std::string, sqlite3_stmt *> statements_;
+    std::vector<double> sums_;
+    std::vector<std::string> first_;
 };

@@ -280,6 +280,7 @@ void BuildSchema(Tdbhouse &db) {
                     .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
     BuildCounterIndexes(db);
     BuildStatisticsIndexes(db);
+    BuildRankingIndex(db);
 }
 
 void BuildStatisticsIndexes(Tdbhouse &db) {
@@ -287,6 +288,12 @@ void BuildStatisticsIndexes(Tdbhouse &db) {
     db.Exec(QStringLiteral("create index ix_fy_sffsb_sj on fy_sffsb(sj)"));
     db.Exec(QStringLiteral("create index ix_fy_sffsb_czy_sj on fy_sffsb(czy,sj)"));
     db.Exec(QStringLiteral("create index ix_fy_czb_jfsj on fy_czb(jfsj)"));
+}
+
+void BuildRankingIndex(Tdbhouse &db) {
+    // The member ranking sums a year of lines per card: read from the index alone, in the days'
+    // order, the lines' rows are never visited.
+    db.Exec(QStringLiteral("create index ix_fy_xhmxb_rank on fy_xhmxb(drq,fykh,fydj,sl,xhcs,hjje)"));
 }
 
 void BuildCounterIndexes(Tdbhouse &db) {

@@ -44,6 +44,8 @@ void BuildSchema(Tdbhouse &db);
 void BuildCounterIndexes(Tdbhouse &db);
 // The indexes of the statistics: payments and top-ups by moment, payments by operator and moment.
 void BuildStatisticsIndexes(Tdbhouse &db);
+// The covering index of the member ranking: lines by day with their card, level and sums.
+void BuildRankingIndex(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
 
 // The operator "admin" ships with this password; the login hint shows it until it is changed.

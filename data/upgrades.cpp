@@ -107,10 +107,8 @@ void InitialsReadByWords(Tdbhouse &db) {
 
 // Files without upgrades carry version 1. Append new steps at the end.
 constexpr UpgradeStep kSteps[] = {
-    {2, KeysWithoutCase},
-    {3, InitialsReadByWords},
-    {4, BuildCounterIndexes},
-    {5, BuildStatisticsIndexes},
+    {2, KeysWithoutCase},        {3, InitialsReadByWords}, {4, BuildCounterIndexes},
+    {5, BuildStatisticsIndexes}, {6, BuildRankingIndex},
 };
 
 constexpr bool NumberedInOrder() {

@@ -103,18 +103,19 @@ int RankMembers(Tdbhouse &db, const ConsumptionFilter &f) {
     const QString days = DayConditions(f.from, f.to, params);
     Transaction t(db, QStringLiteral("会员消费排行"));
     db.Exec(QStringLiteral("delete from fy_phb "));
-    // One row per card; name, plate, scheme and level as the member has them now (as last
-    // consumed when the card is no longer on file).
-    const int ranked =
-        db.Exec(QStringLiteral(
-                    "insert into fy_phb(fykh,fyxm,cphm,yhfs,fydj,zsl,zxhcs,zhjje) "
-                    "select g.fykh,coalesce(k.fyxm,g.fyxm),coalesce(k.cphm,g.cphm),coalesce(k.yhfs,g.yhfs),"
-                    "coalesce(k.fydj,g.fydj),g.zsl,g.zxhcs,g.zhjje from ("
-                    "select fykh,max(fyxm) as fyxm,max(cphm) as cphm,max(yhfs) as yhfs,max(fydj) as fydj,"
-                    "sum(sl) as zsl,sum(xhcs) as zxhcs,sum(hjje) as zhjje from fy_xhmxb "
-                    "where fydj like :fydj ") +
-                    days + QStringLiteral(" group by fykh) g left join fy_khkhb k on k.fykh=g.fykh"),
-                params);
+    // One row per card, summed from the ranking index alone; name, plate, scheme and level as the
+    // member has them now (as last written on the lines when the card is no longer on file).
+    const QString onLines = QStringLiteral("(select max(l.%1) from fy_xhmxb l where l.fykh=g.fykh)");
+    QStringList details;
+    for (const char *c : {"fyxm", "cphm", "yhfs", "fydj"})
+        details << QStringLiteral("coalesce(k.%1,%2)").arg(QLatin1String(c), onLines.arg(QLatin1String(c)));
+    const int ranked = db.Exec(
+        QStringLiteral("insert into fy_phb(fykh,fyxm,cphm,yhfs,fydj,zsl,zxhcs,zhjje) select g.fykh,") +
+            details.join(u',') +
+            QStringLiteral(",g.zsl,g.zxhcs,g.zhjje from (select fykh,sum(sl) as zsl,sum(xhcs) as zxhcs,"
+                           "sum(hjje) as zhjje from fy_xhmxb where fydj like :fydj ") +
+            days + QStringLiteral(" group by fykh) g left join fy_khkhb k on k.fykh=g.fykh"),
+        params);
     t.commit();
     return ranked;
 }

@@ -168,6 +168,12 @@ class TestConsumptionStatistics : public QObject {
         QCOMPARE(names, (QStringList{"张三(1001)", "李四(1002)"}));
         QCOMPARE(bars.values, (QList<double>{272, 30}));
 
+        // A card no longer on file is ranked under what its lines say.
+        home.db().Exec("delete from fy_khkhb where fykh='1002'");
+        Click(window.btnRankQuery);
+        QCOMPARE(Column(window.gridRanking, "fyxm"), QStringLiteral("张三 李四"));
+        QCOMPARE(Column(window.gridRanking, "cphm"), QStringLiteral("京A1 京B2"));
+
         // Level by prefix: 银 ranks only 1002.
         window.cbRankLevel->setEditText("银");
         Click(window.btnRankQuery);
