@@ -106,7 +106,7 @@ TFormdhtj::TFormdhtj(QWidget *parent) : QWidget(parent) {
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
     ChainEnter({edCard, range->edFrom, range->edTo}, [this] { Query(); });
     DownIntoGrid(range->edTo, DBGrid1);
-    setFocusProxy(edCard);
+    edCard->setFocus();
     resize(1000, 600);
 }
 

@@ -162,7 +162,7 @@ TFormxhtj::TFormxhtj(QWidget *parent) : QWidget(parent) {
         QWidget *first[] = {cbVoucherLevel, edProduct, cbRankLevel, cbStaff};
         first[page]->setFocus();
     });
-    setFocusProxy(cbVoucherLevel);
+    cbVoucherLevel->setFocus();
     resize(1000, 640);
 }
 

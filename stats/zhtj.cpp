@@ -42,7 +42,7 @@ TFormzhtj::TFormzhtj(const QString &shiftOperator, bool fixed, QWidget *parent) 
     connect(PageControl1, &QTabWidget::currentChanged, this, [] { dbhouse->qzhtj.Close(); });
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int page) { (page == 0 ? rangeTopUps : rangeSummary)->edFrom->setFocus(); });
-    setFocusProxy(rangeTopUps->edFrom);
+    rangeTopUps->edFrom->setFocus();
     resize(1000, 640);
 }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -30,7 +31,8 @@ class KeyboardHabits : public QObject {
     bool eventFilter(QObject *o, QEvent *e) override {
         switch (e->type()) {
             case QEvent::KeyPress:
-                return PressButton(o, static_cast<QKeyEvent *>(e));
+                return PressButton(o, static_cast<QKeyEvent *>(e)) ||
+                       TurnPage(o, static_cast<QKeyEvent *>(e));
             case QEvent::Show:
                 if (IsModalWindow(o)) Remember(o);
                 break;
@@ -56,6 +58,39 @@ class KeyboardHabits : public QObject {
         if (!qobject_cast<QPushButton *>(button) && !qobject_cast<QToolButton *>(button)) return false;
         if (!k->isAutoRepeat()) button->click();
         return true;
+    }
+
+    // The first box of a page in the focus chain, unless the page's window put the focus there.
+    static void FocusFirstBox(QWidget *page) {
+        if (page->isAncestorOf(QApplication::focusWidget())) return;
+        for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+            if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+    }
+
+    // Ctrl+PageDown / Ctrl+PageUp turn the tabs around the focus: in a working window of the
+    // frame Ctrl+Tab belongs to the frame, which moves between its windows.
+    static bool TurnPage(QObject *o, QKeyEvent *k) {
+        if (k->modifiers() != Qt::ControlModifier) return false;
+        const int step = k->key() == Qt::Key_PageDown ? 1 : k->key() == Qt::Key_PageUp ? -1 : 0;
+        auto *w = qobject_cast<QWidget *>(o);
+        if (step == 0 || !w || !w->hasFocus()) return false;
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            auto *tabs = qobject_cast<QTabWidget *>(p);
+            if (!tabs || tabs->count() < 2) continue;
+            for (int i = 1; i < tabs->count(); ++i) {
+                const int page = (tabs->currentIndex() + step * i + tabs->count()) % tabs->count();
+                if (!tabs->isTabEnabled(page) || !tabs->isTabVisible(page)) continue;
+                tabs->setCurrentIndex(page);
+                FocusFirstBox(tabs->currentWidget());
+                return true;
+            }
+            return true;
+        }
+        return false;
     }
 
     // Right away, so that what the caller does after the dialog (focusing the field a message

@@ -12,6 +12,7 @@
 #include "stats/zhtj.h"
 #include "support/testenv.h"
 #include "ui/daterange.h"
+#include "ui/keyboard.h"
 #include "ui/printout.h"
 
 namespace {
@@ -90,6 +91,23 @@ QStringList Shown(const Takings &t) {
 class TestTakings : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase() { InstallKeyboardHabits(*qApp); }
+
+    // The clerk turns the tabs with Ctrl+PageDown / Ctrl+PageUp and lands in the first box.
+    void tabsTurnByKeyboard() {
+        TestHome home;
+        TFormzhtj window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.rangeTopUps->edFrom->setFocus();
+        QTest::keyClick(window.rangeTopUps->edFrom, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(window.PageControl1->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), window.rangeSummary->edFrom);
+        QTest::keyClick(window.rangeSummary->edFrom, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(window.PageControl1->currentIndex(), 0);
+        QCOMPARE(QApplication::focusWidget(), window.rangeTopUps->edFrom);
+    }
+
     void figuresOfTheDay_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("czy");
