@@ -639,7 +639,7 @@ void RankingAndStaffFigures(RawSqlite &raw) {
                 "fydj "
                 "like :fydj  and drq>= :rq0  and drq<= :rq1  group by fykh) g left join fy_khkhb k on "
                 "k.fykh=g.fykh",
-                {"%", y0, d1});
+                {"%", "0000", y0, d1});
             raw.Exec("COMMIT");
             return raw.Query(
                 "select p.*,k.lxdh from fy_phb p left join fy_khkhb k on k.fykh=p.fykh order by p.zhjje desc,"

@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "settlement/membercard.h"
 #include "stats/criteria.h"
 #include "ui/daterange.h"
 #include "ui/entry.h"
@@ -99,7 +100,8 @@ void OpenConsumptionLines(TQuery &list, const ConsumptionFilter &f) {
 }
 
 int RankMembers(Tdbhouse &db, const ConsumptionFilter &f) {
-    Params params{{"fydj", f.level + QStringLiteral("%")}};
+    // The walk-in card stands for every customer without a card: no member to rank or text.
+    Params params{{"fydj", f.level + QStringLiteral("%")}, {"walkin", kWalkInCard}};
     const QString days = DayConditions(f.from, f.to, params);
     Transaction t(db, QStringLiteral("会员消费排行"));
     db.Exec(QStringLiteral("delete from fy_phb "));
@@ -113,7 +115,7 @@ int RankMembers(Tdbhouse &db, const ConsumptionFilter &f) {
         QStringLiteral("insert into fy_phb(fykh,fyxm,cphm,yhfs,fydj,zsl,zxhcs,zhjje) select g.fykh,") +
             details.join(u',') +
             QStringLiteral(",g.zsl,g.zxhcs,g.zhjje from (select fykh,sum(sl) as zsl,sum(xhcs) as zxhcs,"
-                           "sum(hjje) as zhjje from fy_xhmxb where fydj like :fydj ") +
+                           "sum(hjje) as zhjje from fy_xhmxb where fydj like :fydj and fykh<> :walkin ") +
             days + QStringLiteral(" group by fykh) g left join fy_khkhb k on k.fykh=g.fykh"),
         params);
     t.commit();

@@ -43,9 +43,9 @@ void OpenConsumptionLines(TQuery &list, const ConsumptionFilter &f);
 
 enum class RankOrder { Amount, Count, Quantity };
 // 会员消费排行: refills the ranking table with one row per member (the level by prefix, the
-// days), quantities, use counts and amounts summed, in one transaction; a member whose level or
-// plate changed within the period is one row, shown with the member's details of today. Returns
-// the number of members ranked.
+// days; the walk-in card is no member), quantities, use counts and amounts summed, in one transaction; a
+// member whose level or plate changed within the period is one row, shown with the member's details of today.
+// Returns the number of members ranked.
 int RankMembers(Tdbhouse &db, const ConsumptionFilter &f);
 // Opens the ranking best first by the chosen figure (card number between equals), each row with
 // the member's phone (lxdh).

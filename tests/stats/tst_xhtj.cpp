@@ -34,6 +34,7 @@ void MakeConsumptions(Tdbhouse &db) {
         {"XH4", "1001", "张三", "京A1", "机油", "jy", 200, 0.8, -1, -160, 0, "王五", "2026-03-15", "金卡"},
         {"XH5", "1001", "张三", "京A1", "打蜡", "dl", 100, 0.85, 1, 85, 0, "王五丰", "2026-03-16", "钻石卡"},
         {"XH6", "1002", "李四", "京B2", "洗车", "xc", 30, 1, 1, 30, 0, "王五", "2026-03-13", "银卡"},
+        {"XH7", "0000", "散客", "", "洗车", "xc", 30, 1, 1, 30, 0, "王五", "2026-03-16", "无卡客户"},
     };
     for (const Line &l : lines)
         db.Exec(
@@ -61,7 +62,8 @@ void MakeConsumptions(Tdbhouse &db) {
         "('XH3','1001','张三',0,3,'次数','金卡','2026-03-15','2026-03-15 11:00:00','大众'),"
         "('XH4','1001','张三',-160,0,'现金','金卡','2026-03-15','2026-03-15 12:00:00','大众'),"
         "('XH5','1001','张三',85,0,'现金','钻石卡','2026-03-16','2026-03-16 10:00:00','大众'),"
-        "('XH6','1002','李四',30,0,'现金','银卡','2026-03-13','2026-03-13 10:00:00','丰田')");
+        "('XH6','1002','李四',30,0,'现金','银卡','2026-03-13','2026-03-13 10:00:00','丰田'),"
+        "('XH7','0000','散客',30,0,'现金','无卡客户','2026-03-16','2026-03-16 11:00:00','')");
     db.Exec(
         "insert into fy_khkhb(fykh,fyxm,cphm,fydj,yhfs,lxdh) values('1001','张三','京A1','钻石卡','无优惠',"
         "'13800000001'),('1002','李四','京B2','银卡','无优惠','13800000002')");
@@ -90,13 +92,13 @@ class TestConsumptionStatistics : public QObject {
         TFormxhtj window;
         SetRange(window.rangeVouchers, "2026-03-14", "2026-03-16");
         Click(window.btnVoucherQuery);
-        QCOMPARE(Column(window.gridVouchers, "pzhm"), QStringLiteral("XH1 XH3 XH4 XH5 XH2"));
+        QCOMPARE(Column(window.gridVouchers, "pzhm"), QStringLiteral("XH7 XH1 XH3 XH4 XH5 XH2"));
         QCOMPARE(window.voucherPanels[1]->text(), QStringLiteral("3"));
-        QCOMPARE(window.voucherPanels[3]->text(), QStringLiteral("302"));
+        QCOMPARE(window.voucherPanels[3]->text(), QStringLiteral("332"));
         // The first voucher's lines show at once, another's when it becomes current.
+        QCOMPARE(Column(window.gridVoucherLines, "pzhm"), QStringLiteral("XH7"));
+        window.gridVouchers->selectRow(1);
         QCOMPARE(Column(window.gridVoucherLines, "spmc"), QStringLiteral("洗车 机油"));
-        window.gridVouchers->selectRow(4);
-        QCOMPARE(Column(window.gridVoucherLines, "spmc"), QStringLiteral("洗车"));
 
         window.cbVoucherLevel->setEditText("金卡");
         Click(window.btnVoucherQuery);
@@ -107,7 +109,7 @@ class TestConsumptionStatistics : public QObject {
         window.cbVoucherLevel->setEditText("");
         SetRange(window.rangeVouchers, "", "");
         Click(window.btnVoucherQuery);
-        QCOMPARE(window.gridVouchers->model()->rowCount(), 6);
+        QCOMPARE(window.gridVouchers->model()->rowCount(), 7);
         window.edVoucherCard->setText("9999");
         Click(window.btnVoucherQuery);
         QCOMPARE(home.messages.Last(), QStringLiteral("没有您需要查询的数据！"));
@@ -121,16 +123,16 @@ class TestConsumptionStatistics : public QObject {
         QTest::addColumn<QString>("days");
         QTest::newRow("pinyin initials") << "xc"
                                          << ""
-                                         << "2026-03-14 2026-03-15 2026-03-15";
+                                         << "2026-03-16 2026-03-14 2026-03-15 2026-03-15";
         QTest::newRow("name") << "洗"
                               << ""
-                              << "2026-03-14 2026-03-15 2026-03-15";
+                              << "2026-03-16 2026-03-14 2026-03-15 2026-03-15";
         QTest::newRow("inside a name is no match") << "车"
                                                    << ""
                                                    << "";
         QTest::newRow("one employee") << ""
                                       << "王五"
-                                      << "2026-03-14 2026-03-14 2026-03-15";
+                                      << "2026-03-16 2026-03-14 2026-03-14 2026-03-15";
     }
     void linesByProductPrefix() {
         QFETCH(QString, product);
@@ -147,7 +149,7 @@ class TestConsumptionStatistics : public QObject {
     }
 
     // One row per member over the period, whatever level the lines carry, with the member's
-    // details of today; an empty query leaves an empty grid and table.
+    // details of today, the walk-in card left out; an empty query leaves an empty grid and table.
     void rankingIsOneRowPerMember() {
         TestHome home;
         MakeConsumptions(home.db());
@@ -231,7 +233,7 @@ class TestConsumptionStatistics : public QObject {
         SetRange(window.rangeStaff, "2026-03-14", "2026-03-16");
         Click(window.btnStaffQuery);
         QCOMPARE(Column(window.gridStaff, "ygxm"), QStringLiteral("王五 王五丰 赵六"));
-        QCOMPARE(Column(window.gridStaff, "expr1001"), QStringLiteral("187 85 0"));
+        QCOMPARE(Column(window.gridStaff, "expr1001"), QStringLiteral("217 85 0"));
         QCOMPARE(Column(window.gridStaff, "expr1002"), QStringLiteral("0 0 3"));
         QCOMPARE(window.gridStaff->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("员工姓名"));
@@ -239,7 +241,7 @@ class TestConsumptionStatistics : public QObject {
         window.cbStaff->setEditText("王五");
         SetRange(window.rangeStaff, "", "");
         Click(window.btnStaffQuery);
-        QCOMPARE(Column(window.gridStaff, "expr1001"), QStringLiteral("217 85"));
+        QCOMPARE(Column(window.gridStaff, "expr1001"), QStringLiteral("247 85"));
     }
 };
 
