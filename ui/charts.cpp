@@ -92,7 +92,9 @@ void ShowBars(QChartView *view, const QString &title, const QStringList &categor
     ChartSeries values = series;
     std::reverse(names.begin(), names.end());
     std::reverse(values.values.begin(), values.values.end());
-    bars->append(BarSet(values));
+    QBarSet *set = BarSet(values);
+    set->setLabelColor(Qt::black);
+    bars->append(set);
     bars->setLabelsVisible(true);
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     chart->addSeries(bars);
