@@ -11,6 +11,8 @@
 #include "operators/rights.h"
 #include "staff/yggl.h"
 #include "stats/dhtj.h"
+#include "stats/kctj.h"
+#include "stats/sptj.h"
 #include "stats/xhtj.h"
 #include "stats/zhtj.h"
 
@@ -33,6 +35,8 @@ const std::vector<Screen> &Screens() {
         Make<TFormzhtj>("s_zhtj", Placement::Maximized),
         Make<TFormxhtj>("s_fyxhtj", Placement::Maximized),
         Make<TFormdhtj>("s_dhsptj", Placement::Maximized),
+        Make<TFormsptj>("s_spxhtj", Placement::Maximized),
+        Make<TFormkctj>("s_spkctj", Placement::Maximized),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

@@ -129,10 +129,12 @@ void TQuery::SetParams(const Params &params) {
     for (const auto &p : params) SetParam(p.first, p.second);
 }
 
-TQuery &TQuery::OpenPaged(const QString &sql, const Params &params, const QString &keyField, int pageSize) {
+TQuery &TQuery::OpenPaged(const QString &sql, const Params &params, const QString &keyField, int pageSize,
+                          PageOrder order) {
     SetSql(sql);
     SetParams(params);
-    SetParam(QStringLiteral("after"), std::numeric_limits<qint64>::max());
+    SetParam(QStringLiteral("after"), order == PageOrder::Descending ? std::numeric_limits<qint64>::max()
+                                                                     : std::numeric_limits<qint64>::min());
     SetParam(QStringLiteral("limit"), pageSize);
     Open();
     pageKey_ = keyField;

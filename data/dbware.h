@@ -43,6 +43,8 @@ QVariant ToStorage(const QVariant &v);
 class TQueryModel;
 class QSqlQuery;
 
+enum class PageOrder { Descending, Ascending };
+
 // A query object: SQL text with named parameters; Open() fetches every row (exact record
 // count, like a client cursor), ExecSQL() runs a statement. Every failure throws DbError.
 class TQuery {
@@ -66,9 +68,11 @@ class TQuery {
     // Shorthands: SetSql + SetParams + Open/ExecSQL.
     TQuery &Open(const QString &sql, const Params &params = {});
     // Opens the first page of a list too long to read at once (a card's whole history): `sql`
-    // orders by `keyField` descending and takes "keyField < :after ... limit :limit"; the grid
-    // asks for the next page as it scrolls (FetchMore), which appends the rows after the last key.
-    TQuery &OpenPaged(const QString &sql, const Params &params, const QString &keyField, int pageSize);
+    // orders by `keyField` descending and takes "keyField < :after ... limit :limit" (ascending:
+    // "keyField > :after"); the grid asks for the next page as it scrolls (FetchMore), which
+    // appends the rows after the last key.
+    TQuery &OpenPaged(const QString &sql, const Params &params, const QString &keyField, int pageSize,
+                      PageOrder order = PageOrder::Descending);
     bool CanFetchMore() const { return active_ && pageSize_ > 0 && morePages_; }
     void FetchMore();
     int ExecSQL(const QString &sql, const Params &params = {});
@@ -146,7 +150,8 @@ class TQueryModel : public QAbstractTableModel {
     X(qy) X(qdcxhsp) X(qxhmxlsb) X(qcsxh) X(qcsxm) X(qxcs) X(qxcsls) X(qtkcx) \
     X(qxhts) X(qsjts) X(qxhmx) X(qxhhz) X(qdhcx) X(userk) X(qed) X(yhgrant) \
     X(qzhje) X(qmm) X(qw) X(qcssum) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) \
-    X(qdel) X(qzhtj) X(qtjhz) X(qtjhzmx) X(qtjmx) X(qphb) X(qygfw) X(qdhtj)
+    X(qdel) X(qzhtj) X(qtjhz) X(qtjhzmx) X(qtjmx) X(qphb) X(qygfw) X(qdhtj) \
+    X(qspzh) X(qspmx) X(qkctj) X(qjhtj)
 // clang-format on
 
 // The data module: one connection ("adoacccon") and the shared query objects.

@@ -65,6 +65,8 @@
 #include "staff/xzyg.h"
 #include "stats/czcx.h"
 #include "stats/dhtj.h"
+#include "stats/kctj.h"
+#include "stats/sptj.h"
 #include "stats/xhtj.h"
 #include "stats/zhtj.h"
 #include "ui/Dialog.h"
@@ -402,6 +404,32 @@ void ShowStatistics(TFormmain &main, const QString &dir) {
     QApplication::processEvents();
     Save(&main, dir, QStringLiteral("dhtj"));
     SavePrint(dhtj->btnPrint, dir, QStringLiteral("dhcxbb"));
+
+    main.OpenEntry(QStringLiteral("s_spxhtj"));
+    auto *sptj = main.MdiArea()->findChild<TFormsptj *>();
+    for (TFormsptj::Page *page : {&sptj->summary, &sptj->lines}) {
+        page->range->edFrom->setText(page == &sptj->summary ? from : to);
+        page->range->edTo->setText(to);
+        QMetaObject::invokeMethod(page->btnQuery, "click");
+    }
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("sptj"));
+    sptj->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("sptj_lines"));
+
+    main.OpenEntry(QStringLiteral("s_spkctj"));
+    auto *kctj = main.MdiArea()->findChild<TFormkctj *>();
+    QMetaObject::invokeMethod(kctj->btnStockQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("kctj"));
+    SavePrint(kctj->btnStockReport, dir, QStringLiteral("kctjbb"));
+    kctj->PageControl1->setCurrentIndex(1);
+    kctj->range->edFrom->clear();
+    QMetaObject::invokeMethod(kctj->btnPurchaseQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("kctj_purchases"));
+    SavePrint(kctj->btnPurchaseReport, dir, QStringLiteral("jhcxbb"));
     CloseOtherWindows();
 }
 }  // namespace
