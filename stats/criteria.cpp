@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/convert.h"
 #include "data/dbware.h"
 #include "ui/entry.h"
 
@@ -50,4 +51,27 @@ QGroupBox *CriteriaFrame(const QList<QList<QWidget *>> &rows, QWidget *parent) {
         column->addLayout(row);
     }
     return frame;
+}
+
+QList<GridColumn> GridColumnsOf(const QList<ListField> &fields) {
+    QList<GridColumn> columns;
+    for (const ListField &f : fields)
+        columns << GridColumn{QString::fromLatin1(f.name), QString::fromUtf8(f.title), f.width};
+    return columns;
+}
+
+ListReport ReportOf(const QString &title, const QList<ListField> &fields, const TQuery &list) {
+    ListReport report;
+    report.title = title;
+    for (const ListField &f : fields)
+        report.columns << ReportColumn{QString::fromUtf8(f.title), f.number, f.summed};
+    for (int r = 0; r < list.RecordCount(); ++r) {
+        QStringList cells;
+        for (const ListField &f : fields) {
+            const QVariant v = list.Value(r, QString::fromLatin1(f.name));
+            cells << (f.number ? FormatGeneral(v.toDouble()) : v.toString());
+        }
+        report.rows << cells;
+    }
+    return report;
 }

@@ -5,10 +5,14 @@
 #include <QList>
 #include <QString>
 
+#include "ui/grid.h"
+#include "ui/listreport.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QWidget;
+class TQuery;
 
 // An editable drop-down of the first column of `sql`'s rows, with nothing chosen.
 QComboBox *ChoiceBox(const QString &sql, QWidget *parent);
@@ -20,3 +24,13 @@ QLabel *StatusPanel(const QString &text, QWidget *parent);
 
 // The frame "查询条件" holding the criteria in one or more rows, each row pushed to the left.
 QGroupBox *CriteriaFrame(const QList<QList<QWidget *>> &rows, QWidget *parent);
+
+// A column shown in a grid and printed in a report.
+struct ListField {
+    const char *name, *title;
+    int width;
+    bool number, summed;
+};
+QList<GridColumn> GridColumnsOf(const QList<ListField> &fields);
+// The report over every row of an opened list: numbers in general form, summed columns summed.
+ListReport ReportOf(const QString &title, const QList<ListField> &fields, const TQuery &list);

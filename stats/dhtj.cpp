@@ -18,12 +18,7 @@
 #include "ui/messages.h"
 
 namespace {
-struct Field {
-    const char *name, *title;
-    int width;
-    bool number, summed;
-};
-const Field kFields[] = {
+const QList<ListField> kFields = {
     {"fykh", "会员卡号", 90, false, false},  {"fyxm", "会员姓名", 80, false, false},
     {"spmc", "商品名称", 140, false, false}, {"dhsl", "兑换数量", 80, true, true},
     {"dhjf", "兑换积分", 80, true, true},    {"xjf", "兑换后余积分", 100, true, false},
@@ -56,19 +51,8 @@ RedemptionTotals OpenRedemptionStatistics(Tdbhouse &db, TQuery &list, const QStr
 }
 
 ListReport RedemptionReport(const TQuery &list, const QString &range) {
-    ListReport report;
-    report.title = QStringLiteral("商品兑换统计报表");
+    ListReport report = ReportOf(QStringLiteral("商品兑换统计报表"), kFields, list);
     if (!range.isEmpty()) report.about << QStringLiteral("兑换日期：") + range;
-    for (const Field &f : kFields)
-        report.columns << ReportColumn{QString::fromUtf8(f.title), f.number, f.summed};
-    for (int r = 0; r < list.RecordCount(); ++r) {
-        QStringList cells;
-        for (const Field &f : kFields) {
-            const QVariant v = list.Value(r, QString::fromLatin1(f.name));
-            cells << (f.number ? FormatGeneral(v.toDouble()) : v.toString());
-        }
-        report.rows << cells;
-    }
     return report;
 }
 
@@ -88,10 +72,7 @@ TFormdhtj::TFormdhtj(QWidget *parent) : QWidget(parent) {
         {{new QLabel(QStringLiteral("会员卡号")), edCard, range, btnQuery, btnPrint, btnExport, btnBack}},
         this));
     DBGrid1 = new QTableView(this);
-    QList<GridColumn> columns;
-    for (const Field &f : kFields)
-        columns << GridColumn{QString::fromLatin1(f.name), QString::fromUtf8(f.title), f.width};
-    BindGrid(DBGrid1, dbhouse->qdhtj, columns);
+    BindGrid(DBGrid1, dbhouse->qdhtj, GridColumnsOf(kFields));
     layout->addWidget(DBGrid1, 1);
     auto *status = new QHBoxLayout;
     const QString captions[4] = {QStringLiteral("兑换数量合计："), {}, QStringLiteral("兑换积分合计："), {}};

@@ -19,39 +19,19 @@
 #include "ui/messages.h"
 
 namespace {
-struct Field {
-    const char *name, *title;
-    bool number, summed;
+const QList<ListField> kStockFields = {
+    {"spmc", "商品名称", 140, false, false}, {"spdw", "单位", 60, false, false},
+    {"xsdj", "预售单价", 80, true, false},   {"jhdj", "进货单价", 80, true, false},
+    {"spsl", "进货数量", 80, true, true},    {"kcje", "库存金额", 90, true, true},
+    {"sslb", "所属类别", 90, false, false},
 };
-const Field kStockFields[] = {
-    {"spmc", "商品名称", false, false}, {"spdw", "单位", false, false},   {"xsdj", "预售单价", true, false},
-    {"jhdj", "进货单价", true, false},  {"spsl", "进货数量", true, true}, {"kcje", "库存金额", true, true},
-    {"sslb", "所属类别", false, false},
+const QList<ListField> kPurchaseFields = {
+    {"spmc", "商品名称", 140, false, false}, {"dw", "单位", 60, false, false},
+    {"xsdj", "预售单价", 80, true, false},   {"jhdj", "进货单价", 80, true, false},
+    {"jhsl", "进货数量", 80, true, true},    {"jhje", "进货金额", 90, true, true},
+    {"czy", "操作员", 70, false, false},     {"jhrq", "进货日期", 90, false, false},
+    {"sslb", "所属类别", 90, false, false},
 };
-const Field kPurchaseFields[] = {
-    {"spmc", "商品名称", false, false}, {"dw", "单位", false, false},
-    {"xsdj", "预售单价", true, false},  {"jhdj", "进货单价", true, false},
-    {"jhsl", "进货数量", true, true},   {"jhje", "进货金额", true, true},
-    {"czy", "操作员", false, false},    {"jhrq", "进货日期", false, false},
-    {"sslb", "所属类别", false, false},
-};
-
-template <std::size_t N>
-ListReport Report(const QString &title, const Field (&fields)[N], const TQuery &list) {
-    ListReport report;
-    report.title = title;
-    for (const Field &f : fields)
-        report.columns << ReportColumn{QString::fromUtf8(f.title), f.number, f.summed};
-    for (int r = 0; r < list.RecordCount(); ++r) {
-        QStringList cells;
-        for (const Field &f : fields) {
-            const QVariant v = list.Value(r, QString::fromLatin1(f.name));
-            cells << (f.number ? FormatGeneral(v.toDouble()) : v.toString());
-        }
-        report.rows << cells;
-    }
-    return report;
-}
 
 QString ProductCondition(const QString &product, const QString &category, Params &params) {
     params << std::pair<QString, QVariant>{QStringLiteral("spmc"), product + QStringLiteral("%")}
@@ -98,11 +78,11 @@ void OpenPurchases(TQuery &list, const QString &product, const QString &category
 }
 
 ListReport StockReport(const TQuery &stock) {
-    return Report(QStringLiteral("库存统计报表"), kStockFields, stock);
+    return ReportOf(QStringLiteral("库存统计报表"), kStockFields, stock);
 }
 
 ListReport PurchaseReport(const TQuery &purchases) {
-    return Report(QStringLiteral("进货统计报表"), kPurchaseFields, purchases);
+    return ReportOf(QStringLiteral("进货统计报表"), kPurchaseFields, purchases);
 }
 
 TFormkctj::TFormkctj(QWidget *parent) : QWidget(parent) {
@@ -139,10 +119,7 @@ QWidget *TFormkctj::BuildStockPage() {
                                       btnStockReport, btnStockExport, back}},
                                     page));
     gridStock = new QTableView(page);
-    QList<GridColumn> columns;
-    for (const Field &f : kStockFields)
-        columns << GridColumn{QString::fromLatin1(f.name), QString::fromUtf8(f.title), 100};
-    BindGrid(gridStock, dbhouse->qkctj, columns);
+    BindGrid(gridStock, dbhouse->qkctj, GridColumnsOf(kStockFields));
     layout->addWidget(gridStock, 1);
     OnClick(btnStockQuery, [this] { QueryStock(); });
     OnClick(btnStockReport, [] {
@@ -175,9 +152,7 @@ QWidget *TFormkctj::BuildPurchasePage() {
                                      {btnPurchaseQuery, btnPurchaseReport, btnPurchaseExport, back, hint}},
                                     page));
     gridPurchases = new QTableView(page);
-    QList<GridColumn> columns;
-    for (const Field &f : kPurchaseFields)
-        columns << GridColumn{QString::fromLatin1(f.name), QString::fromUtf8(f.title), 90};
+    QList<GridColumn> columns = GridColumnsOf(kPurchaseFields);
     columns << GridColumn{QStringLiteral("bz"), QStringLiteral("备注"), 160};
     BindGrid(gridPurchases, dbhouse->qjhtj, columns);
     layout->addWidget(gridPurchases, 1);
