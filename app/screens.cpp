@@ -10,7 +10,10 @@
 #include "data/dbware.h"
 #include "operators/rights.h"
 #include "staff/yggl.h"
+#include "stats/cstj.h"
 #include "stats/dhtj.h"
+#include "stats/fycztj.h"
+#include "stats/fyqktj.h"
 #include "stats/kctj.h"
 #include "stats/sptj.h"
 #include "stats/xhtj.h"
@@ -37,6 +40,10 @@ const std::vector<Screen> &Screens() {
         Make<TFormdhtj>("s_dhsptj", Placement::Maximized),
         Make<TFormsptj>("s_spxhtj", Placement::Maximized),
         Make<TFormkctj>("s_spkctj", Placement::Maximized),
+        Make<TFormfyqktj>("s_fyqktj", Placement::Maximized),
+        Make<TFormfycztj>("s_fycztj", Placement::Maximized),
+        Make<TFormczmx>("N5", Placement::Maximized),
+        Make<TFormcstj>("s_ycstj", Placement::Maximized),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

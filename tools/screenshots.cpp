@@ -63,8 +63,11 @@
 #include "settlement/jffsxh.h"
 #include "settlement/jffsxhtk.h"
 #include "staff/xzyg.h"
+#include "stats/cstj.h"
 #include "stats/czcx.h"
 #include "stats/dhtj.h"
+#include "stats/fycztj.h"
+#include "stats/fyqktj.h"
 #include "stats/kctj.h"
 #include "stats/sptj.h"
 #include "stats/xhtj.h"
@@ -430,6 +433,31 @@ void ShowStatistics(TFormmain &main, const QString &dir) {
     QApplication::processEvents();
     Save(&main, dir, QStringLiteral("kctj_purchases"));
     SavePrint(kctj->btnPurchaseReport, dir, QStringLiteral("jhcxbb"));
+
+    main.OpenEntry(QStringLiteral("s_fyqktj"));
+    auto *fyqktj = main.MdiArea()->findChild<TFormfyqktj *>();
+    fyqktj->range->edFrom->setText(from);
+    fyqktj->range->edTo->setText(to);
+    QMetaObject::invokeMethod(fyqktj->btnQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("fyqktj"));
+    SavePrint(fyqktj->btnReport, dir, QStringLiteral("fyktjbb"));
+    for (const char *entry : {"s_fycztj", "N5"}) {
+        main.OpenEntry(QString::fromLatin1(entry));
+        auto *window = main.MdiArea()->findChild<TFormfycztj *>();
+        window->range->edFrom->setText(to);
+        window->range->edTo->setText(to);
+        QMetaObject::invokeMethod(window->btnQuery, "click");
+        QApplication::processEvents();
+        const bool topUps = QLatin1String(entry) == QLatin1String("s_fycztj");
+        Save(&main, dir, topUps ? QStringLiteral("fycztj") : QStringLiteral("czmx"));
+        if (topUps) SavePrint(window->btnReport, dir, QStringLiteral("fycztjbb"));
+    }
+    main.OpenEntry(QStringLiteral("s_ycstj"));
+    auto *cstj = main.MdiArea()->findChild<TFormcstj *>();
+    QMetaObject::invokeMethod(cstj->btnQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("cstj"));
     CloseOtherWindows();
 }
 }  // namespace
