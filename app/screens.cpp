@@ -11,6 +11,7 @@
 #include "operators/rights.h"
 #include "staff/yggl.h"
 #include "stats/cstj.h"
+#include "stats/czfz.h"
 #include "stats/dhtj.h"
 #include "stats/fycztj.h"
 #include "stats/fyqktj.h"
@@ -44,6 +45,7 @@ const std::vector<Screen> &Screens() {
         Make<TFormfycztj>("s_fycztj", Placement::Maximized),
         Make<TFormczmx>("N5", Placement::Maximized),
         Make<TFormcstj>("s_ycstj", Placement::Maximized),
+        Make<TFormczfz>("s_czfz", Placement::Maximized),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

@@ -24,6 +24,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "demo/demodata.h"
+#include "stats/czfz.h"
 #include "stats/zhtj.h"
 #include "ui/fonts.h"
 #include "ui/guardedapplication.h"
@@ -74,6 +75,34 @@ int DemoDataCommand(const QString &size, quint32 seed) {
     return 0;
 }
 
+bool OpenReportDatabase(Tdbhouse &db) {
+    QString why;
+    if (OpenDatabase(db, DatabasePath(), &why)) return true;
+    std::fprintf(stderr, "data error: %s\n", qPrintable(why));
+    return false;
+}
+
+// Prints what the shop owed its members at the end of a day: one figure a line, caption, count
+// and amount separated by tabs, as the window shows them. 2 for a text that is no date or no
+// database.
+int LiabilityCommand(const QString &text) {
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) {
+        std::fprintf(stderr, "not a date (\"2026-03-01\"): %s\n", qPrintable(text));
+        return 2;
+    }
+    Tdbhouse db;
+    if (!OpenReportDatabase(db)) return 2;
+    try {
+        for (const QStringList &row : OutstandingRows(ReadLiability(db, day)))
+            std::printf("%s\n", qPrintable(row.join(u'\t')));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "cannot work out the liability: %s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
+
 // Prints the takings of a range, one figure a line. 2 when it cannot say them: a bound that is
 // no moment or day, an unknown operator, or no database.
 int StatisticsCommand(const QStringList &bounds, const QString &czy) {
@@ -88,11 +117,7 @@ int StatisticsCommand(const QStringList &bounds, const QString &czy) {
             return 2;
         }
     Tdbhouse db;
-    QString why;
-    if (!OpenDatabase(db, DatabasePath(), &why)) {
-        std::fprintf(stderr, "data error: %s\n", qPrintable(why));
-        return 2;
-    }
+    if (!OpenReportDatabase(db)) return 2;
     try {
         if (!czy.isEmpty() &&
             db.Scalar(QStringLiteral("select count(*) from userk where dm= :dm"), {{"dm", czy}}).toInt() ==
@@ -126,12 +151,16 @@ struct Options {
     QCommandLineOption operatorCode{QStringLiteral("operator"),
                                     QStringLiteral("with --statistics: the takings of this operator only"),
                                     QStringLiteral("CODE")};
+    QCommandLineOption liability{
+        QStringLiteral("liability"),
+        QStringLiteral("print what the shop owed its members at the end of DATE and end"),
+        QStringLiteral("DATE")};
     QCommandLineParser parser;
 
     void Process(const QCoreApplication &app) {
         parser.setApplicationDescription(QStringLiteral("Tessaly — 汽车美容会员管理"));
         parser.addHelpOption();
-        parser.addOptions({home, create, demo, seed, statistics, operatorCode});
+        parser.addOptions({home, create, demo, seed, statistics, operatorCode, liability});
         parser.addPositionalArgument(QStringLiteral("FROM TO"), QStringLiteral("the range of --statistics"));
         parser.process(app);
         if (parser.isSet(home)) {
@@ -152,7 +181,7 @@ bool IsCommandLineOnly(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg.startsWith("--create-database") || arg.startsWith("--demo-data") || arg == "--statistics" ||
-            arg == "--help" || arg == "-h")
+            arg.startsWith("--liability") || arg == "--help" || arg == "-h")
             return true;
     }
     return false;
@@ -190,6 +219,7 @@ int RunCommand(int argc, char **argv) {
     o.Process(app);
     if (o.parser.isSet(o.demo))
         return DemoDataCommand(o.parser.value(o.demo), o.parser.value(o.seed).toUInt());
+    if (o.parser.isSet(o.liability)) return LiabilityCommand(o.parser.value(o.liability));
     if (o.parser.isSet(o.statistics))
         return StatisticsCommand(o.parser.positionalArguments(), o.parser.value(o.operatorCode));
     return CreateDatabaseCommand();

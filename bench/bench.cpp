@@ -21,6 +21,7 @@
 #include "consumption/xzxh.h"
 #include "core/Global.h"
 #include "core/clock.h"
+#include "core/convert.h"
 #include "data/database.h"
 #include "data/dbware.h"
 #include "data/paths.h"
@@ -29,6 +30,11 @@
 #include "reminders/xzsj.h"
 #include "settlement/jffs.h"
 #include "settlement/jffsxh.h"
+#include "stats/fycztj.h"
+#include "stats/fyqktj.h"
+#include "stats/kctj.h"
+#include "stats/liability.h"
+#include "stats/sptj.h"
 #include "stats/xhtj.h"
 #include "stats/zhtj.h"
 #include "ui/excelexport.h"
@@ -636,9 +642,8 @@ void RankingAndStaffFigures(RawSqlite &raw) {
                 "coalesce(k.fydj,(select max(l.fydj) from fy_xhmxb l where "
                 "l.fykh=g.fykh)),g.zsl,g.zxhcs,g.zhjje "
                 "from (select fykh,sum(sl) as zsl,sum(xhcs) as zxhcs,sum(hjje) as zhjje from fy_xhmxb where "
-                "fydj "
-                "like :fydj  and drq>= :rq0  and drq<= :rq1  group by fykh) g left join fy_khkhb k on "
-                "k.fykh=g.fykh",
+                "fydj like :fydj and fykh<> :walkin  and drq>= :rq0  and drq<= :rq1  group by fykh) g "
+                "left join fy_khkhb k on k.fykh=g.fykh",
                 {"%", "0000", y0, d1});
             raw.Exec("COMMIT");
             return raw.Query(
@@ -662,6 +667,159 @@ void RankingAndStaffFigures(RawSqlite &raw) {
         },
         21);
     dbhouse->qygfw.Close();
+}
+
+// The member, top-up, product and stock statistics over a month and a year, and the memory a
+// year of lines takes when listed.
+void ProductAndMemberFigures(RawSqlite &raw) {
+    const auto [first, last] = LastMonth();
+    const QDate yearAgo = last.addYears(-1).addDays(1);
+    const std::string m0 = Utf8(DateText(first)), y0 = Utf8(DateText(yearAgo)), d1 = Utf8(DateText(last));
+    Compare(
+        "members who joined in a month (会员情况统计)",
+        [&] {
+            OpenMemberOverview(dbhouse->qfyqk, {.from = first, .to = last});
+            return dbhouse->qfyqk.RecordCount();
+        },
+        [&] {
+            return raw.Query(
+                "select * from fy_khkhb where fykh like :fykh  and drq>= :rq0  and drq<= :rq1  order by "
+                "fykh ",
+                {"%", m0, d1});
+        },
+        21);
+    Compare(
+        "top-ups of a month with totals (会员充值统计)",
+        [&] {
+            OpenTopUpStatistics(*dbhouse, dbhouse->qfycz, {.from = first, .to = last});
+            return dbhouse->qfycz.RecordCount();
+        },
+        [&] {
+            const int rows = raw.Query(
+                "select * from fy_czb where fykh like :fykh  and jfrq>= :rq0  and jfrq<= :rq1  order by "
+                "fykh,iid ",
+                {"%", m0, d1});
+            raw.Query(
+                "select sum(ckje) as expr1001,sum(kxhje) as expr1002 from fy_czb where fykh like :fykh  and "
+                "jfrq>= :rq0  and jfrq<= :rq1 ",
+                {"%", m0, d1});
+            return rows;
+        },
+        21);
+    Compare(
+        "product summary of a year (商品汇总统计)",
+        [&] {
+            OpenProductSummary(*dbhouse, dbhouse->qspzh, {.from = yearAgo, .to = last});
+            return dbhouse->qspzh.RecordCount();
+        },
+        [&] {
+            const char *where =
+                " where (spmc like :spmc or pyzjh like :pyzjh )  and drq>= :rq0  and drq<= :rq1 ";
+            const int rows = raw.Query(
+                (std::string(
+                     "select spmc,dj,sslb,sum(sl) as sl,sum(hjje) as hjje,sum(cbje) as cbje from fy_xhmxb") +
+                 where + " group by spmc,dj,sslb order by spmc,dj ")
+                    .c_str(),
+                {"%", "%", y0, d1});
+            raw.Query(
+                (std::string("select sum(hjje) as hjje,sum(cbje) as cbje from fy_xhmxb") + where).c_str(),
+                {"%", "%", y0, d1});
+            return rows;
+        },
+        5);
+    Compare(
+        "stock and a year of purchases (库存商品统计)",
+        [&] {
+            OpenStock(dbhouse->qkctj, QString(), QString());
+            OpenPurchases(dbhouse->qjhtj, QString(), QString(), yearAgo, last);
+            return dbhouse->qkctj.RecordCount() + dbhouse->qjhtj.RecordCount();
+        },
+        [&] {
+            return raw.Query(
+                       "select *,jhdj*spsl as kcje from fy_spmcszb where (spmc like :spmc or pyzjh like "
+                       ":pyzjh ) "
+                       " order by sslb,iid ",
+                       {"%", "%"}) +
+                   raw.Query(
+                       "select * from fy_jhb where (spmc like :spmc or pyzjh like :pyzjh )  and jhrq>= :rq0 "
+                       "and "
+                       "jhrq<= :rq1 order by spmc,rowid ",
+                       {"%", "%", y0, d1});
+        },
+        21);
+    for (TQuery *q : {&dbhouse->qfyqk, &dbhouse->qfycz, &dbhouse->qspzh, &dbhouse->qkctj, &dbhouse->qjhtj})
+        q->Close();
+    // A year of lines as the line list shows them: the first page, then scrolled to the end of
+    // a few pages; the totals over every line.
+    OpenProductLines(*dbhouse, dbhouse->qspmx, {.from = yearAgo, .to = last});
+    for (int i = 0; i < 10 && dbhouse->qspmx.CanFetchMore(); ++i) dbhouse->qspmx.FetchMore();
+    figures.push_back({Utf8(QStringLiteral("resident memory, a year of lines listed (%1 rows read so far)")
+                                .arg(dbhouse->qspmx.RecordCount())),
+                       1, SpreadOf({ResidentKb() / 1024.0}), std::nullopt, "MB", ""});
+    dbhouse->qspmx.Close();
+}
+
+// What the shop owed its members a year ago, and the month ends of its chart over two years.
+void LiabilityFigure(RawSqlite &raw) {
+    const QDate last = LastMonth().second, past = last.addYears(-1);
+    const std::string d1 = Utf8(DateText(past)), end = Utf8(DateText(last));
+    const std::string next = Utf8(DateTimeText(QDateTime(past.addDays(1), QTime(0, 0))));
+    Compare(
+        "what the shop owed a year ago, with 24 month ends (储值负债)",
+        [&] {
+            const Liability owed = ReadLiability(*dbhouse, past);
+            StoredValueByMonth(*dbhouse, last);
+            return owed.storedValue;
+        },
+        [&] {
+            const std::pair<const char *, double> sums[] = {
+                {"select coalesce(sum(kxhje),0) from fy_czb where jfrq>= :d0 and jfrq<= :d1 and ckbz in "
+                 "('办卡充值','储值卡充值') and fykh<> :walkin",
+                 1},
+                {"select coalesce(sum(zhje),0) from fy_zdzjeb where drq>= :d0 and drq<= :d1 and fykh<> "
+                 ":walkin",
+                 1},
+                {"select coalesce(sum(ckje),0) from fy_xhhzb where drq>= :d0 and drq<= :d1 and fykh<> "
+                 ":walkin",
+                 -1},
+                {"select coalesce(sum(tkje),0) from fy_tkb where tkrq>= :d0 and tkrq<= :d1 and fykh<> "
+                 ":walkin",
+                 -1}};
+            double owed = 0;
+            for (const auto &[sql, sign] : sums) {
+                raw.Query(sql, {"0001-01-01", d1, "0000"});
+                owed += sign * raw.ColumnSum(0);
+            }
+            raw.Query("select spmc,xsdj from fy_spmcszb");
+            raw.Query("select jbmc,fwzk from fy_zzszb");
+            raw.Query("select fykh,fydj from fy_bdjlb where fykh<>'' order by iid");
+            raw.Query("select fykh,fydj from fy_khkhb");
+            raw.Query("select fykh,xfykh from fy_hkb");
+            raw.Query(
+                "select fykh,fwmc,sum(bdsl) from fy_bdjlb where lx='次数' and sj< :next group by fykh,fwmc",
+                {next});
+            raw.Query(
+                "select fykh,spmc,sum(xhcs) from fy_xhmxb where xhcs<>0 and drq<= :d1 and fykh<> :walkin "
+                "group by fykh,spmc",
+                {d1, "0000"});
+            raw.Query("select coalesce(sum(bdsl),0) from fy_bdjlb where lx='积分' and sj< :next", {next});
+            raw.Query("select coalesce(sum(sdjf),0) from fy_xhhzb where drq<= :d1 and fykh<> :walkin",
+                      {d1, "0000"});
+            raw.Query("select coalesce(sum(dhjf),0) from fy_jfdhb where drq<= :d1 and fykh<> :walkin",
+                      {d1, "0000"});
+            for (const char *sql :
+                 {"select substr(jfrq,1,7),sum(kxhje) from fy_czb where jfrq<= :d1 and ckbz in "
+                  "('办卡充值','储值卡充值') and fykh<> :walkin group by 1",
+                  "select substr(drq,1,7),sum(zhje) from fy_zdzjeb where drq<= :d1 and fykh<> :walkin group "
+                  "by 1",
+                  "select substr(drq,1,7),sum(ckje) from fy_xhhzb where drq<= :d1 and fykh<> :walkin group "
+                  "by 1",
+                  "select substr(tkrq,1,7),sum(tkje) from fy_tkb where tkrq<= :d1 and fykh<> :walkin group "
+                  "by 1"})
+                raw.Query(sql, {end, "0000"});
+            return Cents(owed);
+        },
+        5);
 }
 
 void StartUpFigure(const QString &home) {
@@ -773,6 +931,8 @@ int main(int argc, char **argv) {
     TakingsFigure(raw);
     TakingsChartFigure(raw);
     RankingAndStaffFigures(raw);
+    ProductAndMemberFigures(raw);
+    LiabilityFigure(raw);
     MoneyFigures(raw);
     MemoryFigure();
     ExportFigures(home);

@@ -69,6 +69,11 @@ CountTopUpResult TopUpCounts(Tdbhouse &db, const CountTopUpInput &in, const Paym
     for (int i = 0; i < basket.RecordCount(); ++i) AddToBalance(db, fykh, member.fyxm, basket, i);
     basket.Close();
 
+    WriteBasketCounts(db, {.jylsh = payment.jylsh,
+                           .fykh = fykh,
+                           .fyxm = member.fyxm,
+                           .fydj = member.fydj,
+                           .lb = QStringLiteral("计次充值")});
     WriteMoneyIn(db,
                  {member, payment.sfje, QString(), QStringLiteral("计次充值"), member.kxhje, member.kxhje},
                  payment);

@@ -26,6 +26,21 @@ bool ReadClaimedMember(Tdbhouse &db, const CardReturnInput &in, CardReturnCheck 
     q.Close();
     return found;
 }
+
+// What the card still holds is forfeited: recorded, so that past counts and points can be worked
+// out after its rows are gone.
+void ForfeitCountsAndPoints(Tdbhouse &db, const QString &fykh) {
+    const Params at{{"sj", Now()}, {"czy", CurrentOperator}, {"fykh", fykh}};
+    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) select "
+                           "'',b.fykh,k.fyxm,'次数',b.fwmc,-b.kycs,0,k.fydj,'退卡',:sj,:czy from "
+                           "fy_csxhxmb_bak b join fy_khkhb k on k.fykh=b.fykh where b.fykh= :fykh and "
+                           "b.kycs<>0 order by b.iid"),
+            at);
+    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) select "
+                           "'',fykh,fyxm,'积分','',-fyjf,0,fydj,'退卡',:sj,:czy from fy_khkhb where "
+                           "fykh= :fykh and fyjf<>0"),
+            at);
+}
 }  // namespace
 
 CardReturnCheck CheckCardReturn(Tdbhouse &db, const CardReturnInput &in) {
@@ -62,6 +77,7 @@ CardReturnCheck ReturnCard(Tdbhouse &db, const CardReturnInput &in) {
          {"tkje", member.tkje},
          {"tkrq", Today()},
          {"czy", CurrentOperator}});
+    ForfeitCountsAndPoints(db, in.fykh);
     for (const char *table : {"fy_gsb", "fy_csxhxmb_bak", "fy_khkhb"})
         db.Exec(QStringLiteral("delete from %1 where fykh= :fykh ").arg(QLatin1String(table)),
                 {{"fykh", in.fykh}});

@@ -22,6 +22,11 @@ void SaveMemberEdit(Tdbhouse &db, const MemberEdit &e) {
     if (!LevelExists(db, e.fydj))
         throw EntryError(QStringLiteral("会员等级不能为空！"), QStringLiteral("fydj"));
     RequireText(e.sfky, QStringLiteral("会员状态是否可用不能为空！"), QStringLiteral("sfky"));
+    Transaction t(db, QStringLiteral("修改会员"));
+    // Points changed by hand leave a row, so that past points can be worked out.
+    const double pointsBefore =
+        db.Scalar(QStringLiteral("select fyjf from fy_khkhb where fykh= :fykh "), {{"fykh", e.fykh}})
+            .toDouble();
     const int updated = db.Exec(
         QStringLiteral(
             "update fy_khkhb set fyxm= :fyxm,fydj= :fydj,fymm=coalesce(:fymm,fymm),fyzk= :fyzk,yhfs= :yhfs,"
@@ -54,6 +59,13 @@ void SaveMemberEdit(Tdbhouse &db, const MemberEdit &e) {
     if (updated != 1)
         throw DbError(QStringLiteral("修改会员"), QString(),
                       QStringLiteral("会员卡号") + e.fykh + QStringLiteral("不存在！"));
+    if (e.fyjf && *e.fyjf != pointsBefore)
+        WriteCardChange(db, {.fykh = e.fykh,
+                             .fyxm = e.fyxm,
+                             .fydj = e.fydj,
+                             .bdsl = *e.fyjf - pointsBefore,
+                             .lb = QStringLiteral("修改会员")});
+    t.commit();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -109,6 +109,14 @@ void IssueCard(Tdbhouse &db, const IssueInput &in, const Payment &payment) {
         throw DbError(kOperation, QString(), QStringLiteral("存在相同会员卡号不能保存！"));
     const BasketTotals counts = SumBasket(db);
     KeepCountItems(db, in);
+    const CardChange issued{
+        .jylsh = payment.jylsh, .fykh = in.fykh, .fyxm = in.fyxm, .fydj = in.fydj, .lb = kOperation};
+    WriteBasketCounts(db, issued);
+    if (in.fyjf != 0) {
+        CardChange points = issued;
+        points.bdsl = in.fyjf;
+        WriteCardChange(db, points);
+    }
     const QString yhfssm = SchemeDescription(db, in.yhfs);
     const MemberRow member{in.fykh, in.fyxm, in.fydj, in.yhfs, yhfssm, in.cphm, in.ppxh, 0, 0};
     WriteMoneyIn(

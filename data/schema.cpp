@@ -85,6 +85,12 @@ std::vector<TableDef> BuildTables() {
         {"fy_zdzjeb",
          {Key("fykh", 50), Text("fyxm", 100), Num("ljxhje"), Num("zhje"), Num("yxje"), Date("drq"),
           Key("yhfs", 100), Key("fydj", 50)}},
+        // Changes of counts and points that no other row records, so that what the shop owed its
+        // members on a past day can be worked out.
+        {"fy_bdjlb",
+         {Auto("iid"), Text("jylsh", 50), Key("fykh", 50), Text("fyxm", 100), Text("lx", 10),
+          Key("fwmc", 100), Num("bdsl"), Num("bdje"), Key("fydj", 50), Text("lb", 20), Moment("sj"),
+          Key("czy", 50)}},
 
         {"fy_spmcszb",
          {Auto("iid"), Key("sslb", 50), Key("spmc", 100), Text("pyzjh", 50), Text("spdw", 6), Num("xsdj"),
@@ -249,6 +255,7 @@ const std::vector<TopMenuDef> &MainMenuDefs() {
           {"s_spxhtj", "商品消费统计"},
           {"s_ycstj", "会员余次数统计"},
           {"N5", "充值明细查询"},
+          {"s_czfz", "储值负债"},
           {"s_xhjezxj", "消费金额转现金查询"}}},
         {"m_gsgl", "交班管理", {{"s_fygs", "交班统计"}, {"s_fygsqx", "开始交班"}}},
         {"m_czygl",
@@ -264,14 +271,16 @@ QString FactoryPassword() {
     return QStringLiteral("8888");
 }
 
+void CreateTable(Tdbhouse &db, const TableDef &t) {
+    QStringList cols;
+    for (const ColumnDef &c : t.columns)
+        cols << ColumnSql(QLatin1String(c.name), TypeSql(c), c.type == T::Key,
+                          c.defaultSql ? QString::fromUtf8(c.defaultSql) : QString());
+    db.Exec(CreateTableSql(QLatin1String(t.name), cols));
+}
+
 void BuildSchema(Tdbhouse &db) {
-    for (const TableDef &t : Tables()) {
-        QStringList cols;
-        for (const ColumnDef &c : t.columns)
-            cols << ColumnSql(QLatin1String(c.name), TypeSql(c), c.type == T::Key,
-                              c.defaultSql ? QString::fromUtf8(c.defaultSql) : QString());
-        db.Exec(CreateTableSql(QLatin1String(t.name), cols));
-    }
+    for (const TableDef &t : Tables()) CreateTable(db, t);
     for (const auto &ix : kIndexes)
         db.Exec(QStringLiteral("create index ix_%1_%2 on %1(%2)")
                     .arg(QLatin1String(ix[0]), QLatin1String(ix[1])));
@@ -281,6 +290,7 @@ void BuildSchema(Tdbhouse &db) {
     BuildCounterIndexes(db);
     BuildStatisticsIndexes(db);
     BuildRankingIndex(db);
+    BuildLiabilityIndexes(db);
 }
 
 void BuildStatisticsIndexes(Tdbhouse &db) {
@@ -294,6 +304,13 @@ void BuildRankingIndex(Tdbhouse &db) {
     // The member ranking sums a year of lines per card: read from the index alone, in the days'
     // order, the lines' rows are never visited.
     db.Exec(QStringLiteral("create index ix_fy_xhmxb_rank on fy_xhmxb(drq,fykh,fydj,sl,xhcs,hjje)"));
+}
+
+void BuildLiabilityIndexes(Tdbhouse &db) {
+    db.Exec(QStringLiteral("create index ix_fy_bdjlb_sj on fy_bdjlb(sj)"));
+    // The uses of prepaid counts are few among the lines: a partial index finds them by day.
+    db.Exec(QStringLiteral("create index ix_fy_xhmxb_uses on fy_xhmxb(drq,spmc,fykh,xhcs) where xhcs<>0"));
+    db.Exec(QStringLiteral("create index ix_fy_xhhzb_drq_money on fy_xhhzb(drq,fykh,ckje,sdjf)"));
 }
 
 void BuildCounterIndexes(Tdbhouse &db) {

@@ -37,6 +37,8 @@ bool IsKeyColumn(const TableDef &table, const QString &column);
 QString ColumnSql(const QString &name, const QString &type, bool withoutCase, const QString &defaultSql);
 QString CreateTableSql(const QString &table, const QStringList &columns);
 
+// Creates one table as defined, without its indexes.
+void CreateTable(Tdbhouse &db, const TableDef &t);
 // Creates the schema and built-in rows inside an open, empty database.
 void BuildSchema(Tdbhouse &db);
 // The indexes of the counter's lookups: contains-searches on members' initials and plates, and a
@@ -46,6 +48,9 @@ void BuildCounterIndexes(Tdbhouse &db);
 void BuildStatisticsIndexes(Tdbhouse &db);
 // The covering index of the member ranking: lines by day with their card, level and sums.
 void BuildRankingIndex(Tdbhouse &db);
+// The indexes of what the shop owes its members: changes by moment, uses of counts and the
+// stored-value and points columns of the summaries by day.
+void BuildLiabilityIndexes(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
 
 // The operator "admin" ships with this password; the login hint shows it until it is changed.

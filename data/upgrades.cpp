@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/clock.h"
 #include "data/dbware.h"
 #include "data/pinyinupgrade.h"
 #include "data/schema.h"
@@ -105,10 +106,42 @@ void InitialsReadByWords(Tdbhouse &db) {
     RecomputePinyinInitials(db, stepProgress);
 }
 
+// Version 7: the record of count and points changes that no other row holds. It begins with what
+// each card holds now (期初), so that the shop's debt to its members can be worked out from here on;
+// before that moment only stored value can be. The debt's screen is granted to whoever sees the
+// top-up statistics.
+void StartChangeRecord(Tdbhouse &db) {
+    CreateTable(db, Table(QStringLiteral("fy_bdjlb")));
+    BuildLiabilityIndexes(db);
+    const Params at{{"sj", Now()}};
+    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
+                           "select '',b.fykh,b.fyxm,'次数',b.fwmc,b.kycs,coalesce(b.bcjf,0),"
+                           "coalesce(k.fydj,''),'期初',:sj,'' from fy_csxhxmb_bak b left join fy_khkhb k on "
+                           "k.fykh=b.fykh where b.kycs<>0 and b.fykh<>'0000' order by b.iid"),
+            at);
+    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
+                           "select '',fykh,fyxm,'积分','',fyjf,0,fydj,'期初',:sj,'' from fy_khkhb "
+                           "where fyjf<>0 and fykh<>'0000' order by iid"),
+            at);
+    // Marks the beginning even when no card holds anything.
+    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
+                           "values('','','','','',0,0,'','期初',:sj,'')"),
+            at);
+    const QString e = QStringLiteral("s_czfz"), c = QStringLiteral("储值负债");
+    db.Exec(
+        QStringLiteral("insert into scd(ownerename,funcename,funccname) select 'm_fycxtj',:e,:c where not "
+                       "exists(select 1 from scd where funcename=:e)"),
+        {{"e", e}, {"c", c}});
+    db.Exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) select distinct loginuser,:e,:c "
+                           "from yhqxb where funcename='s_fycztj' and loginuser not in (select loginuser "
+                           "from yhqxb where funcename=:e)"),
+            {{"e", e}, {"c", c}});
+}
+
 // Files without upgrades carry version 1. Append new steps at the end.
 constexpr UpgradeStep kSteps[] = {
     {2, KeysWithoutCase},        {3, InitialsReadByWords}, {4, BuildCounterIndexes},
-    {5, BuildStatisticsIndexes}, {6, BuildRankingIndex},
+    {5, BuildStatisticsIndexes}, {6, BuildRankingIndex},   {7, StartChangeRecord},
 };
 
 constexpr bool NumberedInOrder() {

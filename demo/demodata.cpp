@@ -162,7 +162,7 @@ class DemoShop {
 
     void Issue(Member &m, const QDateTime &at);
     void TopUp(Member &m, const QDateTime &at);
-    double SellCounts(Member &m, const QDate &day, const QString &serial);
+    double SellCounts(Member &m, const QDateTime &at, const QString &serial, const QString &lb);
     void CountTopUp(Member &m, const QDateTime &at);
     void Consume(Member &m, const QDateTime &at, bool reverseLater);
     void SettleLines(Member &m, SettlementKind kind, const QString &method, const Parts &parts);
@@ -409,7 +409,9 @@ Parts SplitPayment(const QString &method, double due, double storedShare) {
 }
 
 // Adds a package's service counts to the card's count rows; returns the fees.
-double DemoShop::SellCounts(Member &m, const QDate &day, const QString &serial) {
+double DemoShop::SellCounts(Member &m, const QDateTime &at, const QString &serial, const QString &lb) {
+    const AtCounter counter(at, OperatorAt(at));
+    const QDate day = at.date();
     const Package &p = kPackages[Uniform(0, int(std::size(kPackages)) - 1)];
     double fees = 0;
     for (const auto &[item, uses, price] : p.items) {
@@ -432,6 +434,14 @@ double DemoShop::SellCounts(Member &m, const QDate &day, const QString &serial) 
                 "insert into fy_csxhxmb_bak(jylsh,fykh,fyxm,fwmc,pyzjh,kycs,bcjf,jfrq,sslb) "
                 "values(:jylsh,:fykh,:fyxm,:fwmc,:pyzjh,:kycs,:bcjf,:jfrq,'服务类')",
                 row);
+        WriteCardChange(db_, {.jylsh = serial,
+                              .fykh = m.fykh,
+                              .fyxm = m.fyxm,
+                              .fydj = m.fydj,
+                              .fwmc = name,
+                              .bdsl = double(uses),
+                              .bdje = price,
+                              .lb = lb});
         m.counts[item] += uses;
         fees += price;
         m.ycs += uses;
@@ -444,7 +454,7 @@ void DemoShop::Issue(Member &m, const QDateTime &at) {
     const Scheme &s = kSchemes[m.scheme];
     const double deposit = s.deposits[Uniform(0, 2)];
     const QString jylsh = Serial("BK", at, op);
-    const double fees = deposit == 0 || Chance() < 0.25 ? SellCounts(m, at.date(), jylsh) : 0;
+    const double fees = deposit == 0 || Chance() < 0.25 ? SellCounts(m, at, jylsh, "办卡") : 0;
     const double due = deposit + fees;
     const QString method = PickMethod(true);
     const Parts parts = SplitPayment(method, due, 0);  // a new card cannot pay for itself
@@ -465,7 +475,7 @@ void DemoShop::Issue(Member &m, const QDateTime &at) {
 void DemoShop::CountTopUp(Member &m, const QDateTime &at) {
     const Operator &op = OperatorAt(at);
     const QString jylsh = Serial("CS", at, op);
-    const double fee = SellCounts(m, at.date(), jylsh);
+    const double fee = SellCounts(m, at, jylsh, "计次充值");
     const QString method = PickMethod(true);
     const Parts parts = SplitPayment(method, fee, 0);
     Payment(jylsh, m, method, fee, parts.cash, 0, parts.credit, parts.voucher, "充值", at, op);

@@ -60,6 +60,35 @@ MemberRow ReadMember(Tdbhouse &db, const QString &fykh, const QString &operation
     return m;
 }
 
+void WriteCardChange(Tdbhouse &db, const CardChange &c) {
+    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
+                           "values(:jylsh,:fykh,:fyxm,:lx,:fwmc,:bdsl,:bdje,:fydj,:lb,:sj,:czy)"),
+            {{"jylsh", c.jylsh},
+             {"fykh", c.fykh},
+             {"fyxm", c.fyxm},
+             {"lx", c.fwmc.isEmpty() ? QStringLiteral("积分") : QStringLiteral("次数")},
+             {"fwmc", c.fwmc},
+             {"bdsl", c.bdsl},
+             {"bdje", RoundTo(2, c.bdje)},
+             {"fydj", c.fydj},
+             {"lb", c.lb},
+             {"sj", Now()},
+             {"czy", CurrentOperator}});
+}
+
+void WriteBasketCounts(Tdbhouse &db, const CardChange &c) {
+    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) select "
+                           ":jylsh,fykh,:fyxm,'次数',fwmc,kycs,round(coalesce(bcjf,0),2),:fydj,:lb,:sj,:czy "
+                           "from fy_csxhxmb where fykh= :fykh and kycs<>0 order by iid"),
+            {{"jylsh", c.jylsh},
+             {"fyxm", c.fyxm},
+             {"fydj", c.fydj},
+             {"lb", c.lb},
+             {"sj", Now()},
+             {"czy", CurrentOperator},
+             {"fykh", c.fykh}});
+}
+
 void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment) {
     db.Exec(QStringLiteral(
                 "insert into fy_czb(jylsh,fykh,fyxm,pyzjh,yhfs,yhfssm,fydj,jfrq,ckje,kxhje,czy,bzsm,jfsj,"

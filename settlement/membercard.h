@@ -52,6 +52,19 @@ struct MoneyIn {
 };
 void WriteMoneyIn(Tdbhouse &db, const MoneyIn &in, const Payment &payment);
 
+// A change of a card's counts or points that no other row records (fy_bdjlb): counts sold, points
+// typed at issue or by hand, what a returned card forfeits. Written in the operation's transaction
+// at the current moment by the current operator.
+struct CardChange {
+    QString jylsh{}, fykh{}, fyxm{}, fydj{};
+    QString fwmc{};  // the service whose counts change; empty for points
+    double bdsl = 0, bdje = 0;
+    QString lb{};  // 办卡, 计次充值, 修改会员 or 退卡
+};
+void WriteCardChange(Tdbhouse &db, const CardChange &c);
+// The counts in the sale basket (fy_csxhxmb) of card `c.fykh`, each as a change of `c.lb`.
+void WriteBasketCounts(Tdbhouse &db, const CardChange &c);
+
 // A card number with blanks before or after it looks like another one everywhere: refused
 // (EntryError on `field`).
 void RefuseBlanksAroundCard(const QString &fykh, const QString &field);

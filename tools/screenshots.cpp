@@ -65,6 +65,7 @@
 #include "staff/xzyg.h"
 #include "stats/cstj.h"
 #include "stats/czcx.h"
+#include "stats/czfz.h"
 #include "stats/dhtj.h"
 #include "stats/fycztj.h"
 #include "stats/fyqktj.h"
@@ -458,6 +459,14 @@ void ShowStatistics(TFormmain &main, const QString &dir) {
     QMetaObject::invokeMethod(cstj->btnQuery, "click");
     QApplication::processEvents();
     Save(&main, dir, QStringLiteral("cstj"));
+    main.OpenEntry(QStringLiteral("s_czfz"));
+    auto *czfz = main.MdiArea()->findChild<TFormczfz *>();
+    czfz->range->edFrom->setText(from);
+    czfz->range->edTo->setText(to);
+    QMetaObject::invokeMethod(czfz->btnQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("czfz"));
+    SavePrint(czfz->btnPrint, dir, QStringLiteral("czfzbb"));
     CloseOtherWindows();
 }
 }  // namespace

@@ -88,7 +88,10 @@ void PaintListReport(const ListReport &report, QPrinter &printer, QPainter &pain
         printer.pageLayout()
             .paintRectPixels(printer.resolution())
             .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
-    QStringList sums = ReportSums(report);
+    // A report whose columns add up to nothing has no sum line.
+    const bool summed = std::any_of(report.columns.cbegin(), report.columns.cend(),
+                                    [](const ReportColumn &c) { return c.summed; });
+    QStringList sums = summed ? ReportSums(report) : QStringList();
     if (!sums.isEmpty()) sums[0] = QStringLiteral("合计栏：") + sums[0];
     const Metrics m = Measure(report, sums, &printer, page.width());
     QStringList titles;
@@ -127,6 +130,7 @@ void PaintListReport(const ListReport &report, QPrinter &printer, QPainter &pain
         if (y + m.rowHeight > bottom) startPage();
         y = Line(painter, m, report, row, 0, y);
     }
+    if (sums.isEmpty()) return;
     if (y + m.rowHeight > bottom) startPage();
     Line(painter, m, report, sums, 0, y);
 }

@@ -68,6 +68,20 @@ QStringList Contents(const QString &path) {
     return contents;
 }
 
+// The contents without what the change record's step adds: its table with its opening rows, and
+// the entry of the screen it serves with the grants of it.
+QStringList WithoutChangeRecord(const QStringList &contents) {
+    QStringList kept;
+    bool inRecord = false;
+    for (const QString &line : contents) {
+        if (!line.contains(':')) inRecord = line == QLatin1String("fy_bdjlb");
+        if (inRecord || line.contains(QLatin1String("s_czfz")) || line.contains(QLatin1String(":fy_bdjlb|")))
+            continue;
+        kept << line;
+    }
+    return kept;
+}
+
 // The schema as sqlite_master and table_info describe it. ALTER TABLE quotes the names it
 // rewrites, and letter case and spacing do not matter to the engine, so the text is normalised.
 QStringList SchemaOf(const QString &path) {
@@ -226,8 +240,17 @@ class TestSchema : public QObject {
         QCOMPARE(db.Scalar("PRAGMA user_version").toInt(), SchemaVersion());
         QCOMPARE(db.Scalar("PRAGMA application_id").toInt(), kApplicationId);
         QCOMPARE(db.Scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-        QCOMPARE(Contents(DatabasePath()), before);
+        QCOMPARE(WithoutChangeRecord(Contents(DatabasePath())), before);
         QCOMPARE(RawRows(DatabasePath(), {untouched}), placesOfUntouched);  // no key column: not rebuilt
+        // The change record opens with what the cards held, and a mark of its beginning; whoever
+        // saw the top-up statistics sees the debt to the members.
+        QCOMPARE(db.Scalar("select group_concat(lx||' '||fykh||' '||fwmc||' '||bdsl||' '||lb||' '||sj,';') "
+                           "from fy_bdjlb")
+                     .toString(),
+                 QStringLiteral("积分 A001  135.0 期初 2026-03-15 10:00:00;   0.0 期初 2026-03-15 10:00:00"));
+        QCOMPARE(db.Scalar("select group_concat(loginuser) from yhqxb where funcename='s_czfz'").toString(),
+                 QStringLiteral("admin"));
+        QCOMPARE(db.Scalar("select count(*) from scd where funcename='s_czfz'").toInt(), 1);
         // The event's initials were the member's; they are now read from the event name.
         QCOMPARE(db.Scalar("select pyzjh from fy_fydqtsxmb").toString(), QStringLiteral("Insurance"));
 
