@@ -792,7 +792,7 @@ void LiabilityFigure(RawSqlite &raw) {
             }
             raw.Query("select spmc,xsdj from fy_spmcszb");
             raw.Query("select jbmc,fwzk from fy_zzszb");
-            raw.Query("select fykh,fydj from fy_bdjlb where fykh<>'' order by iid");
+            raw.Query("select fykh,fydj from fy_bdjlb where lb='退卡'");
             raw.Query("select fykh,fydj from fy_khkhb");
             raw.Query("select fykh,xfykh from fy_hkb");
             raw.Query(
@@ -808,14 +808,12 @@ void LiabilityFigure(RawSqlite &raw) {
             raw.Query("select coalesce(sum(dhjf),0) from fy_jfdhb where drq<= :d1 and fykh<> :walkin",
                       {d1, "0000"});
             for (const char *sql :
-                 {"select substr(jfrq,1,7),sum(kxhje) from fy_czb where jfrq<= :d1 and ckbz in "
-                  "('办卡充值','储值卡充值') and fykh<> :walkin group by 1",
-                  "select substr(drq,1,7),sum(zhje) from fy_zdzjeb where drq<= :d1 and fykh<> :walkin group "
-                  "by 1",
-                  "select substr(drq,1,7),sum(ckje) from fy_xhhzb where drq<= :d1 and fykh<> :walkin group "
-                  "by 1",
-                  "select substr(tkrq,1,7),sum(tkje) from fy_tkb where tkrq<= :d1 and fykh<> :walkin group "
-                  "by 1"})
+                 {"select jfrq,sum(kxhje) from fy_czb where jfrq<= :d1 and ckbz in ('办卡充值','储值卡充值') "
+                  "and "
+                  "fykh<> :walkin group by jfrq",
+                  "select drq,sum(zhje) from fy_zdzjeb where drq<= :d1 and fykh<> :walkin group by drq",
+                  "select drq,sum(ckje) from fy_xhhzb where drq<= :d1 and fykh<> :walkin group by drq",
+                  "select tkrq,sum(tkje) from fy_tkb where tkrq<= :d1 and fykh<> :walkin group by tkrq"})
                 raw.Query(sql, {end, "0000"});
             return Cents(owed);
         },

@@ -130,14 +130,17 @@ void TQuery::SetParams(const Params &params) {
 }
 
 TQuery &TQuery::OpenPaged(const QString &sql, const Params &params, const QString &keyField, int pageSize,
-                          PageOrder order) {
+                          PageOrder order, const QString &leadField) {
     SetSql(sql);
     SetParams(params);
     SetParam(QStringLiteral("after"), order == PageOrder::Descending ? std::numeric_limits<qint64>::max()
                                                                      : std::numeric_limits<qint64>::min());
+    // Every text sorts after the empty one.
+    if (!leadField.isEmpty()) SetParam(QStringLiteral("lead"), QString(""));
     SetParam(QStringLiteral("limit"), pageSize);
     Open();
     pageKey_ = keyField;
+    pageLead_ = leadField;
     pageSize_ = pageSize;
     morePages_ = RecordCount() == pageSize;
     return *this;
@@ -146,6 +149,8 @@ TQuery &TQuery::OpenPaged(const QString &sql, const Params &params, const QStrin
 void TQuery::FetchMore() {
     if (!CanFetchMore()) return;
     SetParam(QStringLiteral("after"), Value(RecordCount() - 1, FieldIndex(pageKey_)));
+    if (!pageLead_.isEmpty())
+        SetParam(QStringLiteral("lead"), Value(RecordCount() - 1, FieldIndex(pageLead_)));
     RowStore page;
     QSqlQuery &q = Run();
     const QString error = FetchRows(q, int(fields_.size()), page);

@@ -71,8 +71,10 @@ class TQuery {
     // orders by `keyField` descending and takes "keyField < :after ... limit :limit" (ascending:
     // "keyField > :after"); the grid asks for the next page as it scrolls (FetchMore), which
     // appends the rows after the last key.
+    // A list ordered by another column first (card, then entry) names it `leadField`, ascending
+    // only: `sql` takes "(leadField, keyField) > (:lead, :after)".
     TQuery &OpenPaged(const QString &sql, const Params &params, const QString &keyField, int pageSize,
-                      PageOrder order = PageOrder::Descending);
+                      PageOrder order = PageOrder::Descending, const QString &leadField = {});
     bool CanFetchMore() const { return active_ && pageSize_ > 0 && morePages_; }
     void FetchMore();
     int ExecSQL(const QString &sql, const Params &params = {});
@@ -111,7 +113,7 @@ class TQuery {
     RowStore rows_;
     int cursor_ = 0;
     bool active_ = false;
-    QString pageKey_;
+    QString pageKey_, pageLead_;
     int pageSize_ = 0;  // 0: every row is read at once
     bool morePages_ = false;
     TQueryModel *model_ = nullptr;

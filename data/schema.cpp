@@ -309,8 +309,10 @@ void BuildRankingIndex(Tdbhouse &db) {
 void BuildLiabilityIndexes(Tdbhouse &db) {
     db.Exec(QStringLiteral("create index ix_fy_bdjlb_sj on fy_bdjlb(sj)"));
     // The uses of prepaid counts are few among the lines: a partial index finds them by day.
-    db.Exec(QStringLiteral("create index ix_fy_xhmxb_uses on fy_xhmxb(drq,spmc,fykh,xhcs) where xhcs<>0"));
-    db.Exec(QStringLiteral("create index ix_fy_xhhzb_drq_money on fy_xhhzb(drq,fykh,ckje,sdjf)"));
+    db.Exec(QStringLiteral("create index ix_fy_xhmxb_uses on fy_xhmxb(drq,spmc,fykh,xhcs,sj) where xhcs<>0"));
+    db.Exec(QStringLiteral("create index ix_fy_xhhzb_drq_money on fy_xhhzb(drq,fykh,ckje,sdjf,sj)"));
+    db.Exec(QStringLiteral("create index ix_fy_czb_jfrq_money on fy_czb(jfrq,ckbz,fykh,kxhje,ckje,jylsh)"));
+    db.Exec(QStringLiteral("create index ix_fy_bdjlb_jylsh on fy_bdjlb(jylsh)"));
 }
 
 void BuildCounterIndexes(Tdbhouse &db) {

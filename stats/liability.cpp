@@ -86,7 +86,7 @@ struct CountPrices {
             discount.insert(Key(q.AsString(QStringLiteral("jbmc"))), f.isNull() ? 1.0 : f.toDouble());
         }
         // A returned card's level is on its forfeit rows; the member row is gone.
-        q.Open(QStringLiteral("select fykh,fydj from fy_bdjlb where fykh<>'' order by iid"));
+        q.Open(QStringLiteral("select fykh,fydj from fy_bdjlb where lb='退卡'"));
         for (q.First(); !q.Eof(); q.Next())
             level.insert(Key(q.AsString(QStringLiteral("fykh"))), q.AsString(QStringLiteral("fydj")));
         q.Open(QStringLiteral("select fykh,fydj from fy_khkhb"));
@@ -230,26 +230,25 @@ LiabilityPeriod ReadLiabilityPeriod(Tdbhouse &db, const QDate &from, const QDate
 }
 
 QList<MonthFigure> StoredValueByMonth(Tdbhouse &db, const QDate &day, int months) {
-    // One pass over each table, grouped by month; the months are then added up in order.
+    // One pass over each table in the order of its days (grouped without sorting), the days then
+    // added up into months.
     QMap<QString, double> change;
     const auto add = [&](const QString &sql, double sign) {
         TQuery q(db, QStringLiteral("liability"));
         q.Open(sql, {{"d1", day}, {"walkin", kWalkInCard}});
         for (q.First(); !q.Eof(); q.Next())
-            change[q.Value(q.RecNo(), 0).toString()] += sign * q.Value(q.RecNo(), 1).toDouble();
+            change[q.Value(q.RecNo(), 0).toString().left(7)] += sign * q.Value(q.RecNo(), 1).toDouble();
         q.Close();
     };
-    add(QStringLiteral("select substr(jfrq,1,7),sum(kxhje) from fy_czb where jfrq<= :d1 and ckbz in "
-                       "('办卡充值','储值卡充值') and fykh<> :walkin group by 1"),
+    add(QStringLiteral(
+            "select jfrq,sum(kxhje) from fy_czb where jfrq<= :d1 and ckbz in ('办卡充值','储值卡充值') "
+            "and fykh<> :walkin group by jfrq"),
         1);
-    add(QStringLiteral("select substr(drq,1,7),sum(zhje) from fy_zdzjeb where drq<= :d1 and fykh<> :walkin "
-                       "group by 1"),
+    add(QStringLiteral("select drq,sum(zhje) from fy_zdzjeb where drq<= :d1 and fykh<> :walkin group by drq"),
         1);
-    add(QStringLiteral("select substr(drq,1,7),sum(ckje) from fy_xhhzb where drq<= :d1 and fykh<> :walkin "
-                       "group by 1"),
+    add(QStringLiteral("select drq,sum(ckje) from fy_xhhzb where drq<= :d1 and fykh<> :walkin group by drq"),
         -1);
-    add(QStringLiteral("select substr(tkrq,1,7),sum(tkje) from fy_tkb where tkrq<= :d1 and fykh<> :walkin "
-                       "group by 1"),
+    add(QStringLiteral("select tkrq,sum(tkje) from fy_tkb where tkrq<= :d1 and fykh<> :walkin group by tkrq"),
         -1);
     QList<MonthFigure> figures;
     const QDate first = QDate(day.year(), day.month(), 1).addMonths(1 - months);

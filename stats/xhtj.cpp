@@ -64,13 +64,17 @@ const char *RankField(RankOrder order) {
 }
 }  // namespace
 
+// A year of summaries or lines is too many rows to read at once: the grids read them a page at a
+// time, in card order.
+constexpr int kPage = 500;
+
 VoucherTotals OpenVoucherSummaries(Tdbhouse &db, TQuery &list, const ConsumptionFilter &f) {
     Params params;
     const QString where =
         Conditions({.level = f.level, .fykh = f.fykh, .ppxh = f.ppxh, .from = f.from, .to = f.to}, params);
-    list.Open(
-        QStringLiteral("select * from fy_xhhzb where 1<>0 ") + where + QStringLiteral(" order by fykh,iid"),
-        params);
+    list.OpenPaged(QStringLiteral("select * from fy_xhhzb where 1<>0 ") + where +
+                       QStringLiteral(" and (fykh,iid) > (:lead,:after) order by fykh,iid limit :limit"),
+                   params, QStringLiteral("iid"), kPage, PageOrder::Ascending, QStringLiteral("fykh"));
     TQuery &q = db.qsum;
     q.Open(QStringLiteral("select sum(xhcs) as expr1001,sum(ssje) as expr1002 from fy_xhhzb where 1<>0 ") +
                where,
@@ -87,16 +91,16 @@ void OpenVoucherLines(TQuery &lines, const QString &pzhm) {
 
 void OpenConsumptionLines(TQuery &list, const ConsumptionFilter &f) {
     Params params{{"spmc", f.product + QStringLiteral("%")}, {"pyzjh", f.product + QStringLiteral("%")}};
-    list.Open(QStringLiteral("select * from fy_xhmxb where (spmc like :spmc or pyzjh like :pyzjh ) ") +
-                  Conditions({.level = f.level,
-                              .fykh = f.fykh,
-                              .ppxh = f.ppxh,
-                              .employee = f.employee,
-                              .from = f.from,
-                              .to = f.to},
-                             params) +
-                  QStringLiteral(" order by fykh,iid"),
-              params);
+    list.OpenPaged(QStringLiteral("select * from fy_xhmxb where (spmc like :spmc or pyzjh like :pyzjh ) ") +
+                       Conditions({.level = f.level,
+                                   .fykh = f.fykh,
+                                   .ppxh = f.ppxh,
+                                   .employee = f.employee,
+                                   .from = f.from,
+                                   .to = f.to},
+                                  params) +
+                       QStringLiteral(" and (fykh,iid) > (:lead,:after) order by fykh,iid limit :limit"),
+                   params, QStringLiteral("iid"), kPage, PageOrder::Ascending, QStringLiteral("fykh"));
 }
 
 int RankMembers(Tdbhouse &db, const ConsumptionFilter &f) {

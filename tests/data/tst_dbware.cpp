@@ -52,6 +52,32 @@ class TestQueryRows : public QObject {
         }
     }
 
+    // A list in card order read a page at a time: every row once, in order, whatever the page
+    // size, also where a card's rows run over a page's end and for cards differing in case only.
+    void pagesInCardOrderHoldEveryRowOnce_data() {
+        QTest::addColumn<int>("pageSize");
+        for (int size : {1, 2, 3, 7, 50}) QTest::addRow("pages of %d", size) << size;
+    }
+
+    void pagesInCardOrderHoldEveryRowOnce() {
+        QFETCH(int, pageSize);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        db.Exec("create table lines(iid integer primary key autoincrement, fykh text collate nocase)");
+        for (const char *card : {"1002", "", "1001", "A1", "1002", "1001", "a2", "1002", "1001", "", "0000"})
+            db.Exec("insert into lines(fykh) values(:k)", {{"k", QString::fromUtf8(card)}});
+        TQuery &q = db.qcx;
+        q.OpenPaged(
+            "select iid,fykh from lines where (fykh,iid) > (:lead,:after) order by fykh,iid limit :limit", {},
+            "iid", pageSize, PageOrder::Ascending, "fykh");
+        while (q.CanFetchMore()) q.FetchMore();
+        QStringList read;
+        for (int r = 0; r < q.RecordCount(); ++r)
+            read << q.Value(r, 1).toString() + u'/' + q.Value(r, 0).toString();
+        QCOMPARE(read, (QStringList{"/2", "/10", "0000/11", "1001/3", "1001/6", "1001/9", "1002/1", "1002/5",
+                                    "1002/8", "A1/4", "a2/7"}));
+    }
+
     // A statement that fails on a later row (abs() of the smallest integer overflows) throws and
     // leaves no rows behind, so that no grid shows part of a list as if it were all of it.
     void aRowThatFailsLeavesNoPartialList() {
