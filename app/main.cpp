@@ -33,7 +33,9 @@
 #include "data/schema.h"
 #include "data/upgrades.h"
 #include "maintenance/xtbf.h"
+#include "operators/rights.h"
 #include "reminders/smsdevice.h"
+#include "reminders/xtts.h"
 #include "ui/messages.h"
 
 TFormmain *Formmain = nullptr;
@@ -138,6 +140,13 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
     bitxtts = new QPushButton(this);
     bitxtts->setObjectName(QStringLiteral("bitxtts"));
     bitxtts->hide();
+    connect(bitxtts, &QPushButton::clicked, this, [this] {
+        try {
+            ShowReminders();
+        } catch (const DbError &e) {
+            ShowError(e.UserText());
+        }
+    });
     for (const Screen &screen : Screens()) {
         auto instance = std::make_shared<QPointer<QWidget>>();
         SetOpener(screen.entry, [this, screen, instance] {
@@ -166,7 +175,6 @@ void TFormmain::BuildMenu() {
             QAction *a = menu->addAction(QString::fromUtf8(e.caption));
             a->setObjectName(name);
             a->setEnabled(help || onAtDesign.contains(name));
-            if (name == QLatin1String("s_czyrzcx")) a->setVisible(false);
             connect(a, &QAction::triggered, this, [this, name] { OpenEntry(name); });
         }
     }
@@ -204,7 +212,7 @@ void TFormmain::BuildNavigation() {
         if (entry.isEmpty())
             connect(b, &QToolButton::clicked, this, [this] { bitxtts->click(); });
         else
-            connect(b, &QToolButton::clicked, this, [this, entry] { OpenFromNavigation(entry); });
+            connect(b, &QToolButton::clicked, this, [this, entry] { OpenEntry(entry); });
     }
     layout->addStretch();
     panel->setMinimumWidth(150);
@@ -381,19 +389,17 @@ void TFormmain::OpenEntry(const QString &entry) {
     const auto it = openers_.constFind(entry);
     if (it == openers_.constEnd()) return;  // screen not built yet
     try {
+        if (!MayOpen(entry)) return;
         it.value()();
     } catch (const DbError &e) {
         ShowError(e.UserText());
     }
 }
 
-void TFormmain::OpenFromNavigation(const QString &entry) {
-    QAction *a = MenuEntry(entry);
-    if (!a || !a->isEnabled()) {
-        ShowMessage(QStringLiteral("您没有此操作权限"));
-        return;
-    }
-    OpenEntry(entry);
+void TFormmain::ShowReminders() {
+    if (!dbhouse || !RemindersDue(*dbhouse, Today(), ShopParams.dyetx)) return;
+    CloseOtherWindows();
+    ShowChild(new TFormxtts, Placement::Maximized);
 }
 
 void TFormmain::ShowHelpDocument() {

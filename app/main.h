@@ -47,9 +47,11 @@ class TFormmain : public QMainWindow {
     void ShowChild(QWidget *window, Placement placement = Placement::TopLeft);
     // What a menu entry or navigation button opens (the registry of app/screens.h).
     void SetOpener(const QString &entry, std::function<void()> opener);
+    // Every menu entry and navigation button opens its window here, after the rights check.
     void OpenEntry(const QString &entry);
-    // A navigation button: rights check, then the entry's window.
-    void OpenFromNavigation(const QString &entry);
+    // The reminder check after login and on "提醒信息查询": the reminders window when anything is
+    // due today, nothing otherwise.
+    void ShowReminders();
 
   signals:
     void loggedIn();

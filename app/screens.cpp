@@ -9,6 +9,9 @@
 #include "core/Global.h"
 #include "data/dbware.h"
 #include "operators/rights.h"
+#include "operators/rzcx.h"
+#include "operators/userfm.h"
+#include "operators/yhsqgl.h"
 #include "staff/yggl.h"
 #include "stats/cstj.h"
 #include "stats/czfz.h"
@@ -46,6 +49,9 @@ const std::vector<Screen> &Screens() {
         Make<TFormczmx>("N5", Placement::Maximized),
         Make<TFormcstj>("s_ycstj", Placement::Maximized),
         Make<TFormczfz>("s_czfz", Placement::Maximized),
+        Make<Tuserfm>("s_xzczy"),
+        Make<Tyhsqglfm>("s_czysqgl"),
+        Make<TFormrzcx>("s_czyrzcx"),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

@@ -22,6 +22,7 @@
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "operators/rights.h"
 #include "reminders/xzsj.h"
 #include "settlement/jffsxh.h"
 #include "settlement/membercard.h"
@@ -552,6 +553,8 @@ void TFormfykh::UndoRedemption() {
 }
 
 void TFormfykh::AddMember() {
+    // Issuing cards belongs to 会员管理: the counter opens it only for those who hold that.
+    if (!MayOpen(QStringLiteral("s_fygl"))) return;
     TFormxzfyk issue(this);
     issue.exec();
     edLookup->setFocus();

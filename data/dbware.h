@@ -153,7 +153,8 @@ class TQueryModel : public QAbstractTableModel {
     X(qxhts) X(qsjts) X(qxhmx) X(qxhhz) X(qdhcx) X(userk) X(qed) X(yhgrant) \
     X(qzhje) X(qmm) X(qw) X(qcssum) X(qtcmx) X(qxztc) X(qxzmx) X(qtc) \
     X(qdel) X(qzhtj) X(qtjhz) X(qtjhzmx) X(qtjmx) X(qphb) X(qygfw) X(qdhtj) \
-    X(qspzh) X(qspmx) X(qkctj) X(qjhtj) X(qfyqk) X(qfycz) X(qczmx) X(qcstj)
+    X(qspzh) X(qspmx) X(qkctj) X(qjhtj) X(qfyqk) X(qfycz) X(qczmx) X(qcstj) \
+    X(quserk) X(rzcx) X(qtsxh) X(qtssj) X(qsrcx) X(qbzje)
 // clang-format on
 
 // The data module: one connection ("adoacccon") and the shared query objects.

@@ -291,6 +291,7 @@ void BuildSchema(Tdbhouse &db) {
     BuildStatisticsIndexes(db);
     BuildRankingIndex(db);
     BuildLiabilityIndexes(db);
+    BuildOperatorKeys(db);
 }
 
 void BuildStatisticsIndexes(Tdbhouse &db) {
@@ -313,6 +314,26 @@ void BuildLiabilityIndexes(Tdbhouse &db) {
     db.Exec(QStringLiteral("create index ix_fy_xhhzb_drq_money on fy_xhhzb(drq,fykh,ckje,sdjf,sj)"));
     db.Exec(QStringLiteral("create index ix_fy_czb_jfrq_money on fy_czb(jfrq,ckbz,fykh,kxhje,ckje,jylsh)"));
     db.Exec(QStringLiteral("create index ix_fy_bdjlb_jylsh on fy_bdjlb(jylsh)"));
+}
+
+void BuildOperatorKeys(Tdbhouse &db) {
+    // One right per operator and entry; duplicates an older program wrote go first.
+    db.Exec(
+        QStringLiteral("delete from yhqxb where rowid not in (select min(rowid) from yhqxb group by "
+                       "loginuser,funcename)"));
+    db.Exec(QStringLiteral("create unique index ux_yhqxb on yhqxb(loginuser,funcename)"));
+    // Codes and numbers are unique; a file already holding twins keeps them (the window refuses
+    // new ones) rather than failing to open.
+    for (const char *column : {"dm", "userid"})
+        if (db.Scalar(
+                  QStringLiteral("select count(*) from (select %1 from userk group by %1 having count(*)>1)")
+                      .arg(QLatin1String(column)))
+                .toInt() == 0)
+            db.Exec(
+                QStringLiteral("create unique index ux_userk_%1 on userk(%1)").arg(QLatin1String(column)));
+    // The reminder check at every login: due follow-ups and today's birthdays by index.
+    db.Exec(QStringLiteral("create index ix_fy_xhmxb_followup on fy_xhmxb(sftsjl,sfcl,tsrq)"));
+    db.Exec(QStringLiteral("create index ix_fy_khkhb_csrq on fy_khkhb(csrq)"));
 }
 
 void BuildCounterIndexes(Tdbhouse &db) {

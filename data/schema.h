@@ -51,6 +51,8 @@ void BuildRankingIndex(Tdbhouse &db);
 // The indexes of what the shop owes its members: changes by moment, uses of counts and the
 // stored-value and points columns of the summaries by day.
 void BuildLiabilityIndexes(Tdbhouse &db);
+// Unique operator codes, numbers and rights, and the indexes of the reminder check at login.
+void BuildOperatorKeys(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
 
 // The operator "admin" ships with this password; the login hint shows it until it is changed.

@@ -140,8 +140,8 @@ void StartChangeRecord(Tdbhouse &db) {
 
 // Files without upgrades carry version 1. Append new steps at the end.
 constexpr UpgradeStep kSteps[] = {
-    {2, KeysWithoutCase},        {3, InitialsReadByWords}, {4, BuildCounterIndexes},
-    {5, BuildStatisticsIndexes}, {6, BuildRankingIndex},   {7, StartChangeRecord},
+    {2, KeysWithoutCase},   {3, InitialsReadByWords}, {4, BuildCounterIndexes}, {5, BuildStatisticsIndexes},
+    {6, BuildRankingIndex}, {7, StartChangeRecord},   {8, BuildOperatorKeys},
 };
 
 constexpr bool NumberedInOrder() {

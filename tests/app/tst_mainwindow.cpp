@@ -17,6 +17,8 @@
 
 #include "app/login.h"
 #include "app/main.h"
+#include "app/screens.h"
+#include "consumption/fykh.h"
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/passwordhash.h"
@@ -277,10 +279,12 @@ class TestMainWindow : public QObject {
         ApplyMenuRights(s.main, "zs");
         QVERIFY(EnabledEntries(s.main).isEmpty());  // also the entries that were on at design time
         QVERIFY(s.main.MenuEntry("N9")->isEnabled());
+        CurrentOperator = "zs";
         QTest::mouseClick(s.main.NavigationButton("会员卡设置"), Qt::LeftButton);
         QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
 
         // Shift change through the menu: the timer runs the login sequence again.
+        home.db().Exec("insert into yhqxb(loginuser,funcename,funccname) values('zs','s_fygsqx','开始交班')");
         s.main.MenuEntry("s_fygsqx")->setEnabled(true);
         s.main.MenuEntry("s_fygsqx")->trigger();
         QVERIFY(s.main.Timer1->isActive());
@@ -296,6 +300,58 @@ class TestMainWindow : public QObject {
         q.Open("select * from yhczrz order by yhid");
         QCOMPARE(q.RecordCount(), 2);  // same second, same text
         QCOMPARE(q.Value(0, "sbsj"), q.Value(1, "sbsj"));
+    }
+
+    // Every window of the registry opens only for an operator who holds its right now, whatever
+    // opens it: menu entries and navigation buttons both go through OpenEntry, and the counter's
+    // card issue asks for 会员管理's right.
+    void everyWindowNeedsItsRight_data() {
+        QTest::addColumn<QString>("entry");
+        for (const Screen &screen : Screens()) QTest::newRow(qPrintable(screen.entry)) << screen.entry;
+    }
+
+    void everyWindowNeedsItsRight() {
+        QFETCH(QString, entry);
+        TestHome home;
+        AddOperator(home.db(), "zs", "002", "1", {"s_fyxh"});
+        StartedMain s;
+        CurrentOperator = "zs";
+        const int before = s.main.MdiArea()->subWindowList().size();
+        s.main.OpenEntry(entry);
+        if (entry != "s_fyxh") {
+            QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
+            QCOMPARE(s.main.MdiArea()->subWindowList().size(), before);
+            home.messages.Clear();
+            home.db().Exec("insert into yhqxb(loginuser,funcename,funccname) values('zs',:e,'')",
+                           {{"e", entry}});
+            s.main.OpenEntry(entry);
+        }
+        QCOMPARE(home.messages.texts, QStringList());
+        QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
+        // Taken away, the right closes the path again at once.
+        home.db().Exec("delete from yhqxb where loginuser='zs' and funcename=:e", {{"e", entry}});
+        CloseOtherWindows();
+        s.main.OpenEntry(entry);
+        QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
+        QCOMPARE(s.main.MdiArea()->subWindowList().size(), 0);
+    }
+
+    void counterIssuesCardsOnlyWithTheMembersRight() {
+        TestHome home;
+        AddOperator(home.db(), "zs", "002", "1", {"s_fyxh"});
+        StartedMain s;
+        CurrentOperator = "zs";
+        s.main.OpenEntry("s_fyxh");
+        auto *counter = s.main.MdiArea()->findChild<TFormfykh *>();
+        QVERIFY(counter);
+        counter->btnAddMember->click();  // no modal window: refused before it opens
+        QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
+        home.db().Exec("insert into yhqxb(loginuser,funcename,funccname) values('zs','s_fygl','')");
+        bool issueOpened = false;
+        OnNextModalThenClose([&](QWidget *w) { issueOpened = w->inherits("TFormxzfyk"); });
+        counter->btnAddMember->click();
+        QVERIFY(issueOpened);
+        CloseOtherWindows();
     }
 
     void openingWindowsClosesTheOthersAndRecreates() {
@@ -316,13 +372,14 @@ class TestMainWindow : public QObject {
             s.main.ShowChild(new QLabel("two"));
         });
         ApplyMenuRights(s.main, "admin");
-        s.main.OpenFromNavigation("s_fyksz");
+        CurrentOperator = "admin";
+        s.main.OpenEntry("s_fyksz");
         QPointer<QWidget> first = one.data();
-        s.main.OpenFromNavigation("s_fyksz");
+        s.main.OpenEntry("s_fyksz");
         QCOMPARE(created, 2);
         QVERIFY(first.isNull());  // the same window twice: a freshly created instance
         QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
-        s.main.OpenFromNavigation("s_spsz");
+        s.main.OpenEntry("s_spsz");
         QVERIFY(one.isNull());
         QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
 
@@ -330,11 +387,12 @@ class TestMainWindow : public QObject {
         two->close();  // a window closing itself leaves no empty frame behind
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(s.main.MdiArea()->subWindowList().size(), 0);
-        s.main.OpenFromNavigation("s_spsz");
+        s.main.OpenEntry("s_spsz");
 
         AddOperator(home.db(), "zs", "002", "1", {});
         ApplyMenuRights(s.main, "zs");
-        s.main.OpenFromNavigation("s_fyksz");  // refused: the open window stays
+        CurrentOperator = "zs";
+        s.main.OpenEntry("s_fyksz");  // refused: the open window stays
         QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
         QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
         QCOMPARE(created, 2);

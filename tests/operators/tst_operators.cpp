@@ -1,0 +1,230 @@
+// Operators, their rights and the operator log.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "core/passwordhash.h"
+#include "data/dbware.h"
+#include "operators/rights.h"
+#include "operators/rzcx.h"
+#include "operators/userfm.h"
+#include "support/testenv.h"
+#include "ui/Dialog.h"
+#include "ui/daterange.h"
+
+namespace {
+void AddOperator(Tdbhouse &db, const QString &dm, const QString &userid, const QStringList &rights = {}) {
+    db.Exec("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) values(:dm,:dm,:pd,'',:id,0)",
+            {{"dm", dm}, {"pd", HashPassword("1")}, {"id", userid}});
+    for (const QString &r : rights)
+        db.Exec("insert into yhqxb(loginuser,funcename,funccname) values(:dm,:f,'')", {{"dm", dm}, {"f", r}});
+}
+
+QString Table(Tdbhouse &db, const QString &sql) {
+    return db.Scalar("select group_concat(x,';') from (" + sql + ")").toString();
+}
+
+QString Operators(Tdbhouse &db) {
+    return Table(db, "select dm||' '||loginuser||' '||userid||' '||pd as x from userk order by rowid");
+}
+
+QString Rights(Tdbhouse &db, const QString &dm) {
+    return Table(db, "select funcename as x from yhqxb where loginuser='" + dm + "' order by funcename");
+}
+
+int Count(Tdbhouse &db, const QString &sql) {
+    return db.Scalar(sql).toInt();
+}
+}  // namespace
+
+class TestOperators : public QObject {
+    Q_OBJECT
+  private slots:
+    void savingRefusesAndWritesNothing_data() {
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QStringList>("entry");  // dm, name, userid, password
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no code") << "" << QStringList{" ", "王", "004", "1"} << "请输入用户代号!";
+        QTest::newRow("no number") << "" << QStringList{"wang", "王", "", "1"} << "请输入用户ID号!";
+        QTest::newRow("number of two")
+            << "" << QStringList{"wang", "王", "01", "1"} << "输入用户ID号长度应为3位!";
+        QTest::newRow("number taken, new")
+            << "" << QStringList{"wang", "王", "002", "1"} << "用户ID不能重复！";
+        QTest::newRow("number taken, edited")
+            << "zhang" << QStringList{"zhang", "张", "003", ""} << "用户ID不能重复！";
+        QTest::newRow("code taken, any case")
+            << "" << QStringList{"LI", "李", "004", "1"} << "用户重复，请重新输入!";
+        QTest::newRow("code taken, edited")
+            << "zhang" << QStringList{"li", "张", "002", ""} << "用户重复，请重新输入!";
+        QTest::newRow("password 1.5")
+            << "" << QStringList{"wang", "王", "004", "1.5"} << "密码必须为数字值！";
+        QTest::newRow("password of 8 digits")
+            << "" << QStringList{"wang", "王", "004", "12345678"} << "密码必须为数字值！";
+        QTest::newRow("new without password")
+            << "" << QStringList{"wang", "王", "004", ""} << "密码必须为数字值！";
+        QTest::newRow("admin edited")
+            << "ADMIN" << QStringList{"admin", "管理员", "001", ""} << "超级用户不能修改！";
+    }
+    void savingRefusesAndWritesNothing() {
+        QFETCH(QString, original);
+        QFETCH(QStringList, entry);
+        QFETCH(QString, refusal);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        AddOperator(db, "zhang", "002", {"s_fyxh"});
+        AddOperator(db, "li", "003");
+        const QString before = Operators(db) + Rights(db, "zhang");
+        QCOMPARE(Refusal([&] {
+                     SaveOperator(db, {original, entry[0], entry[1], entry[2]}, entry[3]);
+                 }),
+                 refusal);
+        QCOMPARE(Operators(db) + Rights(db, "zhang"), before);
+    }
+
+    void savedPasswordsAreHashesAndACodeChangeMovesTheRights() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        AddOperator(db, "zhang", "002", {"s_fyxh", "s_fygl"});
+        SaveOperator(db, {{}, " wang ", "王五", "004"}, "1234567");
+        const QString pd = db.Scalar("select pd from userk where dm='wang'").toString();
+        QVERIFY(pd != "1234567" && VerifyPassword("1234567", pd));
+        // An empty answer keeps the password; the rights follow the new code.
+        const QString zhangPd = db.Scalar("select pd from userk where dm='zhang'").toString();
+        SaveOperator(db, {"zhang", "zhao", "赵六", "005"}, QString());
+        QCOMPARE(db.Scalar("select loginuser||userid||pd from userk where dm='zhao'").toString(),
+                 "赵六005" + zhangPd);
+        QCOMPARE(Rights(db, "zhao"), QStringLiteral("s_fygl;s_fyxh"));
+        QCOMPARE(Rights(db, "zhang"), QString());
+        // Saved unchanged, an operator is no duplicate of itself.
+        SaveOperator(db, {"zhao", "zhao", "赵六", "005"}, "42");
+        QVERIFY(VerifyPassword("42", db.Scalar("select pd from userk where dm='zhao'").toString()));
+    }
+
+    void cancellingThePasswordWritesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        const QString before = Operators(db);
+        Tuserfm window;
+        window.btnAdd->click();
+        window.edCode->setText("wang");
+        window.edName->setText("王五");
+        window.edId->setText("004");
+        OnNextModal([](QWidget *w) { qobject_cast<TDialogfm *>(w)->btnCancel->click(); });
+        window.btnSave->click();
+        QCOMPARE(Operators(db), before);
+        QVERIFY(home.messages.texts.isEmpty());
+        // Answered, the same entry is saved.
+        OnNextModal([](QWidget *w) {
+            auto *ask = qobject_cast<TDialogfm *>(w);
+            ask->Edit1->setText("88");
+            ask->btnOk->click();
+        });
+        window.btnSave->click();
+        QCOMPARE(Count(db, "select count(*) from userk where dm='wang' and userid='004'"), 1);
+    }
+
+    void deletingTakesTheRightsAndKeepsSomeoneInCharge() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        QCOMPARE(Refusal([&] { DeleteOperator(db, "admin"); }),
+                 QStringLiteral("系统至少要有一条用户登录记录!"));
+        AddOperator(db, "zhang", "002", {"s_fyxh", kRightsEntry});
+        QCOMPARE(Refusal([&] { DeleteOperator(db, "ADMIN"); }), QStringLiteral("超级用户，不能删除!"));
+        DeleteOperator(db, "zhang");
+        QCOMPARE(Count(db, "select count(*) from userk where dm='zhang'"), 0);
+        // A new account with the code inherits nothing.
+        AddOperator(db, "zhang", "002");
+        QCOMPARE(Rights(db, "zhang"), QString());
+        // When only zhang may grant rights, zhang stays.
+        db.Exec("delete from yhqxb where loginuser='admin' and funcename=:f", {{"f", kRightsEntry}});
+        db.Exec("insert into yhqxb(loginuser,funcename,funccname) values('zhang',:f,'')",
+                {{"f", kRightsEntry}});
+        const QString before = Operators(db);
+        QVERIFY(Refusal([&] { DeleteOperator(db, "zhang"); }).contains("唯一拥有"));
+        QCOMPARE(Operators(db), before);
+    }
+
+    void passwordChangeChecksTheOldOneByItsHash() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        AddOperator(db, "zhang", "002");
+        const QString before = Operators(db);
+        QCOMPARE(Refusal([&] { ChangeOperatorPassword(db, "zhang", "2", "345"); }),
+                 QStringLiteral("原密码输入不对！"));
+        QCOMPARE(Refusal([&] { ChangeOperatorPassword(db, "zhang", "1", "3.5"); }),
+                 QStringLiteral("密码必须为数字值！"));
+        QCOMPARE(Refusal([&] { ChangeOperatorPassword(db, "nobody", "1", "345"); }),
+                 QStringLiteral("原密码输入不对！"));
+        QCOMPARE(Operators(db), before);
+        ChangeOperatorPassword(db, "ZHANG", "1", "345");
+        const QString pd = db.Scalar("select pd from userk where dm='zhang'").toString();
+        QVERIFY(VerifyPassword("345", pd) && !VerifyPassword("1", pd));
+    }
+
+    void grantsAreHeldOnceAndRevokesKeepSomeoneInCharge() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        AddOperator(db, "zhang", "002");
+        GrantRights(db, "zhang", "m_fykgl", "s_fyxh");
+        GrantRights(db, " zhang ", "m_fykgl", "s_fyxh");
+        QCOMPARE(Rights(db, "zhang"), QStringLiteral("m_fykgl;s_fyxh"));
+        GrantRights(db, "zhang", "m_fykgl", QString());
+        QCOMPARE(Rights(db, "zhang"), QStringLiteral("m_fykgl;s_fygl;s_fyxh"));
+        GrantAllRights(db, "zhang");
+        QCOMPARE(Count(db, "select count(*) from yhqxb where loginuser='zhang'"),
+                 Count(db, "select count(*) from fcd") + Count(db, "select count(*) from scd"));
+        // Revoking a main function leaves its sub-functions.
+        RevokeRight(db, "zhang", "m_fykgl");
+        QCOMPARE(
+            Count(db,
+                  "select count(*) from yhqxb where loginuser='zhang' and funcename in ('s_fygl','s_fyxh')"),
+            2);
+        for (const char *admin : {"admin", " ADMIN "}) {
+            QCOMPARE(Refusal([&] { RevokeRight(db, admin, "s_fyxh"); }), QStringLiteral("超级用户不能修改!"));
+            QCOMPARE(Refusal([&] { RevokeAllRights(db, admin); }), QStringLiteral("超级用户不能修改!"));
+        }
+        QCOMPARE(Refusal([&] { GrantAllRights(db, "  "); }), QStringLiteral("代号不能为空！"));
+        // With admin's right gone, zhang is the last who may grant: it cannot lose it.
+        db.Exec("delete from yhqxb where loginuser='admin' and funcename=:f", {{"f", kRightsEntry}});
+        QVERIFY(Refusal([&] { RevokeRight(db, "zhang", kRightsEntry); }).contains("唯一拥有"));
+        QVERIFY(Refusal([&] { RevokeAllRights(db, "zhang"); }).contains("唯一拥有"));
+        RevokeRight(db, "zhang", "s_fyxh");
+        QVERIFY(HoldsRight(db, "zhang", kRightsEntry));
+    }
+
+    void aFailedGrantAllKeepsTheOldRights() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        AddOperator(db, "zhang", "002", {"s_fyxh", kRightsEntry});
+        const QString before = Rights(db, "zhang");
+        InjectFailure failing(db, "before insert on yhqxb when new.funcename='s_csh'");
+        QVERIFY_THROWS_EXCEPTION(DbError, GrantAllRights(db, "zhang"));
+        QCOMPARE(Rights(db, "zhang"), before);
+    }
+
+    void operatorLogListsTheDaysInLoginOrder() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        for (const char *day : {"2026-03-09", "2026-03-10", "2026-03-12", "2026-03-13", "2026-03-10"})
+            db.Exec("insert into yhczrz(yhmc,sbsj,xbsj,drq) values('admin',:t,:t,:d)",
+                    {{"t", QString("登录时间：") + day}, {"d", QString(day)}});
+        TFormrzcx window;
+        window.range->edFrom->setText("2026-03-10");
+        window.range->edTo->setText("2026-03-12");
+        window.btnQuery->click();
+        QStringList days;
+        for (int r = 0; r < dbhouse->rzcx.RecordCount(); ++r)
+            days << dbhouse->rzcx.Value(r, "drq").toString();
+        QCOMPARE(days, (QStringList{"2026-03-10", "2026-03-12", "2026-03-10"}));
+        window.range->edFrom->setText("2026-03-14");
+        window.btnQuery->click();
+        QCOMPARE(home.messages.Last(), QStringLiteral("没有查询到您需要的数据！"));
+        window.range->edTo->clear();
+        window.btnQuery->click();
+        QCOMPARE(home.messages.Last(), QStringLiteral("日期不能为空！"));
+    }
+};
+
+QTEST_MAIN(TestOperators)
+#include "tst_operators.moc"
