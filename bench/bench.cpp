@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/serials.h"
+#include "reminders/xtts.h"
 #include "reminders/xzsj.h"
 #include "settlement/jffs.h"
 #include "settlement/jffsxh.h"
@@ -820,6 +822,33 @@ void LiabilityFigure(RawSqlite &raw) {
         5);
 }
 
+// The reminder check at every login: today, and a day with nothing due, where all four lists
+// are asked.
+void ReminderFigure(RawSqlite &raw) {
+    const QDate today = LastMonth().second;
+    for (const auto &[name, day, below] :
+         {std::tuple{"reminder check at login", today, 50.0},
+          std::tuple{"reminder check at login, nothing due", QDate(2000, 2, 29), 0.0}}) {
+        const std::string d = Utf8(DateText(day)), md = Utf8(day.toString(QStringLiteral("MM-dd")));
+        const std::string amount = Utf8(QString::number(below));
+        Compare(
+            name, [&] { return RemindersDue(*dbhouse, day, below) ? 1.0 : 0.0; },
+            [&] {
+                if (raw.Query("select 1 from fy_xhmxb where tsrq<= :tsrq and sftsjl= :sftsjl and sfcl= :sfcl "
+                              "limit 1",
+                              {d, "是", "否"}) > 0 ||
+                    raw.Query("select 1 from fy_fydqtsxmb where dqrq<= :dqrq  and sfcl= :sfcl limit 1",
+                              {d, "否"}) > 0 ||
+                    raw.Query("select 1 from fy_khkhb where  csrq= :csrq limit 1", {md}) > 0 ||
+                    raw.Query("select 1 from fy_khkhb where  kxhje< :kxhje and fykh<> :fykh limit 1",
+                              {amount, "0000"}) > 0)
+                    return 1.0;
+                return 0.0;
+            },
+            21);
+    }
+}
+
 void StartUpFigure(const QString &home) {
     std::vector<double> times, rss;
     for (int i = 0; i < 5; ++i) {
@@ -931,6 +960,7 @@ int main(int argc, char **argv) {
     RankingAndStaffFigures(raw);
     ProductAndMemberFigures(raw);
     LiabilityFigure(raw);
+    ReminderFigure(raw);
     MoneyFigures(raw);
     MemoryFigure();
     ExportFigures(home);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -242,6 +243,9 @@ Tuserfm::Tuserfm(QWidget *parent) : QWidget(parent) {
     grid->addAction(passwordAction);
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
+    // From the keyboard: Insert adds, Enter in the last box saves.
+    btnAdd->setShortcut(QKeySequence(Qt::Key_Insert));
+    btnAdd->setToolTip(QStringLiteral("Insert"));
     OnClick(btnAdd, [this] { SetMode(Mode::Adding); });
     OnClick(btnEdit, [this] { Edit(); });
     OnClick(btnDelete, [this] { Delete(); });

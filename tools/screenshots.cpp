@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
@@ -55,6 +56,9 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "demo/demodata.h"
+#include "operators/rzcx.h"
+#include "operators/userfm.h"
+#include "operators/yhsqgl.h"
 #include "reminders/dxts.h"
 #include "reminders/xzsj.h"
 #include "settlement/jffs1.h"
@@ -469,6 +473,30 @@ void ShowStatistics(TFormmain &main, const QString &dir) {
     SavePrint(czfz->btnPrint, dir, QStringLiteral("czfzbb"));
     CloseOtherWindows();
 }
+// The operators, their rights, the log, and the reminders after login.
+void ShowOperators(TFormmain &main, const QString &dir) {
+    ShowEntry(main, "s_xzczy", dir, QStringLiteral("userfm"));
+    Tmmlr1_fm password;
+    Show(&password, dir, QStringLiteral("mmlr1"));
+    TFormxgxm rename(QStringLiteral("张敏"));
+    Show(&rename, dir, QStringLiteral("xgxm"));
+    main.OpenEntry(QStringLiteral("s_czysqgl"));
+    auto *rights = main.MdiArea()->findChild<Tyhsqglfm *>();
+    rights->cbCode->setCurrentIndex(rights->cbCode->findText(QStringLiteral("zhangm")));
+    rights->lstMain->setFocus();
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("yhsqgl"));
+    main.OpenEntry(QStringLiteral("s_czyrzcx"));
+    auto *log = main.MdiArea()->findChild<TFormrzcx *>();
+    log->range->edFrom->setText(DateText(Today().addDays(-30)));
+    QMetaObject::invokeMethod(log->btnQuery, "click");
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("rzcx"));
+    main.bitxtts->click();
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("xtts"));
+    CloseOtherWindows();
+}
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -544,5 +572,6 @@ int main(int argc, char **argv) {
     CardWindows(main, out);
     ShowCatalogue(main, out);
     ShowStatistics(main, out);
+    ShowOperators(main, out);
     return 0;
 }
