@@ -32,6 +32,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/upgrades.h"
+#include "maintenance/qtcs.h"
 #include "maintenance/xtbf.h"
 #include "operators/rights.h"
 #include "reminders/smsdevice.h"
@@ -140,6 +141,18 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
     bitxtts = new QPushButton(this);
     bitxtts->setObjectName(QStringLiteral("bitxtts"));
     bitxtts->hide();
+    // Another database in place: the operator logged in may be gone, or hold other rights.
+    SetAfterRestore([this] {
+        if (dbhouse
+                ->Scalar(QStringLiteral("select count(*) from userk where dm= :dm"),
+                         {{"dm", CurrentOperator}})
+                .toInt() == 0) {
+            CloseOtherWindows();
+            Timer1->start();
+            return;
+        }
+        ApplyMenuRights(*this, CurrentOperator);
+    });
     connect(bitxtts, &QPushButton::clicked, this, [this] {
         try {
             ShowReminders();
@@ -264,24 +277,6 @@ void TFormmain::showEvent(QShowEvent *e) {
     });
 }
 
-namespace {
-void ReadShopParams(Tdbhouse &db) {
-    db.qcx.Open(QStringLiteral("select * from fy_qtcsb "));
-    ShopParams = TShopParams();
-    if (db.qcx.IsEmpty()) return;
-    ShopParams.dleft = db.qcx.AsInteger(QStringLiteral("dleft"));
-    ShopParams.dyfs = db.qcx.AsInteger(QStringLiteral("dyfs"));
-    ShopParams.strgsmc = db.qcx.AsString(QStringLiteral("strgsmc"));
-    ShopParams.strgsdz = db.qcx.AsString(QStringLiteral("strgsdz"));
-    ShopParams.strgsdh = db.qcx.AsString(QStringLiteral("strgsdh"));
-    ShopParams.strqtxx = db.qcx.AsString(QStringLiteral("strqtxx"));
-    ShopParams.dyetx = db.qcx.AsFloat(QStringLiteral("dyetx"));
-    ShopParams.dxhjezjf = db.qcx.AsFloat(QStringLiteral("dxhjezjf"));
-    ShopParams.strkz = db.qcx.AsString(QStringLiteral("strkz"));
-    db.qcx.Close();
-}
-}  // namespace
-
 bool TFormmain::StartUp() {
     QString why;
     // An upgrade of a large shop's database can take a minute: say so instead of freezing.
@@ -306,13 +301,11 @@ bool TFormmain::StartUp() {
     }
     RestrictDatabaseFilesToOwner(DatabasePath());
     try {
-        ReadShopParams(*dbhouse);
+        LoadShopParams(*dbhouse);
     } catch (const DbError &) {
         ShowMessage(QStringLiteral("data error"));
         return false;
     }
-    Global->strjfz = FormatGeneral(ShopParams.dxhjezjf);
-    Global->stryjezjf = ShopParams.strkz == QStringLiteral("是") ? QStringLiteral("1") : QStringLiteral("0");
     if (Global->strautopath.isEmpty())
         Global->strautopath = QDir(ProgramDir()).filePath(QStringLiteral("backup"));
     Global->Save();

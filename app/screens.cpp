@@ -8,6 +8,9 @@
 #include "consumption/zhjecx.h"
 #include "core/Global.h"
 #include "data/dbware.h"
+#include "maintenance/qtcs.h"
+#include "maintenance/xtbf.h"
+#include "maintenance/xtcsh.h"
 #include "operators/rights.h"
 #include "operators/rzcx.h"
 #include "operators/userfm.h"
@@ -52,6 +55,9 @@ const std::vector<Screen> &Screens() {
         Make<Tuserfm>("s_xzczy"),
         Make<Tyhsqglfm>("s_czysqgl"),
         Make<TFormrzcx>("s_czyrzcx"),
+        Make<TFormqtcs>("s_qtsz"),
+        Make<TFormxtcsh>("s_csh"),
+        Make<TFormxtbf>("s_sjbf"),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

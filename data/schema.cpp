@@ -358,6 +358,16 @@ void BuildCounterIndexes(Tdbhouse &db) {
     db.Exec(QStringLiteral("create index ix_fy_xhhzb_fykh_totals on fy_xhhzb(fykh,ssje,xhcs,sdjf)"));
 }
 
+void InsertParameterRow(Tdbhouse &db) {
+    db.Exec(QStringLiteral(
+                "insert into fy_qtcsb(strgsmc,strgsdz,strgsdh,strqtxx,dyfs,dleft,dyetx,dxhjezjf,strkz) "
+                "select :mc,:dz,:dh,:qt,1,0,50,100,'是' where not exists(select 1 from fy_qtcsb)"),
+            {{"mc", QStringLiteral("本店名称（请在其它设置中修改）")},
+             {"dz", QStringLiteral("本店地址")},
+             {"dh", QStringLiteral("本店电话")},
+             {"qt", QStringLiteral("欢迎再次光临！")}});
+}
+
 void InsertBuiltInRows(Tdbhouse &db) {
     const QDateTime now = Now();
     db.Exec(QStringLiteral("insert into fy_zzszb(jbmc,fwzk,cpzk,jfstart,jfend) values(:jbmc,1,1,0,0)"),
@@ -382,13 +392,7 @@ void InsertBuiltInRows(Tdbhouse &db) {
             {{"fyxm", QStringLiteral("散客")}});
     db.Exec(QStringLiteral("insert into fy_splbszb(lbmc) values(:lbmc)"),
             {{"lbmc", QStringLiteral("服务类")}});
-    db.Exec(QStringLiteral(
-                "insert into fy_qtcsb(strgsmc,strgsdz,strgsdh,strqtxx,dyfs,dleft,dyetx,dxhjezjf,strkz) "
-                "values(:mc,:dz,:dh,:qt,1,0,50,100,'是')"),
-            {{"mc", QStringLiteral("本店名称（请在其它设置中修改）")},
-             {"dz", QStringLiteral("本店地址")},
-             {"dh", QStringLiteral("本店电话")},
-             {"qt", QStringLiteral("欢迎再次光临！")}});
+    InsertParameterRow(db);
     db.Exec(QStringLiteral("insert into userk(dm,loginuser,pd,grant1,userid,yfjejx) "
                            "values('admin',:name,:pd,'','001',0)"),
             {{"name", QStringLiteral("系统管理员")}, {"pd", HashPassword(FactoryPassword())}});

@@ -54,6 +54,8 @@ void BuildLiabilityIndexes(Tdbhouse &db);
 // Unique operator codes, numbers and rights, and the indexes of the reminder check at login.
 void BuildOperatorKeys(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
+// The shop parameter row with its built-in values, unless the table holds one.
+void InsertParameterRow(Tdbhouse &db);
 
 // The operator "admin" ships with this password; the login hint shows it until it is changed.
 QString FactoryPassword();

@@ -1,9 +1,31 @@
 #include "maintenance/xtbf.h"
 
-#include <QDir>
+#include <filesystem>
 
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/Global.h"
+#include "core/clock.h"
+#include "data/database.h"
 #include "data/dbfiles.h"
 #include "data/dbware.h"
+#include "data/paths.h"
+#include "maintenance/qtcs.h"
+#include "ui/entry.h"
+#include "ui/messages.h"
+#include "ui/ts.h"
 
 QString AutomaticBackupName(const QDateTime &moment) {
     return moment.toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral("devuzov.db");
@@ -19,4 +41,245 @@ bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &momen
         return false;
     }
     return true;
+}
+
+namespace {
+const QString kRestore = QStringLiteral("数据恢复");
+
+QString Canonical(const QString &path) {
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+}
+
+void RemoveDatabaseFiles(const QString &path) {
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// Why the database at `path` may not be put in place, or empty. Opening it also brings an older
+// schema up to date, in the copy.
+QString RestoreRefusal(const QString &path) {
+    Tdbhouse check(QStringLiteral("restore_check"));
+    QString why;
+    if (!OpenDatabase(check, path, &why)) return why;
+    try {
+        const QString integrity = check.Scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+        if (integrity != QLatin1String("ok"))
+            return QStringLiteral("文件已损坏（%1）").arg(integrity.left(80));
+        if (check.Scalar(QStringLiteral("select count(*) from userk")).toInt() == 0)
+            return QStringLiteral("文件中没有操作员，恢复后无法登录");
+        // One file again, without a write-ahead log beside it.
+        check.Scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    } catch (const DbError &e) {
+        return e.engineMessage;
+    }
+    check.Close();
+    return {};
+}
+
+// Puts `source` in place of `live` in one step; a leftover log of the old file must not be
+// replayed into the new one.
+bool ReplaceFile(const QString &source, const QString &live) {
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) QFile::remove(live + QLatin1String(suffix));
+    std::error_code error;
+    std::filesystem::rename(source.toStdString(), live.toStdString(), error);
+    return !error;
+}
+}  // namespace
+
+QString BackupTo(Tdbhouse &db, const QString &folder) {
+    const QFileInfo dir(folder.trimmed());
+    if (folder.trimmed().isEmpty() || !dir.isDir())
+        throw EntryError(QStringLiteral("路径不存在，不能备份！"), QStringLiteral("folder"));
+    if (dir.canonicalFilePath() == QFileInfo(QFileInfo(db.Path()).absolutePath()).canonicalFilePath())
+        throw EntryError(QStringLiteral("备份路径不对，不能备份！"), QStringLiteral("folder"));
+    const QString target = QDir(dir.absoluteFilePath()).filePath(QStringLiteral("devuzov.db"));
+    try {
+        WriteDatabaseCopy(db, target);
+    } catch (const DbError &e) {
+        throw EntryError(QStringLiteral("数据备份出错，请确定退出了所有应用程序！\n") + e.engineMessage,
+                         QStringLiteral("folder"));
+    }
+    return target;
+}
+
+QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safetyFolder) {
+    const QString live = db.Path();
+    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
+        throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
+    if (Canonical(file) == Canonical(live))
+        throw EntryError(QStringLiteral("以前备份的路径或文件不对，不能恢复！"), QStringLiteral("file"));
+    // The checks work on a copy beside the live file (one file system: the final rename is one
+    // step); the chosen file is never written.
+    const QString candidate = live + QStringLiteral(".restore");
+    RemoveDatabaseFiles(candidate);
+    if (!QFile::copy(file, candidate))
+        throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
+    const QString refusal = RestoreRefusal(candidate);
+    if (!refusal.isEmpty()) {
+        RemoveDatabaseFiles(candidate);
+        throw EntryError(QStringLiteral("所选文件不是本程序可用的备份，不能恢复：") + refusal,
+                         QStringLiteral("file"));
+    }
+    const QString safety = QDir(safetyFolder)
+                               .filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                                         QStringLiteral("devuzov-before-restore.db"));
+    try {
+        if (!QDir().mkpath(safetyFolder)) throw DbError(kRestore, QString(), safetyFolder);
+        WriteDatabaseCopy(db, safety);
+    } catch (const DbError &e) {
+        RemoveDatabaseFiles(candidate);
+        throw EntryError(QStringLiteral("恢复前的安全备份未能写入，没有恢复：") + e.UserText(),
+                         QStringLiteral("file"));
+    }
+    db.Close();
+    QString why;
+    if (ReplaceFile(candidate, live) && OpenDatabase(db, live, &why)) return safety;
+    // What was live goes back.
+    const QString back = live + QStringLiteral(".back");
+    QFile::remove(back);
+    const bool returned =
+        QFile::copy(safety, back) && ReplaceFile(back, live) && OpenDatabase(db, live, &why);
+    throw EntryError(
+        returned ? QStringLiteral("数据未能恢复，原有数据已还原：") + why
+                 : QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"),
+        QStringLiteral("file"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+std::function<void()> &AfterRestore() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+QString DefaultBackupFolder() {
+    return QDir(ProgramDir()).filePath(QStringLiteral("backup"));
+}
+}  // namespace
+
+void SetAfterRestore(std::function<void()> hook) {
+    AfterRestore() = std::move(hook);
+}
+
+TFormxtbf::TFormxtbf(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("数据备份与恢复"));
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    rbDefault = new QRadioButton(QStringLiteral("备份到系统默认路径"), this);
+    rbChosen = new QRadioButton(QStringLiteral("备份到指定路径"), this);
+    rbRestore = new QRadioButton(QStringLiteral("数据恢复时需选择的源数据路径"), this);
+    edFolder = new QLineEdit(DefaultBackupFolder(), this);
+    edFile = new QLineEdit(this);
+    btnFolder = new QPushButton(QStringLiteral("..."), this);
+    btnFile = new QPushButton(QStringLiteral("..."), this);
+    for (QPushButton *b : {btnFolder, btnFile}) b->setMaximumWidth(40);
+    grid->addWidget(rbDefault, 0, 0, 1, 3);
+    grid->addWidget(rbChosen, 1, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("路径:"), this), 2, 0);
+    grid->addWidget(edFolder, 2, 1);
+    grid->addWidget(btnFolder, 2, 2);
+    grid->addWidget(rbRestore, 3, 0, 1, 3);
+    grid->addWidget(edFile, 4, 1);
+    grid->addWidget(btnFile, 4, 2);
+    layout->addLayout(grid);
+    auto *automatic =
+        new QGroupBox(QStringLiteral("自动备份目录设置(退出软件时，会自动备份到指定的目录下)"), this);
+    auto *autoRow = new QHBoxLayout(automatic);
+    if (Global->strautopath.isEmpty()) Global->strautopath = DefaultBackupFolder();
+    Global->Save();
+    edAuto = new QLineEdit(Global->strautopath, automatic);
+    edAuto->setReadOnly(true);
+    btnAuto = new QPushButton(QStringLiteral("选择备份目录"), automatic);
+    autoRow->addWidget(new QLabel(QStringLiteral("自动备份目录"), automatic));
+    autoRow->addWidget(edAuto, 1);
+    autoRow->addWidget(btnAuto);
+    layout->addWidget(automatic);
+    layout->addStretch(1);
+    btnBackup = DialogButton(QStringLiteral("备份"), this);
+    btnRestore = DialogButton(QStringLiteral("恢复"), this);
+    btnBack = DialogButton(QStringLiteral("返回"), this);
+    layout->addLayout(ButtonRow({btnBackup, btnRestore, btnBack}));
+
+    auto *choice = new QButtonGroup(this);
+    for (QRadioButton *r : {rbDefault, rbChosen, rbRestore}) choice->addButton(r);
+    connect(choice, &QButtonGroup::buttonToggled, this, [this] { Choose(); });
+    connect(btnFolder, &QPushButton::clicked, this, [this] {
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("确定路径"), edFolder->text());
+        if (!folder.isEmpty()) edFolder->setText(QDir::toNativeSeparators(folder));
+        edFolder->setFocus();
+    });
+    connect(btnFile, &QPushButton::clicked, this, [this] {
+        const QString file =
+            QFileDialog::getOpenFileName(this, QStringLiteral("选择需恢复的备份文件"), edFile->text(),
+                                         QStringLiteral("数据库文件 (*.db);;所有文件 (*)"));
+        if (!file.isEmpty()) edFile->setText(QDir::toNativeSeparators(file));
+        edFile->setFocus();
+    });
+    connect(btnAuto, &QPushButton::clicked, this, [this] {
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("自动备份路径选择"), edAuto->text());
+        if (folder.isEmpty()) return;
+        edAuto->setText(QDir::toNativeSeparators(folder));
+        Global->strautopath = edAuto->text();
+        Global->Save();
+    });
+    OnClick(btnBackup, [this] { Backup(); });
+    OnClick(btnRestore, [this] { Restore(); });
+    connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
+    ChainEnter({edFolder}, [this] { btnBackup->click(); });
+    ChainEnter({edFile}, [this] { btnRestore->click(); });
+    rbDefault->setChecked(true);
+    Choose();
+    resize(640, 320);
+    rbDefault->setFocus();
+}
+
+TFormxtbf::~TFormxtbf() {
+    if (Global && !edAuto->text().isEmpty()) {
+        Global->strautopath = edAuto->text();
+        Global->Save();
+    }
+}
+
+void TFormxtbf::Choose() {
+    if (rbDefault->isChecked()) edFolder->setText(DefaultBackupFolder());
+    edFolder->setEnabled(rbChosen->isChecked());
+    btnFolder->setEnabled(rbChosen->isChecked());
+    edFile->setEnabled(rbRestore->isChecked());
+    btnFile->setEnabled(rbRestore->isChecked());
+    if (rbChosen->isChecked()) edFolder->setFocus();
+    if (rbRestore->isChecked()) edFile->setFocus();
+}
+
+void TFormxtbf::Backup() {
+    if (rbRestore->isChecked()) Refuse(rbChosen, QStringLiteral("请您先选择备份路径！"));
+    // The default folder is made on first use.
+    if (rbDefault->isChecked()) QDir().mkpath(DefaultBackupFolder());
+    QString copy;
+    {
+        WorkingNotice notice(QStringLiteral("系统正在进行数据备份,请稍候..."));
+        copy = BackupTo(*dbhouse, edFolder->text());
+    }
+    ShowMessage(QStringLiteral("数据备份完毕\n") + QDir::toNativeSeparators(copy));
+    close();
+}
+
+void TFormxtbf::Restore() {
+    if (!rbRestore->isChecked() || edFile->text().trimmed().isEmpty())
+        Refuse(rbRestore, QStringLiteral("请您先选择需恢复的源数据路径！"));
+    if (!AskYesNo(QStringLiteral("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!")))
+        return;
+    QString safety;
+    {
+        WorkingNotice notice(QStringLiteral("系统正在进行数据恢复,请稍候..."));
+        safety = RestoreDatabase(*dbhouse, QDir::fromNativeSeparators(edFile->text().trimmed()),
+                                 Global->strautopath.isEmpty() ? DefaultBackupFolder() : Global->strautopath);
+    }
+    LoadShopParams(*dbhouse);
+    ShowMessage(QStringLiteral("数据已经恢复!\n恢复前的数据已备份到：") + QDir::toNativeSeparators(safety));
+    if (AfterRestore()) AfterRestore()();
+    close();
 }

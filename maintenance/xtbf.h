@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QDateTime>
 #include <QString>
+#include <QWidget>
 
 class Tdbhouse;
 
@@ -10,3 +13,42 @@ QString AutomaticBackupName(const QDateTime &moment);
 // Copies the open database into `folder` (created one level deep when missing) under the
 // automatic name, replacing that hour's copy. Errors are ignored; returns whether it worked.
 bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &moment);
+
+// 数据备份: a consistent copy of the open database into `folder`, as devuzov.db, replacing the
+// copy there only once the new one is complete. Refusals (EntryError): "路径不存在，不能备份！", the
+// live database's own folder "备份路径不对，不能备份！", a failed copy
+// "数据备份出错，请确定退出了所有应用程序！". Returns the copy's path.
+QString BackupTo(Tdbhouse &db, const QString &folder);
+
+// 数据恢复: replaces the live database with the backup `file`. A copy of the file is checked first
+// (a Tessaly database, a schema this program can upgrade, intact, with operators); only then is a
+// safety copy of the live database written into `safetyFolder`, the live file replaced in one
+// step and the database reopened, or the safety copy put back when it does not open. A refused
+// file leaves the live file untouched (EntryError). Returns the safety copy's path.
+QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safetyFolder);
+
+// What the program does once a restore has put another database in place (the main window
+// checks that the operator logged in still exists, and its rights).
+void SetAfterRestore(std::function<void()> hook);
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// 数据备份与恢复
+class TFormxtbf : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFormxtbf(QWidget *parent = nullptr);
+    ~TFormxtbf() override;
+
+    QRadioButton *rbDefault = nullptr, *rbChosen = nullptr, *rbRestore = nullptr;
+    QLineEdit *edFolder = nullptr, *edFile = nullptr, *edAuto = nullptr;
+    QPushButton *btnFolder = nullptr, *btnFile = nullptr, *btnAuto = nullptr;
+    QPushButton *btnBackup = nullptr, *btnRestore = nullptr, *btnBack = nullptr;
+
+  private:
+    void Choose();
+    void Backup();
+    void Restore();
+};

@@ -497,6 +497,13 @@ void ShowOperators(TFormmain &main, const QString &dir) {
     Save(&main, dir, QStringLiteral("xtts"));
     CloseOtherWindows();
 }
+// The maintenance windows: parameters, backup and restore, initialization.
+void ShowMaintenance(TFormmain &main, const QString &dir) {
+    ShowEntry(main, "s_qtsz", dir, QStringLiteral("qtcs"));
+    ShowEntry(main, "s_sjbf", dir, QStringLiteral("xtbf"));
+    ShowEntry(main, "s_csh", dir, QStringLiteral("xtcsh"));
+    CloseOtherWindows();
+}
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -573,5 +580,6 @@ int main(int argc, char **argv) {
     ShowCatalogue(main, out);
     ShowStatistics(main, out);
     ShowOperators(main, out);
+    ShowMaintenance(main, out);
     return 0;
 }

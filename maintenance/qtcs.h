@@ -1,0 +1,44 @@
+#pragma once
+// 其它参数设置 — the shop parameters of fy_qtcsb (low-balance reminder, points rate, receipt
+// texts) and this machine's SMS settings.
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class Tdbhouse;
+
+// Reads the parameter row into ShopParams and mirrors the points settings into the settings
+// object (strjfz, stryjezjf), as at start-up.
+void LoadShopParams(Tdbhouse &db);
+
+// Each save writes the one parameter row (inserting it first when the file has none), in one
+// transaction, then reloads the parameters. Refusals throw EntryError on the field named.
+void SaveReminderAmount(Tdbhouse &db, const QString &dyetx);  // "dyetx"
+void SavePointsRate(Tdbhouse &db, const QString &dxhjezjf);   // "dxhjezjf": a whole number ≥ 1
+struct ReceiptSettings {
+    QString dleft, strgsmc, strgsdz, strgsdh, strqtxx, dyfs;
+};
+void SaveReceiptSettings(Tdbhouse &db, const ReceiptSettings &r);
+// The serial port of the modem: a port number or a device path ("icom"); written to the
+// settings file, used from the next start.
+void SaveSmsPort(const QString &icom);
+
+class TFormqtcs : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TFormqtcs(QWidget *parent = nullptr);
+
+    QLineEdit *edReminder = nullptr, *edPointsRate = nullptr;
+    QLineEdit *edMargin = nullptr, *edName = nullptr, *edAddress = nullptr, *edPhone = nullptr,
+              *edOther = nullptr, *edCopies = nullptr;
+    QCheckBox *cbSms = nullptr;
+    QLineEdit *edPort = nullptr, *edSignature = nullptr;
+    QPushButton *btnSaveReminder = nullptr, *btnSavePoints = nullptr, *btnSaveReceipt = nullptr,
+                *btnSavePort = nullptr, *btnSaveSignature = nullptr, *btnBack = nullptr;
+
+  private:
+    void Fill();
+};

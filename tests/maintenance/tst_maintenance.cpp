@@ -1,0 +1,284 @@
+// Other parameters and system initialization.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "core/Global.h"
+#include "core/biff8.h"
+#include "data/database.h"
+#include "data/dbware.h"
+#include "data/paths.h"
+#include "data/upgrades.h"
+#include "maintenance/qtcs.h"
+#include "maintenance/xtbf.h"
+#include "maintenance/xtcsh.h"
+#include "support/testenv.h"
+
+namespace {
+QString Row(Tdbhouse &db, const QString &sql) {
+    return db.Scalar("select group_concat(x,';') from (" + sql + ")").toString();
+}
+
+QString Parameters(Tdbhouse &db) {
+    return Row(db,
+               "select dyetx||'|'||dxhjezjf||'|'||dleft||'|'||strgsmc||'|'||strgsdz||'|'||strgsdh||'|'||"
+               "strqtxx||'|'||dyfs||'|'||strkz as x from fy_qtcsb");
+}
+
+// Members 1001 (with counts, an event and a loss row) and the walk-in; consumption, top-ups and
+// log rows on 2026-02-13 (the preset day: 30 days before the clock's 2026-03-15) and a day later.
+void MakeShop(Tdbhouse &db) {
+    db.Exec("insert into fy_khkhb(fykh,fyxm,kxhje) values('1001','张三',50)");
+    db.Exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values('1001','张三','否','')");
+    db.Exec(
+        "insert into fy_csxhxmb_bak(fykh,fyxm,fwmc,kycs) "
+        "values('1001','张三','洗车',3),('0000','散客','洗车',0)");
+    db.Exec("insert into fy_fydqtsxmb(fykh,fyxm,sjmc,dqrq) values('1001','张三','年检','2026-06-01')");
+    db.Exec("insert into fy_czb(jylsh,fykh,ckje,kxhje,jfrq) values('BK1','1001',50,50,'2026-02-13')");
+    for (const char *day : {"2026-02-13", "2026-02-14"}) {
+        const Params d{{"d", QString(day)}};
+        db.Exec("insert into fy_xhhzb(pzhm,fykh,ssje,drq) values('XH','1001',10,:d)", d);
+        db.Exec("insert into fy_xhmxb(pzhm,fykh,spmc,hjje,drq) values('XH','1001','洗车',10,:d)", d);
+        db.Exec("insert into fy_sffsb(jylsh,fykh,sfje,drq) values('XH','1001',10,:d)", d);
+        db.Exec("insert into yhczrz(yhmc,sbsj,xbsj,drq) values('admin','','',:d)", d);
+    }
+    db.Exec("insert into fy_splbszb(lbmc) values('美容类')");
+}
+
+QString Contents(Tdbhouse &db) {
+    QStringList counts;
+    for (const char *table : {"fy_khkhb", "fy_gsb", "fy_csxhxmb_bak", "fy_fydqtsxmb", "fy_czb", "fy_xhhzb",
+                              "fy_xhmxb", "fy_sffsb", "yhczrz", "fy_splbszb"})
+        counts << QString::fromLatin1(table) + '=' +
+                      db.Scalar(QString("select count(*) from %1").arg(QLatin1String(table))).toString();
+    return counts.join(' ');
+}
+QByteArray Checksum(const QString &path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void Write(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A backup of `db` with card 2001 added to it after the copy, so that a restore can be told by it.
+QString BackupWithout2001(Tdbhouse &db, const QString &folder) {
+    QDir().mkpath(folder);
+    const QString copy = BackupTo(db, folder);
+    db.Exec("insert into fy_khkhb(fykh,fyxm) values('2001','李四')");
+    return copy;
+}
+}  // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+  private slots:
+    void pointsRateMustBeAWholeNumber_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("empty") << ""
+                               << "信息不能为空！";
+        QTest::newRow("zero") << "0"
+                              << "不能设置为零";
+        QTest::newRow("12.5") << "12.5"
+                              << "每消费金额必须为整数！";
+        QTest::newRow("text") << "1.2.3"
+                              << "每消费金额必须是数字！";
+        QTest::newRow("50") << "50"
+                            << "";
+    }
+    void pointsRateMustBeAWholeNumber() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TestHome home;
+        const QString before = Parameters(home.db());
+        QCOMPARE(Refusal([&] { SavePointsRate(home.db(), typed); }), refusal);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(Parameters(home.db()), before);
+            return;
+        }
+        // In force at once: the parameters and the settings mirror the settlement reads.
+        QCOMPARE(home.db().Scalar("select dxhjezjf from fy_qtcsb").toDouble(), 50.0);
+        QCOMPARE(ShopParams.dxhjezjf, 50.0);
+        QCOMPARE(home.settings().strjfz, QStringLiteral("50"));
+    }
+
+    void aMissingParameterRowIsWrittenNotReportedAsSaved() {
+        TestHome home;
+        home.db().Exec("delete from fy_qtcsb");
+        SaveReminderAmount(home.db(), "20");
+        QCOMPARE(home.db().Scalar("select count(*) from fy_qtcsb").toInt(), 1);
+        QCOMPARE(ShopParams.dyetx, 20.0);
+        QCOMPARE(Refusal([&] { SaveReminderAmount(home.db(), " "); }),
+                 QStringLiteral("会员提醒金额不能为空！"));
+    }
+
+    void receiptSettingsNeedEveryTextAndWholeNumbers() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        const QString before = Parameters(db);
+        ReceiptSettings r{"5", "洁亮洗车", "城东路1号", "8888", "", "2"};
+        QCOMPARE(Refusal([&] { SaveReceiptSettings(db, r); }), QStringLiteral("信息录入不全,不能保存！"));
+        r.strqtxx = "谢谢";
+        r.dyfs = "1.5";
+        QCOMPARE(Refusal([&] { SaveReceiptSettings(db, r); }), QStringLiteral("打印份数必须是整数！"));
+        QCOMPARE(Parameters(db), before);
+        r.dyfs = "2";
+        SaveReceiptSettings(db, r);
+        QCOMPARE(Parameters(db), QStringLiteral("50.0|100.0|5.0|洁亮洗车|城东路1号|8888|谢谢|2.0|是"));
+        QCOMPARE(ShopParams.dyfs, 2);
+    }
+
+    void initializationRemovesTheChosenGroupsAtOnce() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        const QString folder = home.File("backup");
+        Initialization what;
+        what.members = what.consumption = what.categories = true;
+        what.consumptionUpTo = QDate(2026, 2, 13);
+        const QString copy = InitializeData(db, what, folder);
+        QCOMPARE(Contents(db),
+                 QStringLiteral("fy_khkhb=1 fy_gsb=1 fy_csxhxmb_bak=1 fy_fydqtsxmb=0 fy_czb=1 fy_xhhzb=1 "
+                                "fy_xhmxb=1 fy_sffsb=1 yhczrz=1 fy_splbszb=1"));
+        QCOMPARE(Row(db,
+                     "select fykh as x from fy_khkhb union all select fykh from fy_gsb union all select "
+                     "lbmc from fy_splbszb union all select drq from fy_xhmxb"),
+                 QStringLiteral("0000;0000;服务类;2026-02-14"));
+        // The safety copy holds everything as it was.
+        Tdbhouse old(QStringLiteral("old"));
+        QVERIFY(OpenDatabase(old, copy));
+        QCOMPARE(Contents(old),
+                 QStringLiteral("fy_khkhb=2 fy_gsb=2 fy_csxhxmb_bak=2 fy_fydqtsxmb=1 fy_czb=1 fy_xhhzb=2 "
+                                "fy_xhmxb=2 fy_sffsb=2 yhczrz=2 fy_splbszb=2"));
+    }
+
+    void initializationThatCannotFinishRemovesNothing() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        const QString before = Contents(db);
+        Initialization what;
+        what.members = what.topUps = what.consumption = true;
+        QCOMPARE(Refusal([&] { InitializeData(db, what, home.File("backup")); }),
+                 QStringLiteral("日期格式不对，格式如下：2026-03-09"));
+        QCOMPARE(Refusal([&] { InitializeData(db, Initialization{}, home.File("backup")); }),
+                 QStringLiteral("请至少钩选一项进行初始化！"));
+        what.consumptionUpTo = QDate(2026, 2, 13);
+        // No safety copy, no deleting: the backup folder would be under a file.
+        QFile blocker(home.File("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(Refusal([&] {
+                    InitializeData(db, what, home.File("blocker/backup"));
+                }).startsWith(QStringLiteral("初始化前的安全备份未能写入")));
+        // A failure in the last statement takes back every one before it.
+        {
+            InjectFailure failing(db, "before delete on yhczrz");
+            QVERIFY_THROWS_EXCEPTION(DbError, InitializeData(db, what, home.File("backup")));
+        }
+        QCOMPARE(Contents(db), before);
+    }
+
+    void backupRefusesTheLiveFolderAndAMissingOne() {
+        TestHome home;
+        QCOMPARE(Refusal([&] { BackupTo(home.db(), home.File("nowhere")); }),
+                 QStringLiteral("路径不存在，不能备份！"));
+        QCOMPARE(Refusal([&] { BackupTo(home.db(), DataDir() + "/../dat/"); }),
+                 QStringLiteral("备份路径不对，不能备份！"));
+        // Twice into one folder: one file, the newer.
+        const QString folder = home.File("backup");
+        BackupWithout2001(home.db(), folder);
+        const QString copy = BackupTo(home.db(), folder);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"devuzov.db"});
+        Tdbhouse copied(QStringLiteral("copied"));
+        QVERIFY(OpenDatabase(copied, copy));
+        QCOMPARE(copied.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+    }
+
+    void restoreChecksTheFileBeforeAnythingIsReplaced_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("restored");
+        for (const char *refused : {"random bytes", "truncated backup", "text file", "spreadsheet",
+                                    "foreign SQLite file", "newer program's backup", "the live file"})
+            QTest::newRow(refused) << refused << false;
+        QTest::newRow("backup of this program") << "backup" << true;
+        QTest::newRow("backup of an older schema") << "older backup" << true;
+    }
+    void restoreChecksTheFileBeforeAnythingIsReplaced() {
+        QFETCH(QString, kind);
+        QFETCH(bool, restored);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        QString file = home.File("chosen.db");
+        const QString backup = BackupWithout2001(db, home.File("backup"));
+        QFile::copy(backup, file);
+        if (kind == "random bytes") {
+            QByteArray bytes(65536, 0);
+            for (char &c : bytes) c = char(QRandomGenerator::global()->generate());
+            Write(file, bytes);
+        } else if (kind == "truncated backup") {
+            QFile f(file);
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (kind == "text file") {
+            Write(file, "会员卡号,姓名\n1001,张三\n");
+        } else if (kind == "spreadsheet") {
+            Biff8Workbook book;
+            book.AddText(0, 0, "会员卡号", false);
+            Write(file, book.ToFile());
+        } else if (kind == "foreign SQLite file") {
+            QFile::remove(file);
+            QSqlDatabase foreign = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            foreign.setDatabaseName(file);
+            QVERIFY(foreign.open());
+            QSqlQuery(foreign).exec("create table fy_khkhb(fykh text)");
+            foreign.close();
+            foreign = QSqlDatabase();
+            QSqlDatabase::removeDatabase("foreign");
+        } else if (kind == "newer program's backup") {
+            Tdbhouse newer(QStringLiteral("newer"));
+            QVERIFY(OpenDatabase(newer, file));
+            newer.Exec(QString("PRAGMA user_version=%1").arg(SchemaVersion() + 1));
+            newer.Close();  // the last connection folds its log into the file
+        } else if (kind == "older backup") {
+            QFile::remove(file);
+            QVERIFY(
+                QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/tests/data/fixtures/schema-v1.db"), file));
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        } else if (kind == "the live file") {
+            file = DatabasePath();
+        }
+        db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        const QByteArray live = Checksum(DatabasePath());
+        const QByteArray chosen = Checksum(file);
+        QString safety;
+        const QString refusal = Refusal([&] { safety = RestoreDatabase(db, file, home.File("safety")); });
+        QCOMPARE(Checksum(file), chosen);  // the chosen file is only read
+        if (!restored) {
+            QVERIFY(!refusal.isEmpty());
+            QCOMPARE(Checksum(DatabasePath()), live);
+            QVERIFY(!QFileInfo::exists(DatabasePath() + ".restore"));
+            QCOMPARE(db.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+            return;
+        }
+        QCOMPARE(refusal, QString());
+        // The restored database is open and in use; what was live is in the safety copy.
+        QCOMPARE(db.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 0);
+        QCOMPARE(db.Scalar("PRAGMA user_version").toInt(), SchemaVersion());
+        db.Exec("insert into fy_khkhb(fykh,fyxm) values('3001','王五')");
+        Tdbhouse before(QStringLiteral("before"));
+        QVERIFY(OpenDatabase(before, safety));
+        QCOMPARE(before.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
