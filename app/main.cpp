@@ -38,6 +38,7 @@
 #include "reminders/smsdevice.h"
 #include "reminders/xtts.h"
 #include "ui/messages.h"
+#include "ui/ts.h"
 
 TFormmain *Formmain = nullptr;
 
@@ -417,7 +418,11 @@ void TFormmain::ShowContactWindow() {
 
 void TFormmain::closeEvent(QCloseEvent *e) {
     if (dbhouse) {
-        if (Global) AutomaticBackup(*dbhouse, Global->strautopath, Now());
+        if (Global) {
+            // A large shop's copy takes a moment: say so rather than seem to hang.
+            WorkingNotice notice(QStringLiteral("系统正在进行数据备份,请稍候..."));
+            AutomaticBackup(*dbhouse, Global->strautopath, Now(), Global->strbakfs.toInt());
+        }
         dbhouse->Close();
     }
     e->accept();

@@ -28,6 +28,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/serials.h"
+#include "maintenance/xtbf.h"
 #include "reminders/xtts.h"
 #include "reminders/xzsj.h"
 #include "settlement/jffs.h"
@@ -908,6 +909,27 @@ void ExportFigures(const QString &folder) {
     q.Close();
 }
 
+// The copy left at exit: the whole large shop, also with rows still in the write-ahead log.
+void ExitBackupFigure(const QString &folder) {
+    const QString backups = QDir(folder).filePath(QStringLiteral("auto"));
+    QDate day(2030, 1, 1);
+    figures.push_back({"exit backup of the whole database (automatic copy)", 3,
+                       Measure(
+                           [&] {
+                               dbhouse->Exec(QStringLiteral("update fy_qtcsb set dleft=dleft"));
+                               AutomaticBackup(*dbhouse, backups, QDateTime(day, QTime(18, 0)), 10);
+                               day = day.addDays(1);
+                           },
+                           3),
+                       std::nullopt, "ms", ""});
+    const QStringList copies = QDir(backups).entryList(QDir::Files);
+    Tdbhouse copy(QStringLiteral("bench_copy"));
+    const bool opened = !copies.isEmpty() && OpenDatabase(copy, QDir(backups).filePath(copies.last()));
+    std::fprintf(stderr, "  exit backup: %lld copies, the last %s, %d lines in it\n",
+                 static_cast<long long>(copies.size()), opened ? "opens" : "DOES NOT OPEN",
+                 opened ? copy.Scalar(QStringLiteral("select count(*) from fy_xhmxb")).toInt() : 0);
+}
+
 std::string SpreadText(const Spread &s, const char *unit) {
     return QString::asprintf("%.4g / %.4g / %.4g %s", s.min, s.median, s.max, unit).toStdString();
 }
@@ -964,6 +986,7 @@ int main(int argc, char **argv) {
     MoneyFigures(raw);
     MemoryFigure();
     ExportFigures(home);
+    ExitBackupFigure(home);
     StartUpFigure(home);
     MemberLookupAt300kFigure(raw);  // last: it adds members to the copy
     PrintTable();

@@ -80,6 +80,7 @@ const TGlobal::Key *TGlobal::Keys(int *count) {
         {"icom", &TGlobal::icom, "1"},
         {"strdxnr", &TGlobal::strdxnr, ""},
         {"strautopath", &TGlobal::strautopath, ""},
+        {"strbakfs", &TGlobal::strbakfs, "10"},
         {"strjczy", &TGlobal::strjczy, "admin"},
         {"strdbmm", &TGlobal::strdbmm, "k7m2p9q4r8s3", false},
     };

@@ -28,6 +28,7 @@ class TGlobal {
     QString icom;         // serial port of the SMS modem: a number or a device path
     QString strdxnr;      // SMS text offered by default
     QString strautopath;  // folder of the automatic backups
+    QString strbakfs;     // automatic backups kept (the newest), besides one a month for a year
     QString strjczy;      // operator code of the last login attempt, offered at the next login
     // Database password for engines that need one (formerly built into the program). SQLite needs
     // none: the built-in value is never written, one set by hand is kept.

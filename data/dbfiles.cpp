@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 
 #include "data/dbware.h"
 
@@ -25,13 +28,44 @@ void ReplaceFile(const QString &from, const QString &to) {
                             std::filesystem::path(to.toStdU16String()), error);
     if (error) throw DbError(kOperation, to, QString::fromStdString(error.message()));
 }
+
+// Copies the database file itself once every committed page has been folded into it: a plain
+// file copy (a 1.2 GB shop in well under a second, where VACUUM INTO takes many), consistent
+// because the write lock is held while it runs and the log is empty. False, with nothing
+// copied, when the log could not be emptied (another connection was reading) or refilled.
+bool CopyFoldedFile(Tdbhouse &db, const QString &partial) {
+    const QString live = db.Path();
+    if (db.InTransaction()) return false;  // its own uncommitted rows could not be in the copy
+    try {
+        TQuery q(db, QStringLiteral("checkpoint"));
+        q.Open(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const bool folded = !q.IsEmpty() && q.Value(0, 0).toInt() == 0;
+        q.Close();
+        if (!folded) return false;
+        Transaction writeLock(db, kOperation);
+        if (QFileInfo(live + QStringLiteral("-wal")).size() > 0) return false;
+        QFile from(live), to(partial);
+        if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw DbError(kOperation, partial, from.errorString() + ' ' + to.errorString());
+        QByteArray chunk;
+        while (!(chunk = from.read(8 << 20)).isEmpty())
+            if (to.write(chunk) != chunk.size()) throw DbError(kOperation, partial, to.errorString());
+        if (!to.flush() || ::fsync(to.handle()) != 0) throw DbError(kOperation, partial, to.errorString());
+        return true;  // the guard rolls back: nothing was written
+    } catch (const DbError &) {
+        return false;
+    }
+}
 }  // namespace
 
 void WriteDatabaseCopy(Tdbhouse &db, const QString &target) {
     const QString partial = target + QStringLiteral(".part");
     CreateEmptyOwnerOnlyFile(partial);
     try {
-        db.Exec(QStringLiteral("VACUUM INTO :target"), {{"target", partial}});
+        if (!CopyFoldedFile(db, partial)) {
+            CreateEmptyOwnerOnlyFile(partial);
+            db.Exec(QStringLiteral("VACUUM INTO :target"), {{"target", partial}});
+        }
         ReplaceFile(partial, target);
     } catch (const DbError &) {
         QFile::remove(partial);

@@ -177,6 +177,8 @@ class Tdbhouse {
     QVariant Scalar(const QString &sql, const Params &params = {});
     int Exec(const QString &sql, const Params &params = {});
 
+    // Whether a Transaction guard is open on this connection.
+    bool InTransaction() const { return depth_ > 0; }
     // Name of the operation in progress, carried into DbError.
     QString CurrentOperation() const { return operation_; }
 

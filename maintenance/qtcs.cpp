@@ -111,6 +111,15 @@ void SaveSmsPort(const QString &icom) {
     Global->Save();
 }
 
+void SaveBackupsKept(const QString &count) {
+    const double n = EntryNumber(count, QStringLiteral("自动备份保留份数"), QStringLiteral("strbakfs"),
+                                 NumberSign::Unsigned, -1);
+    if (n < 1 || n > 1000 || n != std::trunc(n))
+        throw EntryError(QStringLiteral("自动备份保留份数必须是1到1000的整数！"), QStringLiteral("strbakfs"));
+    Global->strbakfs = QString::number(int(n));
+    Global->Save();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
@@ -183,14 +192,24 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
     smsForm->addRow(QStringLiteral("短信广告："), signatureRow);
     layout->addWidget(sms);
 
+    auto *backups = new QGroupBox(QStringLiteral("自动备份"), this);
+    auto *backupRow = new QHBoxLayout(backups);
+    edBackupsKept = NumberBox(backups);
+    edBackupsKept->setMaxLength(4);
+    btnSaveBackups = DialogButton(QStringLiteral("保存"), backups);
+    backupRow->addWidget(new QLabel(QStringLiteral("退出时的自动备份保留最近"), backups));
+    backupRow->addWidget(edBackupsKept);
+    backupRow->addWidget(new QLabel(QStringLiteral("份（另保留近一年每月一份）"), backups));
+    backupRow->addWidget(btnSaveBackups);
+    backupRow->addStretch();
+    layout->addWidget(backups);
+
     btnBack = DialogButton(QStringLiteral("返回"), this);
     layout->addLayout(ButtonRow({btnBack}));
 
-    const QHash<QString, QWidget *> boxes{{"dyetx", edReminder},
-                                          {"dxhjezjf", edPointsRate},
-                                          {"dleft", edMargin},
-                                          {"dyfs", edCopies},
-                                          {"icom", edPort}};
+    const QHash<QString, QWidget *> boxes{{"dyetx", edReminder}, {"dxhjezjf", edPointsRate},
+                                          {"dleft", edMargin},   {"dyfs", edCopies},
+                                          {"icom", edPort},      {"strbakfs", edBackupsKept}};
     const auto save = [boxes](QPushButton *button, std::function<void()> operation, const QString &done) {
         connect(button, &QPushButton::clicked, button, [boxes, operation, done] {
             if (RunEntry(operation, boxes)) ShowMessage(done);
@@ -220,7 +239,10 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
             Global->Save();
         },
         QStringLiteral("设置成功！"));
+    save(
+        btnSaveBackups, [this] { SaveBackupsKept(edBackupsKept->text()); }, QStringLiteral("设置成功！"));
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
+    ChainEnter({edBackupsKept}, [this] { btnSaveBackups->click(); });
     ChainEnter({edReminder}, [this] { btnSaveReminder->click(); });
     ChainEnter({edPointsRate}, [this] { btnSavePoints->click(); });
     ChainEnter({edMargin, edName, edAddress, edPhone, edOther, edCopies},
@@ -250,4 +272,5 @@ void TFormqtcs::Fill() {
     cbSms->setChecked(Global->strfdxr == QLatin1String("Y"));
     edPort->setText(Global->icom);
     edSignature->setText(Global->strdxgg);
+    edBackupsKept->setText(Global->strbakfs);
 }

@@ -26,6 +26,10 @@ void SaveReceiptSettings(Tdbhouse &db, const ReceiptSettings &r);
 // settings file, used from the next start.
 void SaveSmsPort(const QString &icom);
 
+// How many of the newest automatic backups are kept ("strbakfs", 1 to 1000), besides one a month
+// for a year.
+void SaveBackupsKept(const QString &count);
+
 class TFormqtcs : public QWidget {
     Q_OBJECT
   public:
@@ -35,9 +39,10 @@ class TFormqtcs : public QWidget {
     QLineEdit *edMargin = nullptr, *edName = nullptr, *edAddress = nullptr, *edPhone = nullptr,
               *edOther = nullptr, *edCopies = nullptr;
     QCheckBox *cbSms = nullptr;
-    QLineEdit *edPort = nullptr, *edSignature = nullptr;
+    QLineEdit *edPort = nullptr, *edSignature = nullptr, *edBackupsKept = nullptr;
     QPushButton *btnSaveReminder = nullptr, *btnSavePoints = nullptr, *btnSaveReceipt = nullptr,
-                *btnSavePort = nullptr, *btnSaveSignature = nullptr, *btnBack = nullptr;
+                *btnSavePort = nullptr, *btnSaveSignature = nullptr, *btnSaveBackups = nullptr,
+                *btnBack = nullptr;
 
   private:
     void Fill();

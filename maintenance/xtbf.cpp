@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "core/Global.h"
@@ -31,7 +33,7 @@ QString AutomaticBackupName(const QDateTime &moment) {
     return moment.toString(QStringLiteral("yyyyMMddHH")) + QStringLiteral("devuzov.db");
 }
 
-bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &moment) {
+bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &moment, int keep) {
     if (folder.isEmpty() || !db.IsOpen()) return false;
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkdir(folder)) return false;
@@ -40,7 +42,28 @@ bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &momen
     } catch (const DbError &) {
         return false;
     }
+    // Only once the new copy is complete do old ones go.
+    PruneAutomaticBackups(folder, moment, keep);
     return true;
+}
+
+QStringList PruneAutomaticBackups(const QString &folder, const QDateTime &moment, int keep) {
+    static const QRegularExpression name(QStringLiteral("^(\\d{10})devuzov\\.db$"));
+    QStringList copies;  // newest first; the name begins with its hour
+    for (const QString &file : QDir(folder).entryList(QDir::Files, QDir::Name | QDir::Reversed))
+        if (name.match(file).hasMatch()) copies << file;
+    const QString yearAgo = moment.addYears(-1).toString(QStringLiteral("yyyyMM"));
+    QSet<QString> monthsKept;
+    QStringList removed;
+    for (int i = 0; i < copies.size(); ++i) {
+        const QString month = copies[i].left(6);
+        const bool newest = i < std::max(keep, 1);
+        const bool monthly = month > yearAgo && !monthsKept.contains(month);
+        if (monthly) monthsKept.insert(month);
+        if (newest || monthly) continue;
+        if (QFile::remove(QDir(folder).filePath(copies[i]))) removed << copies[i];
+    }
+    return removed;
 }
 
 namespace {

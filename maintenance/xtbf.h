@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class Tdbhouse;
@@ -11,8 +12,12 @@ class Tdbhouse;
 // Name of the automatic copy for `moment`: year, month, day and hour, then the file name.
 QString AutomaticBackupName(const QDateTime &moment);
 // Copies the open database into `folder` (created one level deep when missing) under the
-// automatic name, replacing that hour's copy. Errors are ignored; returns whether it worked.
-bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &moment);
+// automatic name, replacing that hour's copy, then prunes the folder. Errors are ignored;
+// returns whether it worked.
+bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &moment, int keep = 10);
+// Deletes automatic copies beyond the newest `keep` and the newest of each of the last twelve
+// months before `moment`; other files are left alone. Returns the names deleted.
+QStringList PruneAutomaticBackups(const QString &folder, const QDateTime &moment, int keep);
 
 // 数据备份: a consistent copy of the open database into `folder`, as devuzov.db, replacing the
 // copy there only once the new one is complete. Refusals (EntryError): "路径不存在，不能备份！", the

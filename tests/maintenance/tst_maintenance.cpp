@@ -188,6 +188,34 @@ class TestMaintenance : public QObject {
         QCOMPARE(Contents(db), before);
     }
 
+    // The newest few and one a month for a year stay; nothing else of the folder is touched.
+    void automaticBackupsAreKeptWithinBounds() {
+        TestHome home;
+        const QString folder = home.File("auto");
+        QVERIFY(QDir().mkpath(folder));
+        QStringList all;
+        for (QDate day(2025, 1, 20); day <= QDate(2026, 3, 15); day = day.addDays(10))
+            all << day.toString("yyyyMMdd") + "18devuzov.db";
+        all << "2026031509devuzov.db"
+            << "notes.txt"
+            << "2026031518devuzov.db.part";
+        for (const QString &name : all) Write(folder + '/' + name, "x");
+        const QStringList removed =
+            PruneAutomaticBackups(folder, QDateTime(QDate(2026, 3, 15), QTime(18, 0)), 3);
+        QStringList left = QDir(folder).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, (QStringList{"2025043018devuzov.db", "2025053018devuzov.db", "2025062918devuzov.db",
+                                    "2025072918devuzov.db", "2025082818devuzov.db", "2025092718devuzov.db",
+                                    "2025102718devuzov.db", "2025112618devuzov.db", "2025122618devuzov.db",
+                                    "2026012518devuzov.db", "2026022418devuzov.db", "2026030618devuzov.db",
+                                    "2026031509devuzov.db", "2026031518devuzov.db.part", "notes.txt"}));
+        QCOMPARE(removed.size() + left.size(), all.size());
+        // The exit backup itself prunes, after its copy is complete.
+        QVERIFY(AutomaticBackup(home.db(), folder, QDateTime(QDate(2026, 3, 16), QTime(8, 0)), 1));
+        QVERIFY(QFileInfo::exists(folder + "/2026031608devuzov.db"));
+        QVERIFY(!QFileInfo::exists(folder + "/2026031509devuzov.db"));
+    }
+
     void backupRefusesTheLiveFolderAndAMissingOne() {
         TestHome home;
         QCOMPARE(Refusal([&] { BackupTo(home.db(), home.File("nowhere")); }),
