@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -47,10 +50,16 @@ bool CopyFoldedFile(Tdbhouse &db, const QString &partial) {
         QFile from(live), to(partial);
         if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw DbError(kOperation, partial, from.errorString() + ' ' + to.errorString());
-        QByteArray chunk;
-        while (!(chunk = from.read(8 << 20)).isEmpty())
-            if (to.write(chunk) != chunk.size()) throw DbError(kOperation, partial, to.errorString());
-        if (!to.flush() || ::fsync(to.handle()) != 0) throw DbError(kOperation, partial, to.errorString());
+        // The kernel copies without passing the bytes through the program. The copy is not
+        // forced to disk (that alone took seconds at exit); the live file is, and the copy
+        // replaces an older one only by rename.
+        const qint64 size = from.size();
+        for (qint64 done = 0; done < size;) {
+            const ssize_t n =
+                ::copy_file_range(from.handle(), nullptr, to.handle(), nullptr, size_t(size - done), 0);
+            if (n <= 0) throw DbError(kOperation, partial, QString::fromLocal8Bit(std::strerror(errno)));
+            done += n;
+        }
         return true;  // the guard rolls back: nothing was written
     } catch (const DbError &) {
         return false;
