@@ -252,8 +252,10 @@ TFormxtbf::TFormxtbf(QWidget *parent) : QWidget(parent) {
     OnClick(btnBackup, [this] { Backup(); });
     OnClick(btnRestore, [this] { Restore(); });
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
-    ChainEnter({edFolder}, [this] { btnBackup->click(); });
-    ChainEnter({edFile}, [this] { btnRestore->click(); });
+    // Arrow keys choose among the three; Enter goes on to the choice's box and then acts.
+    ChainEnter({rbDefault}, [this] { btnBackup->click(); });
+    ChainEnter({rbChosen, edFolder}, [this] { btnBackup->click(); });
+    ChainEnter({rbRestore, edFile}, [this] { btnRestore->click(); });
     rbDefault->setChecked(true);
     Choose();
     resize(640, 320);

@@ -118,6 +118,11 @@ TFormxtcsh::TFormxtcsh(QWidget *parent) : QWidget(parent) {
     layout->addLayout(ButtonRow({btnInitialize, btnBack}));
     OnClick(btnInitialize, [this] { Initialize(); });
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
+    // Space ticks a box, Enter moves on (through the date after the consumption box) and, after
+    // the last box, initializes.
+    ChainEnter(
+        {boxes[0], boxes[1], boxes[2], edDate, boxes[3], boxes[4], boxes[5], boxes[6], boxes[7], boxes[8]},
+        [this] { btnInitialize->click(); });
     boxes[0]->setFocus();
 }
 
