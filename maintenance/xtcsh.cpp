@@ -61,12 +61,16 @@ Params ParamsOf(const QString &sql, const Initialization &what) {
 }
 }  // namespace
 
-QString InitializeData(Tdbhouse &db, const Initialization &what, const QString &backupFolder) {
+void CheckInitialization(const Initialization &what) {
     bool any = false;
     for (const Group &g : kGroups) any = any || what.*g.chosen;
-    if (!any) throw EntryError(QStringLiteral("请至少钩选一项进行初始化！"), QString());
+    if (!any) throw EntryError(QStringLiteral("请至少钩选一项进行初始化！"), QStringLiteral("boxes"));
     if (what.consumption && !what.consumptionUpTo.isValid())
         throw EntryError(QStringLiteral("日期格式不对，格式如下：2026-03-09"), QStringLiteral("date"));
+}
+
+QString InitializeData(Tdbhouse &db, const Initialization &what, const QString &backupFolder) {
+    CheckInitialization(what);
     // What is deleted cannot be undone: a copy first, or nothing.
     const QString copy = QDir(backupFolder)
                              .filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
@@ -130,11 +134,8 @@ void TFormxtcsh::Initialize() {
     Initialization what;
     for (int i = 0; i < 9; ++i) what.*kGroups[i].chosen = boxes[i]->isChecked();
     what.consumptionUpTo = DateFromText(edDate->text().trimmed());
-    bool any = false;
-    for (QCheckBox *b : boxes) any = any || b->isChecked();
-    if (!any) Refuse(boxes[0], QStringLiteral("请至少钩选一项进行初始化！"));
-    if (what.consumption && !what.consumptionUpTo.isValid())
-        Refuse(edDate, QStringLiteral("日期格式不对，格式如下：2026-03-09"));
+    // Refused before the question, with the focus where the fault is.
+    if (!RunEntry([&] { CheckInitialization(what); }, {{"date", edDate}, {"boxes", boxes[0]}})) return;
     if (!AskYesNo(QStringLiteral("您确定要初始化吗？"))) return;
     QString copy;
     {

@@ -17,6 +17,9 @@ struct Initialization {
     QDate consumptionUpTo;  // consumption history of this day and before goes
 };
 
+// Refusals before anything is asked (EntryError): nothing chosen "请至少钩选一项进行初始化！", no
+// valid date for the consumption history (field "date").
+void CheckInitialization(const Initialization &what);
 // Copies the database into `backupFolder` (created when missing), then runs every delete of the
 // chosen groups in one transaction. Refusals (EntryError): nothing chosen "请至少钩选一项进行初始化！",
 // no valid date for the consumption history, a safety copy that cannot be written. Returns the
