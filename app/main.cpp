@@ -313,12 +313,13 @@ bool TFormmain::StartUp() {
 
     SmsReady = false;
     if (Global->strfdxr == QLatin1String("Y")) {
-        QString chip;
-        if (SmsConnect(Global->icom, &chip)) {
+        QString chip, why;
+        if (SmsConnect(Global->icom, &chip, &why)) {
             panels_[4]->setText(QStringLiteral("短信设备连接成功,芯片为:") + chip + QStringLiteral("!"));
             SmsReady = true;
         } else {
-            panels_[4]->setText(QStringLiteral("短信设备连接失败!"));
+            panels_[4]->setText(QStringLiteral("短信设备连接失败!") + QStringLiteral("（") + why +
+                                QStringLiteral("）"));
         }
     }
     Timer1->start();

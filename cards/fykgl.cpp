@@ -154,8 +154,6 @@ void TFormfykgl::BuildTop() {
     search->addWidget(edBirthday);
     search->addWidget(new QLabel(QStringLiteral("(格式03-09)"), top));
     search->addWidget(btnSearch);
-    lbProgress = new QLabel(top);
-    search->addWidget(lbProgress);
     search->addStretch();
     rows->addLayout(search);
 
@@ -382,6 +380,6 @@ void TFormfykgl::SendBatch() {
                                      q.Value(i, QStringLiteral("lxdh")).toString()};
             return rows;
         },
-        pnFailures, lbProgress);
+        pnFailures);
     if (sent && !q.IsEmpty()) DBGrid1->selectRow(0);
 }

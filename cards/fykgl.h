@@ -50,7 +50,7 @@ class TFormfykgl : public QWidget {
                 *btnCountTopUp = nullptr, *btnOther = nullptr, *btnSms = nullptr, *btnBatchSms = nullptr,
                 *btnBack = nullptr;
     QTableView *DBGrid1 = nullptr;
-    QLabel *lbCount = nullptr, *lbProgress = nullptr;
+    QLabel *lbCount = nullptr;
     SmsFailurePanel *pnFailures = nullptr;
     QMenu *PopupMenu1 = nullptr;
 

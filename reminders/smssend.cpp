@@ -1,8 +1,8 @@
 #include "reminders/smssend.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,17 +17,21 @@ bool SmsDeviceReady() {
 }
 
 SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text, int limit,
-                            const SmsSender &send, const std::function<void(int)> &progress) {
+                            const SmsSender &send, const std::function<bool(int)> &progress) {
     SmsOutcome outcome;
     const QString signature = Global ? Global->strdxgg : QString();
     for (int i = 0; i < rows.size() && i < limit; ++i) {
-        if (progress) progress(i + 1);
+        if (progress && !progress(i + 1)) {
+            outcome.cancelled = true;
+            break;
+        }
         const SmsRecipient &r = rows[i];
         if (r.lxdh.isEmpty()) continue;
-        if (send(r.lxdh, text + signature))
+        QString why;
+        if (send(r.lxdh, text + signature, &why))
             ++outcome.sent;
         else
-            outcome.failures << r.fykh + QStringLiteral(";") + r.fyxm + QStringLiteral(";") + r.lxdh;
+            outcome.failures << QStringList{r.fykh, r.fyxm, r.lxdh, why}.join(QLatin1Char(';'));
     }
     return outcome;
 }
@@ -75,19 +79,29 @@ void SendSmsToOne(QWidget *parent, const SmsRecipient &member, SmsFailurePanel *
 }
 
 bool SendSmsToList(QWidget *parent, const std::function<QList<SmsRecipient>()> &rows,
-                   SmsFailurePanel *failures, QLabel *progress) {
+                   SmsFailurePanel *failures) {
     if (!SmsDeviceReady()) return false;
     TFormdxts dialog(parent);
     dialog.SetBatch();
     if (dialog.exec() != QDialog::Accepted || dialog.Text().isEmpty()) return false;
     failures->Reset();
+    const QList<SmsRecipient> recipients = rows();
+    const int total = int(qMin<qsizetype>(recipients.size(), dialog.Count()));
+    QProgressDialog progress(QStringLiteral("正在发送短信……"), QStringLiteral("取消"), 0, total, parent);
+    progress.setWindowTitle(QStringLiteral("批量发短信"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
     const SmsOutcome outcome =
-        SendSmsToMembers(rows(), dialog.Text(), dialog.Count(), SmsSend, [progress](int i) {
-            progress->setText(QStringLiteral("正在发送第%1条").arg(i));
-            progress->repaint();
+        SendSmsToMembers(recipients, dialog.Text(), total, SmsSend, [&progress, total](int i) {
+            progress.setLabelText(QStringLiteral("正在发送第%1条，共%2条").arg(i).arg(total));
+            progress.setValue(i - 1);
+            return !progress.wasCanceled();
         });
+    progress.close();
     failures->Report(outcome.failures);
-    ShowMessage(QStringLiteral("发送完成！"));
-    progress->clear();
+    const QString counts =
+        QStringLiteral("成功%1条，失败%2条").arg(outcome.sent).arg(outcome.failures.size());
+    ShowMessage(outcome.cancelled ? QStringLiteral("发送已取消！\n") + counts
+                                  : QStringLiteral("发送完成！\n") + counts);
     return true;
 }

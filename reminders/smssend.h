@@ -10,7 +10,6 @@
 
 #include "reminders/smsdevice.h"
 
-class QLabel;
 class QPlainTextEdit;
 
 struct SmsRecipient {
@@ -18,12 +17,14 @@ struct SmsRecipient {
 };
 struct SmsOutcome {
     int sent = 0;
-    QStringList failures;  // "card;name;phone" of every member the modem refused
+    QStringList failures;  // "card;name;phone;reason" of every member the modem refused
+    bool cancelled = false;
 };
 // Walks the first `limit` recipients and sends text + the signature setting to each one that
-// has a phone; `progress` is told the position (from 1) of each row walked.
+// has a phone; `progress` is told the position (from 1) of each row walked and stops the walk
+// by answering false.
 SmsOutcome SendSmsToMembers(const QList<SmsRecipient> &rows, const QString &text, int limit,
-                            const SmsSender &send, const std::function<void(int)> &progress = {});
+                            const SmsSender &send, const std::function<bool(int)> &progress = {});
 
 // The members a send failed for, under a heading, with "清空" and "隐藏"; hidden until a failure.
 class SmsFailurePanel : public QWidget {
@@ -44,7 +45,7 @@ bool SmsDeviceReady();
 // failure listed. A member without a phone is passed over silently.
 void SendSmsToOne(QWidget *parent, const SmsRecipient &member, SmsFailurePanel *failures);
 // "批量发短信": refuses without a device, asks for the text and how many, then walks the rows
-// (read once the text is confirmed) with their position in `progress`, and says "发送完成！".
-// False when nothing was sent because the device or the text was missing.
+// (read once the text is confirmed) under a progress bar with a cancel, and says "发送完成！"
+// with the counts. False when nothing was sent because the device or the text was missing.
 bool SendSmsToList(QWidget *parent, const std::function<QList<SmsRecipient>()> &rows,
-                   SmsFailurePanel *failures, QLabel *progress);
+                   SmsFailurePanel *failures);

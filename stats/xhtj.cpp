@@ -330,11 +330,10 @@ QWidget *TFormxhtj::BuildRankingPage() {
     btnRankExport = DialogButton(QStringLiteral("导出Excel"), page);
     btnSmsOne = DialogButton(QStringLiteral("单个发短信"), page);
     btnSmsBatch = DialogButton(QStringLiteral("批量发短信"), page);
-    lbProgress = new QLabel(page);
     layout->addWidget(
         CriteriaFrame({{Caption("会员等级"), cbRankLevel, rangeRanking},
                        {rbByAmount, rbByCount, rbByQuantity, btnRankQuery, btnRankExport, BackButton(page)},
-                       {btnSmsOne, btnSmsBatch, lbProgress}},
+                       {btnSmsOne, btnSmsBatch}},
                       page));
     gridRanking = new QTableView(page);
     BindGrid(gridRanking, dbhouse->qphb,
@@ -367,7 +366,7 @@ QWidget *TFormxhtj::BuildRankingPage() {
     OnClick(btnSmsBatch, [this] {
         if (!dbhouse->qphb.Active() || dbhouse->qphb.IsEmpty()) return;
         if (SendSmsToList(
-                this, [this] { return Recipients(); }, pnFailures, lbProgress))
+                this, [this] { return Recipients(); }, pnFailures))
             gridRanking->selectRow(0);
     });
     ChainEnter({cbRankLevel, rangeRanking->edFrom, rangeRanking->edTo}, [this] { QueryRanking(); });

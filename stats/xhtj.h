@@ -84,7 +84,6 @@ class TFormxhtj : public QWidget {
     QRadioButton *rbByAmount = nullptr, *rbByCount = nullptr, *rbByQuantity = nullptr;
     QPushButton *btnRankQuery = nullptr, *btnRankExport = nullptr, *btnSmsOne = nullptr,
                 *btnSmsBatch = nullptr;
-    QLabel *lbProgress = nullptr;
     QTableView *gridRanking = nullptr;
     QChartView *chart = nullptr;
     SmsFailurePanel *pnFailures = nullptr;

@@ -27,6 +27,8 @@
 #include "data/schema.h"
 #include "data/upgrades.h"
 #include "maintenance/xtbf.h"
+#include "reminders/smsdevice.h"
+#include "support/fakemodem.h"
 #include "support/testenv.h"
 
 namespace {
@@ -126,12 +128,34 @@ class TestMainWindow : public QObject {
         for (const QString &file : files) QCOMPARE(FileMode(file), 0600);
     }
 
+    // The modem connected at start-up stays open for the run: texts go through it afterwards.
+    void smsDeviceConnectsAtStartUpAndSends() {
+        TestHome home;
+        FakeModem modem;
+        home.settings().strfdxr = "Y";
+        home.settings().icom = modem.Path();
+        {
+            StartedMain s;
+            QCOMPARE(s.main.Panel(4)->text(), QStringLiteral("短信设备连接成功,芯片为:SIMCOM_SIM800L!"));
+            QVERIFY(SmsAvailable());
+            QString why;
+            QVERIFY(SmsSend("13800138000", "您的爱车已洗好", &why));
+        }
+        const QList<ReceivedPart> parts = modem.Parts();
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(parts[0].number, QString("13800138000"));
+        QCOMPARE(parts[0].text, QString("您的爱车已洗好"));
+        SmsReady = false;
+    }
+
     void smsDeviceThatDoesNotAnswerIsReported() {
         TestHome home;
         home.settings().strfdxr = "Y";
         home.settings().icom = home.File("no-such-port");
         StartedMain s;
-        QCOMPARE(s.main.Panel(4)->text(), QStringLiteral("短信设备连接失败!"));
+        QCOMPARE(
+            s.main.Panel(4)->text(),
+            QStringLiteral("短信设备连接失败!（无法打开串口%1：设备不存在）").arg(home.File("no-such-port")));
         QVERIFY(!SmsReady);
     }
 

@@ -240,17 +240,25 @@ class TestMemberList : public QObject {
                                  i % 2 ? QString("1380000000%1").arg(i) : QString()};
         QStringList sent;
         QList<int> walked;
-        const auto modem = [&sent](const QString &phone, const QString &text) {
+        const auto modem = [&sent](const QString &phone, const QString &text, QString *why) {
+            *why = "+CMS ERROR: 500";
             sent << phone + ":" + text;
             return phone != "13800000003";
         };
-        const SmsOutcome outcome =
-            SendSmsToMembers(rows, "周末八折", 3, modem, [&walked](int i) { walked << i; });
+        const SmsOutcome outcome = SendSmsToMembers(rows, "周末八折", 3, modem, [&walked](int i) {
+            walked << i;
+            return true;
+        });
         QCOMPARE(walked, (QList<int>{1, 2, 3}));
         QCOMPARE(sent, (QStringList{"13800000001:周末八折【洗车店】", "13800000003:周末八折【洗车店】"}));
         QCOMPARE(outcome.sent, 1);
-        QCOMPARE(outcome.failures, QStringList{"3;会员;13800000003"});
+        QCOMPARE(outcome.failures, QStringList{"3;会员;13800000003;+CMS ERROR: 500"});
         QCOMPARE(SendSmsToMembers(rows, "x", 90000, modem).sent, 4);
+        // Cancelled at the fifth row: the four before it were walked, nothing after.
+        sent.clear();
+        const SmsOutcome cancelled = SendSmsToMembers(rows, "x", 90000, modem, [](int i) { return i < 5; });
+        QVERIFY(cancelled.cancelled);
+        QCOMPARE(sent.size(), 2);
     }
 
     void smsNeedsAConnectedDevice() {
@@ -268,7 +276,8 @@ class TestMemberList : public QObject {
         Members(home.db());
         QStringList sent;
         SmsReady = true;
-        SmsSend = [&sent](const QString &phone, const QString &) {
+        SmsSend = [&sent](const QString &phone, const QString &, QString *why) {
+            *why = "+CMS ERROR: 500";
             sent << phone;
             return phone != "13800000002";
         };
@@ -294,11 +303,10 @@ class TestMemberList : public QObject {
         SmsReady = false;
         SmsSend = {};
         QCOMPARE(sent, (QStringList{"13800000001", "13800000001", "13800000002"}));
-        QCOMPARE(home.messages.texts, (QStringList{"发送成功！", "发送完成！"}));
+        QCOMPARE(home.messages.texts, (QStringList{"发送成功！", "发送完成！\n成功1条，失败1条"}));
         QCOMPARE(list.pnFailures->mmFailures->toPlainText(),
-                 QString("以下客户短息没有发送成功：\n2002;李粤B;13800000002"));
+                 QString("以下客户短息没有发送成功：\n2002;李粤B;13800000002;+CMS ERROR: 500"));
         QVERIFY(!list.pnFailures->isHidden());
-        QCOMPARE(list.lbProgress->text(), QString());
     }
 };
 

@@ -203,7 +203,8 @@ class TestConsumptionStatistics : public QObject {
         home.settings().strdxgg = "【洗车店】";
         QStringList sent;
         SmsReady = true;
-        SmsSend = [&sent](const QString &phone, const QString &text) {
+        SmsSend = [&sent](const QString &phone, const QString &text, QString *why) {
+            *why = "+CMS ERROR: 500";
             sent << phone + ":" + text;
             return false;
         };
@@ -222,8 +223,8 @@ class TestConsumptionStatistics : public QObject {
         SmsSend = {};
         QCOMPARE(sent, QStringList{"13800000001:本周洗车八折【洗车店】"});
         QCOMPARE(window.pnFailures->mmFailures->toPlainText(),
-                 QStringLiteral("以下客户短息没有发送成功：\n1001;张三;13800000001"));
-        QCOMPARE(home.messages.Last(), QStringLiteral("发送完成！"));
+                 QStringLiteral("以下客户短息没有发送成功：\n1001;张三;13800000001;+CMS ERROR: 500"));
+        QCOMPARE(home.messages.Last(), QStringLiteral("发送完成！\n成功0条，失败1条"));
     }
 
     void staffService() {
