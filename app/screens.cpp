@@ -8,6 +8,7 @@
 #include "consumption/zhjecx.h"
 #include "core/Global.h"
 #include "data/dbware.h"
+#include "maintenance/dyzl.h"
 #include "maintenance/qtcs.h"
 #include "maintenance/xtbf.h"
 #include "maintenance/xtcsh.h"
@@ -58,6 +59,7 @@ const std::vector<Screen> &Screens() {
         Make<TFormqtcs>("s_qtsz"),
         Make<TFormxtcsh>("s_csh"),
         Make<TFormxtbf>("s_sjbf"),
+        Make<TFormdyzl>("s_dyzl"),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

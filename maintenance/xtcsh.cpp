@@ -61,6 +61,11 @@ Params ParamsOf(const QString &sql, const Initialization &what) {
 }
 }  // namespace
 
+void ClearMembers(Tdbhouse &db) {
+    for (const char *sql : kGroups[0].statements)
+        db.Exec(QString::fromUtf8(sql), ParamsOf(QString::fromUtf8(sql), {}));
+}
+
 void CheckInitialization(const Initialization &what) {
     bool any = false;
     for (const Group &g : kGroups) any = any || what.*g.chosen;

@@ -17,6 +17,10 @@ struct Initialization {
     QDate consumptionUpTo;  // consumption history of this day and before goes
 };
 
+// Deletes every member but the walk-in card, with their count balances, loss rows and due
+// events, inside the caller's transaction.
+void ClearMembers(Tdbhouse &db);
+
 // Refusals before anything is asked (EntryError): nothing chosen "请至少钩选一项进行初始化！", no
 // valid date for the consumption history (field "date").
 void CheckInitialization(const Initialization &what);

@@ -502,6 +502,7 @@ void ShowMaintenance(TFormmain &main, const QString &dir) {
     ShowEntry(main, "s_qtsz", dir, QStringLiteral("qtcs"));
     ShowEntry(main, "s_sjbf", dir, QStringLiteral("xtbf"));
     ShowEntry(main, "s_csh", dir, QStringLiteral("xtcsh"));
+    ShowEntry(main, "s_dyzl", dir, QStringLiteral("dyzl"));
     CloseOtherWindows();
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "core/convert.h"
+#include "core/passwordhash.h"
 #include "support/testenv.h"
 #include "ui/keyfilters.h"
 
@@ -11,6 +12,21 @@ Q_DECLARE_METATYPE(KeyFilter)
 class TestRoutines : public QObject {
     Q_OBJECT
   private slots:
+    // Stored hashes are standard PBKDF2-HMAC-SHA256: the published vector (password "passwd",
+    // salt "salt", one iteration) verifies, so hashes written by any earlier build still do.
+    void passwordHashesAreStandardPbkdf2() {
+        const QString stored =
+            "pbkdf2-sha256$1$" + QByteArray("salt").toBase64() + "$" +
+            QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc")
+                .toBase64();
+        QVERIFY(VerifyPassword("passwd", stored));
+        QVERIFY(!VerifyPassword("passwe", stored));
+        const QString member = HashMemberPassword("abc");
+        QVERIFY(VerifyMemberPassword("ABC", member));
+        QVERIFY(!VerifyMemberPassword("abd", member));
+        QCOMPARE(HashMemberPassword(""), QString());
+    }
+
     void amountInWords_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("words");

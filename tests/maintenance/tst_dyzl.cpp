@@ -1,0 +1,285 @@
+// Import of members and products from workbooks.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include "core/passwordhash.h"
+#include "core/workbookreader.h"
+#include "data/dbware.h"
+#include "maintenance/dyzl.h"
+#include "support/testenv.h"
+#include "ui/excelexport.h"
+
+namespace {
+const QStringList kHeaders = {"会员卡号*", "会员姓名*", "会员等级", "会员密码", "储值金额",
+                              "卡内余额",  "有效期",    "生日",     "联系电话", "登记日期"};
+
+// A sheet written by the program's own writers: the header row, then `rows`.
+QString WriteSheet(const QString &path, const QStringList &headers, const QList<QStringList> &rows) {
+    QStandardItemModel model(int(rows.size()), int(headers.size()));
+    SheetLayout layout;
+    for (int c = 0; c < headers.size(); ++c) {
+        layout.columns << c;
+        layout.titles << headers[c];
+        for (int r = 0; r < rows.size(); ++r) model.setItem(r, c, new QStandardItem(rows[r].value(c)));
+    }
+    if (WriteGridWorkbook(model, layout, path).outcome != WriteOutcome::Written) qFatal("sheet not written");
+    return path;
+}
+
+// Every member column the import writes, but the salted password hash and the moment written.
+QString Members(Tdbhouse &db) {
+    QStringList columns;
+    for (const char *c : {"fykh",   "fyxm", "fydj", "fyzk",   "yhfs",  "yhfssm", "ckje", "kxhje", "fyjf",
+                          "ljxhje", "yxrq", "sfky", "sfzzsj", "bzsm",  "cphm",   "ppxh", "clys",  "xslc",
+                          "csrq",   "lxdh", "lxdz", "dwzy",   "email", "qtxx",   "drq",  "pyzjh", "ycs"})
+        columns << QString("ifnull(%1,'-')").arg(c);
+    return db
+        .Scalar("select group_concat(x,'\n') from (select " + columns.join("||'|'||") +
+                " as x from fy_khkhb where fykh<>'0000' order by fykh)")
+        .toString();
+}
+}  // namespace
+
+class TestImport : public QObject {
+    Q_OBJECT
+  private slots:
+    // The shipped samples import into a new shop, .xls and .xlsx alike, with every column.
+    void samplesImportAsXlsAndXlsx() {
+        QStringList results;
+        for (const QString suffix : {".xls", ".xlsx"}) {
+            TestHome home;
+            const QString members = home.File("会员资料" + suffix), products = home.File("产品资料" + suffix);
+            QVERIFY(WriteSampleWorkbook(SampleWorkbook::Members, members));
+            QVERIFY(WriteSampleWorkbook(SampleWorkbook::Products, products));
+            const ImportReport report = ImportMembers(home.db(), members, MemberImport::Append);
+            QCOMPARE(report.errors, QStringList());
+            QCOMPARE(report.added, 2);
+            QCOMPARE(report.replaced, 0);
+            // 无卡客户's discount is 1.
+            const QString yhsm =
+                home.db().Scalar("select yhsm from fy_yhfsszb where yhmc='无优惠'").toString();
+            QCOMPARE(
+                Members(home.db()),
+                QString(
+                    "A0001|张三|无卡客户|%1|无优惠|%2|500.0|500.0|0.0|0.0|2027-12-31|是|是||粤B12345|"
+                    "丰田卡罗拉|"
+                    "白色|35000|03-09|13800138000|深圳市南山区|教师|||2026-03-09|zs|0.0\n"
+                    "A0002|李四|无卡客户|%1|无优惠|%2|0.0|0.0|0.0|0.0|-|是|是||粤B67890|||0||13900139000|||||"
+                    "2026-03-15|ls|0.0")
+                    .arg("1.0", yhsm));
+            QVERIFY(VerifyMemberPassword(
+                "123456", home.db().Scalar("select fymm from fy_khkhb where fykh='A0001'").toString()));
+            QCOMPARE(home.db().Scalar("select fymm from fy_khkhb where fykh='A0002'").toString(), QString());
+            QCOMPARE(
+                CountRows(home.db(), "select * from fy_gsb where fykh in ('A0001','A0002') and gsbz='否'"),
+                2);
+            const ImportReport goods = ImportProducts(home.db(), products);
+            QCOMPARE(goods.added, 2);
+            const QString product =
+                "select "
+                "group_concat(sslb||'|'||spmc||'|'||pyzjh||'|'||spdw||'|'||xsdj||'|'||jhdj||'|'||spsl||'|'||"
+                "zzdz||'|'||tcfs||'|'||tcl||'|'||tcje||'|'||sfcyjf||'|'||sfcykc,';') from fy_spmcszb";
+            QCOMPARE(home.db().Scalar(product).toString(),
+                     QString("服务类|精洗|jx|次|80.0|0.0|0.0|0.0|无提成|0.0|0.0|是|否;"
+                             "服务类|打蜡|dl|次|150.0|0.0|0.0|0.0|按金额提成|0.0|10.0|是|否"));
+            results << Members(home.db());
+        }
+        QCOMPARE(results[0], results[1]);
+    }
+
+    // Any row that fails refuses the whole sheet, with nothing written and each fault named.
+    void aBadRowRefusesTheWholeSheet() {
+        struct Case {
+            const char *name;
+            QList<QStringList> rows;
+            MemberImport mode;
+            QStringList errors;
+        };
+        const QStringList ok1 = {"B01", "王一", "", "", "100"}, ok2 = {"B02", "王二"};
+        const QList<Case> cases = {
+            {"bad number in the last row",
+             {ok1, ok2, {"B03", "王三", "", "", "abc"}},
+             MemberImport::Append,
+             {"第4行：储值金额“abc”不是数字"}},
+            {"bad date",
+             {ok1, {"B02", "王二", "", "", "", "", "2026-02-30"}},
+             MemberImport::Append,
+             {"第3行：有效期“2026-02-30”不是日期（格式如2026-03-09）"}},
+            {"data but no card",
+             {ok1, {"", "王二", "", "", "5"}},
+             MemberImport::Append,
+             {"第3行：会员卡号为空"}},
+            {"card twice",
+             {ok1, ok2, {"B01", "王三"}},
+             MemberImport::Append,
+             {"第4行：会员卡号“B01”与第2行重复"}},
+            {"card already there",
+             {ok1, {"1001", "张三"}},
+             MemberImport::Append,
+             {"第3行：会员卡号“1001”已存在"}},
+            {"walk-in card",
+             {{"0000", "散客"}},
+             MemberImport::Replace,
+             {"第2行：卡号0000是散客卡号，不能导入"}},
+            {"unknown level, negative amount",
+             {{"B05", "王五", "金卡", "", "-5"}},
+             MemberImport::Replace,
+             {"第2行：储值金额“-5”不能为负数", "第2行：会员等级“金卡”不存在"}},
+            {"bad birthday while replacing",
+             {ok1, {"B02", "王二", "", "", "", "", "", "13-40"}},
+             MemberImport::Replace,
+             {"第3行：生日“13-40”不是月-日（格式如03-09）"}},
+        };
+        for (const Case &c : cases) {
+            TestHome home;
+            home.db().Exec("insert into fy_khkhb(fykh,fyxm,kxhje) values('1001','张三',50)");
+            const QString before = Members(home.db()), loss = TableText(home.db(), "fy_gsb");
+            const QString path = WriteSheet(home.File("m.xls"), kHeaders, c.rows);
+            const ImportReport report = ImportMembers(home.db(), path, c.mode);
+            QVERIFY2(report.errors == c.errors,
+                     qPrintable(QString(c.name) + ": " + report.errors.join(" / ")));
+            QVERIFY2(Members(home.db()) == before, c.name);
+            QVERIFY2(TableText(home.db(), "fy_gsb") == loss, c.name);
+        }
+    }
+
+    void refusedFiles() {
+        TestHome home;
+        const QString before = Members(home.db());
+        QFile text(home.File("notes.xls"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("会员卡号,会员姓名\n1,张三\n");
+        text.close();
+        QCOMPARE(Refusal([&] { ImportMembers(home.db(), text.fileName(), MemberImport::Replace); }),
+                 QString("不能导入该文件：不是Excel工作簿（.xls或.xlsx）"));
+        const QString noName = WriteSheet(home.File("h.xlsx"), {"会员卡号", "电话"}, {{"1", "2"}});
+        QCOMPARE(Refusal([&] { ImportMembers(home.db(), noName, MemberImport::Replace); }),
+                 QString("不能导入：第1行缺少列“会员姓名”，请参照样例格式！"));
+        const QString onlyBlank = WriteSheet(home.File("b.xls"), kHeaders, {{"", ""}});
+        QCOMPARE(Refusal([&] { ImportMembers(home.db(), onlyBlank, MemberImport::Replace); }),
+                 QString("工作表中没有可导入的数据！"));
+        QCOMPARE(Members(home.db()), before);
+    }
+
+    // Replacing clears the old members with what hangs on their cards, keeps the walk-in card,
+    // skips blank rows and counts the cards that were there before; a failure half-way through
+    // the writes leaves the old members.
+    void replacingMembers() {
+        TestHome home;
+        home.db().Exec("insert into fy_khkhb(fykh,fyxm,kxhje) values('1001','张三',50),('1002','李四',0)");
+        home.db().Exec("insert into fy_csxhxmb_bak(fykh,fyxm,fwmc,kycs) values('1001','张三','洗车',3)");
+        home.db().Exec(
+            "insert into fy_fydqtsxmb(fykh,fyxm,sjmc,dqrq) values('1001','张三','年检','2026-06-01')");
+        const QString path = WriteSheet(
+            home.File("m.xlsx"), kHeaders,
+            {{"1001", "张三", "", "", "20", "20"}, {}, {"", "", "", "", "", "", ""}, {"2001", "赵六"}});
+        const QString before = Members(home.db());
+        {
+            InjectFailure failing(home.db(), "before insert on fy_khkhb when new.fykh='2001'");
+            QVERIFY_THROWS_EXCEPTION(DbError, ImportMembers(home.db(), path, MemberImport::Replace));
+        }
+        QCOMPARE(Members(home.db()), before);
+        QCOMPARE(CountRows(home.db(), "select * from fy_csxhxmb_bak"), 1);
+        QList<int> steps;
+        const ImportReport report =
+            ImportMembers(home.db(), path, MemberImport::Replace, [&steps](int done, int) { steps << done; });
+        QCOMPARE(report.errors, QStringList());
+        QCOMPARE(report.added, 1);
+        QCOMPARE(report.replaced, 1);
+        QCOMPARE(report.blank, 2);
+        QCOMPARE(steps.last(), 4);
+        QCOMPARE(home.db().Scalar("select group_concat(fykh||':'||kxhje) from fy_khkhb").toString(),
+                 QString("0000:0.0,1001:20.0,2001:0.0"));
+        QCOMPARE(CountRows(home.db(), "select * from fy_csxhxmb_bak where fykh<>'0000'"), 0);
+        QCOMPARE(CountRows(home.db(), "select * from fy_fydqtsxmb"), 0);
+    }
+
+    // A workbook from another writer: numbers, a date cell, shared and inline strings.
+    void readsCellsWrittenElsewhere() {
+        TestHome home;
+        const QString path = home.File("other.xlsx");
+        const QString script =
+            "import sys, datetime, openpyxl\n"
+            "wb = openpyxl.Workbook(); ws = wb.active\n"
+            "ws.append(['会员姓名', '会员卡号', '卡内余额', '有效期', '联系电话'])\n"
+            "ws.append(['张三', 13800138000, 12.5, datetime.date(2027, 1, 31), 13900139000])\n"
+            "ws.append(['李四', 'C02', 0.1, '2027/2/1', '139 0013 9000'])\n"
+            "wb.save(sys.argv[1])\n";
+        // The distribution's interpreter, where python3-openpyxl is installed.
+        QCOMPARE(QProcess::execute("/usr/bin/python3", {"-c", script, path}), 0);
+        const SheetRows sheet = ReadFirstSheet(path);
+        QCOMPARE(sheet.error, QString());
+        QCOMPARE(sheet.rows.value(1), (QStringList{"张三", "13800138000", "12.5", "46418", "13900139000"}));
+        const ImportReport report = ImportMembers(home.db(), path, MemberImport::Append);
+        QCOMPARE(report.errors, QStringList());
+        QCOMPARE(
+            home.db()
+                .Scalar("select group_concat(fykh||'|'||fyxm||'|'||kxhje||'|'||yxrq||'|'||lxdh,';') from "
+                        "fy_khkhb "
+                        "where fykh<>'0000'")
+                .toString(),
+            QString("13800138000|张三|12.5|2027-01-31|13900139000;C02|李四|0.1|2027-02-01|139 0013 9000"));
+    }
+
+    // Products: a name in the catalogue is updated, an unknown category or a name twice refused.
+    void products() {
+        TestHome home;
+        home.db().Exec(
+            "insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,zzdz,tcfs,tcl,tcje,sfcyjf,sfcykc) "
+            "values('服务类','精洗','JX','次',60,0,0,0,'无提成',0,0,'是','否')");
+        const QStringList headers = {"商品名称", "所属类别", "单位", "预售单价", "库存数量", "是否参与库存"};
+        const QString before = TableText(home.db(), "fy_spmcszb");
+        QString bad = WriteSheet(home.File("p1.xls"), headers,
+                                 {{"精洗", "服务类", "次", "80"},
+                                  {"蜡", "配件类"},
+                                  {"精洗", "服务类"},
+                                  {"水", "服务类", "", "", "", "有"}});
+        QCOMPARE(ImportProducts(home.db(), bad).errors,
+                 (QStringList{"第3行：所属类别“配件类”不存在，请先在商品类别中添加",
+                              "第5行：是否参与库存只能填写“是”或“否”", "第4行：商品名称“精洗”与第2行重复"}));
+        QCOMPARE(TableText(home.db(), "fy_spmcszb"), before);
+        const QString good =
+            WriteSheet(home.File("p2.xlsx"), headers,
+                       {{"精洗", "服务类", "次", "80", "-2"}, {"玻璃水", "服务类", "瓶", "15", "10"}});
+        const ImportReport report = ImportProducts(home.db(), good);
+        QCOMPARE(report.added, 1);
+        QCOMPARE(report.replaced, 1);
+        QCOMPARE(home.db()
+                     .Scalar("select group_concat(spmc||'|'||xsdj||'|'||spsl||'|'||sfcykc||'|'||pyzjh,';') "
+                             "from fy_spmcszb")
+                     .toString(),
+                 QString("精洗|80.0|-2.0|是|JX;玻璃水|15.0|10.0|是|bls"));
+    }
+
+    // Through the window: the question before replacing, the report of errors, and the counts.
+    void window() {
+        TestHome home;
+        home.db().Exec("insert into fy_khkhb(fykh,fyxm) values('1001','张三')");
+        TFormdyzl window;
+        QCOMPARE(window.focusWidget(), window.edFile);
+        window.edFile->setText(WriteSheet(home.File("m.xls"), kHeaders, {{"2001", "赵六"}, {"2002", ""}}));
+        const QString question = "您确定要清空以前的会员资料再导入吗？";
+        home.messages.Answer(question, false);
+        Click(window.btnMembers);
+        QCOMPARE(home.messages.texts, QStringList{question});
+        QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh='1001'"), 1);
+        home.messages.Answer(question, true);
+        Click(window.btnMembers);
+        QCOMPARE(home.messages.Last(), QString("导入失败，共1处错误，没有导入任何数据！"));
+        QCOMPARE(window.mmReport->toPlainText(),
+                 QString("以下1处错误，没有导入任何数据：\n第3行：会员姓名为空"));
+        window.rbAppend->setChecked(true);
+        window.edFile->setText(WriteSheet(home.File("m2.xlsx"), kHeaders, {{"2001", "赵六"}}));
+        Click(window.btnMembers);
+        QCOMPARE(home.messages.Last(), QString("导入成功！\n新增1条，替换0条，跳过空行0行"));
+        QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh in ('1001','2001')"), 2);
+    }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_dyzl.moc"
