@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardItemModel>
 
 #include "bench/rawsqlite.h"
 #include "cards/fykgl.h"
@@ -28,6 +29,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/serials.h"
+#include "maintenance/dyzl.h"
 #include "maintenance/xtbf.h"
 #include "reminders/xtts.h"
 #include "reminders/xzsj.h"
@@ -930,6 +932,34 @@ void ExitBackupFigure(const QString &folder) {
                  opened ? copy.Scalar(QStringLiteral("select count(*) from fy_xhmxb")).toInt() : 0);
 }
 
+// 100,000 members, each with a password, from an .xlsx into a new shop: reading, checking,
+// hashing on every core and writing in one transaction.
+void ImportFigure(const QString &folder) {
+    const int members = 100000;
+    const QString sheet = QDir(folder).filePath(QStringLiteral("members.xlsx"));
+    QStandardItemModel model(members, 5);
+    SheetLayout layout{{0, 1, 2, 3, 4}, {"会员卡号", "会员姓名", "会员密码", "卡内余额", "联系电话"}, true};
+    for (int i = 0; i < members; ++i) {
+        const QStringList cells = {QString::number(100000 + i), QStringLiteral("会员%1").arg(i),
+                                   QString::number(i % 9000 + 1000), QString::number(i % 500),
+                                   QString::number(13800000000LL + i)};
+        for (int c = 0; c < 5; ++c) model.setItem(i, c, new QStandardItem(cells[c]));
+    }
+    WriteGridWorkbook(model, layout, sheet);
+    const QString path = QDir(folder).filePath(QStringLiteral("import.db"));
+    QFile::remove(path);
+    CreateDatabase(path);
+    Tdbhouse shop(QStringLiteral("bench_import"));
+    OpenDatabase(shop, path);
+    ImportReport report;
+    figures.push_back({QString("import %1 members with passwords from .xlsx").arg(members).toStdString(), 1,
+                       Measure([&] { report = ImportMembers(shop, sheet, MemberImport::Append); }, 1),
+                       std::nullopt, "ms", ""});
+    std::fprintf(stderr, "  import: %d added, %lld errors, %d members in the shop\n", report.added,
+                 static_cast<long long>(report.errors.size()),
+                 shop.Scalar(QStringLiteral("select count(*) from fy_khkhb")).toInt());
+}
+
 std::string SpreadText(const Spread &s, const char *unit) {
     return QString::asprintf("%.4g / %.4g / %.4g %s", s.min, s.median, s.max, unit).toStdString();
 }
@@ -972,6 +1002,14 @@ int main(int argc, char **argv) {
                  db.Scalar("select count(*) from fy_sffsb").toInt(),
                  db.Scalar("select count(*) from fy_xhhzb").toInt(),
                  db.Scalar("select count(*) from fy_xhmxb").toInt());
+    // A second argument runs one group alone: "backup" or "import".
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (!only.isEmpty()) {
+        if (only == QLatin1String("backup")) ExitBackupFigure(home);
+        if (only == QLatin1String("import")) ImportFigure(home);
+        PrintTable();
+        return 0;
+    }
     WholeListFigure(raw);
     MemberSearches(raw);
     ConsumptionLookupFigures(raw);
@@ -987,6 +1025,7 @@ int main(int argc, char **argv) {
     MemoryFigure();
     ExportFigures(home);
     ExitBackupFigure(home);
+    ImportFigure(home);
     StartUpFigure(home);
     MemberLookupAt300kFigure(raw);  // last: it adds members to the copy
     PrintTable();

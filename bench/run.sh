@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Generates the large demo shop once (cached in bench/cache/large), then prints the table of
 # figures: Tessaly beside the same statements on the sqlite3 library. Not part of the tests.
+# `bash bench/run.sh backup` or `... import` measures that group alone.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
@@ -23,4 +24,4 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/dat"
 cp "$cache/dat/devuzov.db" "$work/dat/"
-"$build/bench/tessaly_bench" "$work"
+"$build/bench/tessaly_bench" "$work" "$@"
