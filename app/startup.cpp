@@ -24,8 +24,10 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "demo/demodata.h"
+#include "maintenance/xtbf.h"
 #include "stats/czfz.h"
 #include "stats/zhtj.h"
+#include "ui/entry.h"
 #include "ui/fonts.h"
 #include "ui/guardedapplication.h"
 #include "ui/translations.h"
@@ -103,6 +105,23 @@ int LiabilityCommand(const QString &text) {
     return 0;
 }
 
+// A consistent copy of the database into `folder` as devuzov.db, for backups run by the
+// system's scheduler; the copy there is replaced only once the new one is complete.
+int BackupCommand(const QString &folder) {
+    Tdbhouse db;
+    if (!OpenReportDatabase(db)) return 2;
+    try {
+        std::printf("%s\n", qPrintable(BackupTo(db, folder)));
+    } catch (const EntryError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text));
+        return 2;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
+
 // Prints the takings of a range, one figure a line. 2 when it cannot say them: a bound that is
 // no moment or day, an unknown operator, or no database.
 int StatisticsCommand(const QStringList &bounds, const QString &czy) {
@@ -155,12 +174,15 @@ struct Options {
         QStringLiteral("liability"),
         QStringLiteral("print what the shop owed its members at the end of DATE and end"),
         QStringLiteral("DATE")};
+    QCommandLineOption backup{QStringLiteral("backup"),
+                              QStringLiteral("copy the database into FOLDER as devuzov.db and end"),
+                              QStringLiteral("FOLDER")};
     QCommandLineParser parser;
 
     void Process(const QCoreApplication &app) {
         parser.setApplicationDescription(QStringLiteral("Tessaly — 汽车美容会员管理"));
         parser.addHelpOption();
-        parser.addOptions({home, create, demo, seed, statistics, operatorCode, liability});
+        parser.addOptions({home, create, demo, seed, statistics, operatorCode, liability, backup});
         parser.addPositionalArgument(QStringLiteral("FROM TO"), QStringLiteral("the range of --statistics"));
         parser.process(app);
         if (parser.isSet(home)) {
@@ -181,7 +203,7 @@ bool IsCommandLineOnly(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg.startsWith("--create-database") || arg.startsWith("--demo-data") || arg == "--statistics" ||
-            arg.startsWith("--liability") || arg == "--help" || arg == "-h")
+            arg.startsWith("--liability") || arg.startsWith("--backup") || arg == "--help" || arg == "-h")
             return true;
     }
     return false;
@@ -220,6 +242,7 @@ int RunCommand(int argc, char **argv) {
     if (o.parser.isSet(o.demo))
         return DemoDataCommand(o.parser.value(o.demo), o.parser.value(o.seed).toUInt());
     if (o.parser.isSet(o.liability)) return LiabilityCommand(o.parser.value(o.liability));
+    if (o.parser.isSet(o.backup)) return BackupCommand(o.parser.value(o.backup));
     if (o.parser.isSet(o.statistics))
         return StatisticsCommand(o.parser.positionalArguments(), o.parser.value(o.operatorCode));
     return CreateDatabaseCommand();

@@ -1,10 +1,17 @@
 // Other parameters and system initialization.
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 #include "core/Global.h"
@@ -230,6 +237,78 @@ class TestMaintenance : public QObject {
         Tdbhouse copied(QStringLiteral("copied"));
         QVERIFY(OpenDatabase(copied, copy));
         QCOMPARE(copied.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+    }
+
+    // The scheduler's backup command, killed while it copies: the backup already in the folder
+    // stays as it was, and the next run replaces it with a whole copy.
+    void backupKilledHalfwayLeavesThePreviousOne() {
+        TestHome home;
+        // Enough pages that the copy takes a while.
+        home.db().Exec("create table filler(x)");
+        home.db().Exec(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i<150) "
+            "insert into filler select randomblob(1000000) from n");
+        const QString folder = home.File("scheduled");
+        const QString previous = BackupWithout2001(home.db(), folder);
+        home.db().Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        const QByteArray before = Checksum(previous);
+        QProcess backup;
+        backup.start(TESSALY_BINARY, {"--home", home.Path(), "--backup", folder});
+        QElapsedTimer clock;
+        clock.start();
+        const QString part = previous + ".part";
+        while (QFileInfo(part).size() == 0 && clock.elapsed() < 20000) QThread::usleep(200);
+        QVERIFY2(QFileInfo(part).size() > 0, "the copy was never seen under way");
+        backup.kill();
+        QVERIFY(backup.waitForFinished(10000));
+        QCOMPARE(backup.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(Checksum(previous), before);
+        QProcess again;
+        again.start(TESSALY_BINARY, {"--home", home.Path(), "--backup", folder});
+        QVERIFY(again.waitForFinished(60000));
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"devuzov.db"});
+        Tdbhouse copied(QStringLiteral("copied"));
+        QVERIFY(OpenDatabase(copied, previous));
+        QCOMPARE(copied.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+        QCOMPARE(copied.Scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    }
+
+    // Through the window: the choice first, the question, then the program told to check its
+    // operator; a refused file is said and nothing changes.
+    void restoreThroughTheWindow() {
+        TestHome home;
+        home.settings().strautopath = home.File("auto");
+        const QString backup = BackupWithout2001(home.db(), home.File("backup"));
+        int afterRestore = 0;
+        SetAfterRestore([&afterRestore] { ++afterRestore; });
+        const QString question = "您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!";
+        {
+            TFormxtbf window;
+            Click(window.btnRestore);
+            QCOMPARE(home.messages.Last(), QString("请您先选择需恢复的源数据路径！"));
+            window.rbRestore->setChecked(true);
+            QFile text(home.File("notes.db"));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a database");
+            text.close();
+            window.edFile->setText(text.fileName());
+            home.messages.Answer(question, true);
+            Click(window.btnRestore);
+            QVERIFY2(home.messages.Last().startsWith("所选文件不是本程序可用的备份，不能恢复："),
+                     qPrintable(home.messages.Last()));
+            QCOMPARE(afterRestore, 0);
+            QCOMPARE(home.db().Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+            window.edFile->setText(backup);
+            home.messages.Answer(question, true);
+            Click(window.btnRestore);
+        }
+        SetAfterRestore({});
+        QVERIFY2(home.messages.Last().startsWith("数据已经恢复!\n恢复前的数据已备份到：" +
+                                                 QDir::toNativeSeparators(home.File("auto"))),
+                 qPrintable(home.messages.Last()));
+        QCOMPARE(afterRestore, 1);
+        QCOMPARE(home.db().Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 0);
     }
 
     void restoreChecksTheFileBeforeAnythingIsReplaced_data() {
