@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -522,11 +523,13 @@ void TFormdyzl::Import(bool members) {
     const bool replace = members && rbReplace->isChecked();
     if (replace && !AskYesNo(QStringLiteral("您确定要清空以前的会员资料再导入吗？"))) return;
     mmReport->clear();
+    // Disabling the window moves the focus out of it; it comes back to where the clerk was.
+    const QPointer<QWidget> had = QApplication::focusWidget();
     setEnabled(false);
     const ImportProgress progress = [this](int done, int total) {
         pbProgress->setRange(0, total);
         pbProgress->setValue(done);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     ImportReport report;
     const bool ran = RunEntry(
@@ -537,6 +540,7 @@ void TFormdyzl::Import(bool members) {
         },
         {{QStringLiteral("file"), edFile}});
     setEnabled(true);
+    if (had) had->setFocus();
     pbProgress->setValue(0);
     if (!ran) return;
     if (!report.errors.isEmpty()) {

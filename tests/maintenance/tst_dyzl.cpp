@@ -273,10 +273,14 @@ class TestImport : public QObject {
         QCOMPARE(home.messages.Last(), QString("导入失败，共1处错误，没有导入任何数据！"));
         QCOMPARE(window.mmReport->toPlainText(),
                  QString("以下1处错误，没有导入任何数据：\n第3行：会员姓名为空"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         window.rbAppend->setChecked(true);
+        window.rbAppend->setFocus();
         window.edFile->setText(WriteSheet(home.File("m2.xlsx"), kHeaders, {{"2001", "赵六"}}));
-        Click(window.btnMembers);
+        QTest::keyClick(window.rbAppend, Qt::Key_Return);
         QCOMPARE(home.messages.Last(), QString("导入成功！\n新增1条，替换0条，跳过空行0行"));
+        QCOMPARE(QApplication::focusWidget(), window.rbAppend);
         QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh in ('1001','2001')"), 2);
     }
 };
