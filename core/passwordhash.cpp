@@ -2,21 +2,27 @@
 
 #include <openssl/evp.h>
 
+#include <stdexcept>
+
 #include <QRandomGenerator>
 #include <QStringList>
 
 namespace {
 constexpr int kIterations = 20000;
 constexpr int kKeyLength = 32;
+// A stored count above this is no hash of ours and would hold a login for minutes.
+constexpr int kMaxIterations = 10000000;
 
 // OpenSSL's PBKDF2 gives the same bytes as Qt's in a sixth of the time, which an import of a
 // shop's members, each with a password, needs.
 QByteArray Derive(const QString &password, const QByteArray &salt, int iterations) {
     const QByteArray secret = password.toUtf8();
     QByteArray key(kKeyLength, Qt::Uninitialized);
-    PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
-                      reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
-                      EVP_sha256(), kKeyLength, reinterpret_cast<unsigned char *>(key.data()));
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                          iterations, EVP_sha256(), kKeyLength,
+                          reinterpret_cast<unsigned char *>(key.data())) != 1)
+        throw std::runtime_error("PBKDF2 failed");
     return key;
 }
 }  // namespace
@@ -35,7 +41,7 @@ bool VerifyPassword(const QString &password, const QString &stored) {
     if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations <= 0) return false;
+    if (!ok || iterations <= 0 || iterations > kMaxIterations) return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
     const QByteArray actual = Derive(password, salt, iterations);

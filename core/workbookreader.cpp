@@ -12,6 +12,10 @@
 namespace {
 const QByteArray kZipMagic("PK\x03\x04", 4);
 const QByteArray kCompoundMagic = QByteArray::fromHex("D0CF11E0A1B11AE1");
+// A sheet's extent in the newer format; a reference beyond it is a damaged file, not a reason
+// to allocate rows by the billion.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
 
 QString NumberText(double v) {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
@@ -120,15 +124,16 @@ QByteArray FirstSheetPath(unzFile zip) {
     return "xl/worksheets/sheet1.xml";
 }
 
-// "BC12" → column 54 (from 0); -1 without letters.
+// "BC12" → column 54 (from 0); -1 without letters, kMaxColumns beyond the sheet.
 int ColumnOf(QStringView reference) {
     int column = 0, letters = 0;
     for (const QChar ch : reference) {
-        if (!ch.isLetter()) break;
-        column = column * 26 + (ch.toUpper().unicode() - 'A' + 1);
-        ++letters;
+        const char16_t c = QChar::toUpper(ch.unicode());
+        if (c < u'A' || c > u'Z') break;
+        if (++letters > 3) return kMaxColumns;
+        column = column * 26 + (c - u'A' + 1);
     }
-    return letters ? column - 1 : -1;
+    return letters ? qMin(column - 1, kMaxColumns) : -1;
 }
 
 void ReadCells(const QByteArray &xml, const QStringList &strings, SheetRows *sheet) {
@@ -137,6 +142,10 @@ void ReadCells(const QByteArray &xml, const QStringList &strings, SheetRows *she
     QString type, value;
     while (!reader.atEnd()) {
         reader.readNext();
+        if (row >= kMaxRows || column >= kMaxColumns) {
+            sheet->error = QStringLiteral("工作表内容有误：单元格超出工作表范围");
+            return;
+        }
         if (reader.isStartElement()) {
             const auto name = reader.name();
             if (name == QLatin1String("row")) {

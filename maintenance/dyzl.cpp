@@ -84,9 +84,9 @@ const ColumnDef kProductColumns[] = {
 using Row = QHash<QString, QVariant>;
 
 struct SheetData {
-    QSet<QString> present;  // the fields the sheet has a column for
-    QList<int> lines;       // the sheet row number of each row, for the report
+    QList<int> lines;  // the sheet row number of each row, for the report
     QList<Row> rows;
+    QList<QSet<QString>> filled;  // of each row, the fields whose cell holds something
     int blank = 0;
     QStringList errors;
 };
@@ -99,11 +99,13 @@ QString HeaderName(const QString &text) {
     return name.trimmed();
 }
 
+// A date as text, or as the day number a workbook stores (a time of day after the point ignored).
 QDate ParseDate(const QString &text) {
-    bool whole = false;
-    const int serial = text.toInt(&whole);
-    if (whole) return serial > 0 && serial < 2958466 ? QDate(1899, 12, 30).addDays(serial) : QDate();
-    const QString day = text.section(QLatin1Char(' '), 0, 0);
+    bool number = false;
+    const double serial = text.toDouble(&number);
+    if (number)
+        return serial >= 1 && serial < 2958466 ? QDate(1899, 12, 30).addDays(qint64(serial)) : QDate();
+    const QString day = text.section(QRegularExpression(QStringLiteral("[ T]")), 0, 0);
     for (const char *format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
         const QDate d = QDate::fromString(day, QString::fromLatin1(format));
         if (d.isValid()) return d;
@@ -111,11 +113,19 @@ QDate ParseDate(const QString &text) {
     return {};
 }
 
-// A birthday as MM-DD; 02-29 is a birthday too.
+// A birthday as MM-DD; 02-29 is a birthday too. "3.1" is refused: a workbook keeps 3.10 typed in
+// a number cell as 3.1, and small numbers such as 309 are no dates either.
 QString ParseBirthday(const QString &text) {
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^(\\d{1,2})[-/.月](\\d{1,2})日?$")).match(text);
-    QDate d = m.hasMatch() ? QDate(2000, m.captured(1).toInt(), m.captured(2).toInt()) : ParseDate(text);
+        QRegularExpression(QStringLiteral("^(\\d{1,2})(?:[-/月](\\d{1,2})日?|\\.(\\d{2}))$")).match(text);
+    bool number = false;
+    const double serial = text.toDouble(&number);
+    QDate d;
+    if (m.hasMatch())
+        d = QDate(2000, m.captured(1).toInt(),
+                  (m.captured(2).isEmpty() ? m.captured(3) : m.captured(2)).toInt());
+    else if (!number || serial >= 367)
+        d = ParseDate(text);
     return d.isValid() ? d.toString(QStringLiteral("MM-dd")) : QString();
 }
 
@@ -172,13 +182,11 @@ SheetData ReadSheet(const QString &path, std::span<const ColumnDef> columns) {
         if (found < 0 && c.required) missing << QString::fromUtf8(c.header);
         at << found;
     }
-    SheetData data;
-    for (int i = 0; i < int(columns.size()); ++i)
-        if (at[i] >= 0) data.present.insert(QString::fromLatin1(columns[i].field));
     if (!missing.isEmpty())
         throw EntryError(QStringLiteral("不能导入：第1行缺少列“%1”，请参照样例格式！")
                              .arg(missing.join(QStringLiteral("”、“"))),
                          QStringLiteral("file"));
+    SheetData data;
     for (int r = 1; r < sheet.rows.size(); ++r) {
         const QStringList &cells = sheet.rows[r];
         if (std::all_of(cells.begin(), cells.end(), [](const QString &t) { return t.trimmed().isEmpty(); })) {
@@ -187,9 +195,11 @@ SheetData ReadSheet(const QString &path, std::span<const ColumnDef> columns) {
         }
         const QString line = QStringLiteral("第%1行：").arg(r + 1);
         Row row;
+        QSet<QString> filled;
         for (int i = 0; i < int(columns.size()); ++i) {
             const ColumnDef &c = columns[i];
             const QString text = at[i] >= 0 ? cells.value(at[i]).trimmed() : QString();
+            if (!text.isEmpty()) filled.insert(QString::fromLatin1(c.field));
             if (c.required && text.isEmpty()) {
                 data.errors << line + QString::fromUtf8(c.header) + QStringLiteral("为空");
                 continue;
@@ -200,17 +210,23 @@ SheetData ReadSheet(const QString &path, std::span<const ColumnDef> columns) {
         }
         data.lines << r + 1;
         data.rows << row;
+        data.filled << filled;
     }
     if (data.rows.isEmpty() && data.errors.isEmpty())
         throw EntryError(QStringLiteral("工作表中没有可导入的数据！"), QStringLiteral("file"));
     return data;
 }
 
+// Card numbers, names and categories compare without regard to letter case, as the database does.
+QString Folded(const QString &key) {
+    return key.toLower();
+}
+
 QSet<QString> Keys(Tdbhouse &db, const QString &sql) {
     QSet<QString> keys;
     TQuery q(db, QStringLiteral("导入资料"));
     q.Open(sql);
-    for (int i = 0; i < q.RecordCount(); ++i) keys.insert(q.Value(i, 0).toString());
+    for (int i = 0; i < q.RecordCount(); ++i) keys.insert(Folded(q.Value(i, 0).toString()));
     return keys;
 }
 
@@ -226,12 +242,12 @@ QHash<QString, QVariant> Lookup(Tdbhouse &db, const QString &sql) {
 void RefuseRepeats(SheetData &data, const QString &field, const QString &caption) {
     QHash<QString, int> first;
     for (int i = 0; i < data.rows.size(); ++i) {
-        const QString key = data.rows[i].value(field).toString();
+        const QString key = Folded(data.rows[i].value(field).toString());
         if (key.isEmpty()) continue;
         if (first.contains(key))
             data.errors << QStringLiteral("第%1行：%2“%3”与第%4行重复")
                                .arg(data.lines[i])
-                               .arg(caption, key)
+                               .arg(caption, data.rows[i].value(field).toString())
                                .arg(first[key]);
         else
             first.insert(key, data.lines[i]);
@@ -278,7 +294,7 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
         const QString card = Text(row, "fykh");
         if (card == kWalkInCard)
             data.errors << line + QStringLiteral("卡号%1是散客卡号，不能导入").arg(card);
-        else if (mode == MemberImport::Append && existing.contains(card))
+        else if (mode == MemberImport::Append && existing.contains(Folded(card)))
             data.errors << line + QStringLiteral("会员卡号“%1”已存在").arg(card);
         if (Text(row, "fydj").isEmpty()) row.insert(QStringLiteral("fydj"), QStringLiteral("无卡客户"));
         if (Text(row, "yhfs").isEmpty()) row.insert(QStringLiteral("yhfs"), QStringLiteral("无优惠"));
@@ -340,7 +356,7 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
                  {"pyzjh", PinyinInitials(name)}});
         db.Exec(QStringLiteral("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)"),
                 {{"fykh", card}, {"fyxm", name}, {"gsbz", QStringLiteral("否")}, {"gsrq", QString("")}});
-        ++(existing.contains(card) ? report.replaced : report.added);
+        ++(existing.contains(Folded(card)) ? report.replaced : report.added);
         Tell(progress, int(data.rows.size()) + i + 1, total);
     }
     t.commit();
@@ -356,7 +372,7 @@ ImportReport ImportProducts(Tdbhouse &db, const QString &path, const ImportProgr
     for (int i = 0; i < data.rows.size(); ++i) {
         Row &row = data.rows[i];
         const QString line = QStringLiteral("第%1行：").arg(data.lines[i]);
-        if (!categories.contains(Text(row, "sslb")))
+        if (!categories.contains(Folded(Text(row, "sslb"))))
             data.errors
                 << line + QStringLiteral("所属类别“%1”不存在，请先在商品类别中添加").arg(Text(row, "sslb"));
         if (Text(row, "sfcykc").isEmpty()) row.insert(QStringLiteral("sfcykc"), QStringLiteral("是"));
@@ -378,11 +394,11 @@ ImportReport ImportProducts(Tdbhouse &db, const QString &path, const ImportProgr
     for (int i = 0; i < data.rows.size(); ++i) {
         const Row &row = data.rows[i];
         Params fields;
-        const bool update = existing.contains(Text(row, "spmc"));
-        // An update changes only what the sheet has columns for; a new product takes the defaults.
+        const bool update = existing.contains(Folded(Text(row, "spmc")));
+        // An update changes only what the row fills in; a new product takes the defaults.
         for (const char *f :
              {"sslb", "spmc", "spdw", "xsdj", "jhdj", "spsl", "sfcykc", "tcfs", "tcl", "tcje", "bzsm"})
-            if (!update || data.present.contains(QString::fromLatin1(f)))
+            if (!update || data.filled[i].contains(QString::fromLatin1(f)))
                 fields.append({QString::fromLatin1(f), row.value(QString::fromLatin1(f))});
         if (update) {
             QStringList sets;

@@ -25,24 +25,44 @@ bool Unsolicited(const QByteArray &line) {
     return line.startsWith("+CREG:") && !line.contains(',');
 }
 
-QString CmsReason(int code) {
+// Equipment (+CME) and message-service (+CMS) errors are numbered apart.
+QString CmeReason(int code) {
     switch (code) {
-        case 38:
-            return QStringLiteral("网络故障");
-        case 42:
-            return QStringLiteral("网络拥塞");
-        case 330:
-            return QStringLiteral("短信中心号码未知");
-        case 331:
-            return QStringLiteral("没有网络服务");
-        case 332:
-            return QStringLiteral("网络超时");
         case 10:
             return QStringLiteral("没有插入SIM卡");
         case 11:
             return QStringLiteral("SIM卡需要输入PIN码");
         case 12:
             return QStringLiteral("SIM卡需要输入PUK码");
+        case 13:
+            return QStringLiteral("SIM卡故障");
+        case 30:
+            return QStringLiteral("没有网络服务");
+        case 31:
+            return QStringLiteral("网络超时");
+        default:
+            return QStringLiteral("设备错误");
+    }
+}
+
+QString CmsReason(int code) {
+    switch (code) {
+        case 38:
+            return QStringLiteral("网络故障");
+        case 42:
+            return QStringLiteral("网络拥塞");
+        case 310:
+            return QStringLiteral("没有插入SIM卡");
+        case 311:
+            return QStringLiteral("SIM卡需要输入PIN码");
+        case 316:
+            return QStringLiteral("SIM卡需要输入PUK码");
+        case 330:
+            return QStringLiteral("短信中心号码未知");
+        case 331:
+            return QStringLiteral("没有网络服务");
+        case 332:
+            return QStringLiteral("网络超时");
         default:
             return QStringLiteral("设备错误");
     }
@@ -54,8 +74,15 @@ QString ErrorText(const QByteArray &line) {
     if (colon < 0) return QString::fromLatin1(line);
     bool numeric = false;
     const int code = line.mid(colon + 1).trimmed().toInt(&numeric);
-    return QString::fromLatin1(line) + QStringLiteral("（") +
-           (numeric ? CmsReason(code) : QStringLiteral("设备错误")) + QStringLiteral("）");
+    const QString reason = !numeric                         ? QStringLiteral("设备错误")
+                           : line.startsWith("+CME ERROR:") ? CmeReason(code)
+                                                            : CmsReason(code);
+    return QString::fromLatin1(line) + QStringLiteral("（") + reason + QStringLiteral("）");
+}
+
+// An incoming message or report comes as a heading and the PDU on the next line.
+bool HeadsAPdu(const QByteArray &line) {
+    return line.startsWith("+CMT:") || line.startsWith("+CDS:") || line.startsWith("+CBM:");
 }
 
 bool FinalError(const QByteArray &line) {
@@ -174,6 +201,8 @@ bool GsmModem::Connect(const QString &icom, QString *chip, QString *why) {
         port_.close();
         return false;
     };
+    // A modem left waiting for a text (the program ended at the prompt) takes AT as text.
+    Write(QByteArray(1, kEscape));
     QStringList lines;
     QString error;
     bool answered = false;
@@ -280,6 +309,7 @@ GsmModem::Reply GsmModem::Command(const QByteArray &command, int timeoutMs, QStr
 GsmModem::Reply GsmModem::WaitForResult(const QByteArray &echo, int timeoutMs, QStringList *lines,
                                         QString *error) {
     error->clear();
+    bool skipPdu = false;
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         QByteArray line;
@@ -290,7 +320,14 @@ GsmModem::Reply GsmModem::WaitForResult(const QByteArray &echo, int timeoutMs, Q
                 return Reply::Error;
             }
             // Echo of the command (or of a PDU with its Ctrl-Z), and lines the modem sends on its own.
-            if (line.startsWith(echo) || Unsolicited(line)) continue;
+            if (skipPdu) {
+                skipPdu = false;
+                continue;
+            }
+            if (line.startsWith(echo) || Unsolicited(line)) {
+                skipPdu = HeadsAPdu(line);
+                continue;
+            }
             *lines << QString::fromLatin1(line);
         }
         if (!Fill(deadline)) return Reply::TimedOut;
@@ -310,8 +347,15 @@ bool GsmModem::TakeLine(QByteArray *line) {
 }
 
 bool GsmModem::Fill(const QDeadlineTimer &deadline) {
-    const qint64 left = deadline.remainingTime();
-    if (left <= 0 || !port_.waitForReadyRead(int(left))) return false;
+    // Bytes may already wait in the port's buffer (taken in while writing): no new signal comes.
+    if (port_.bytesAvailable() == 0) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || !port_.waitForReadyRead(int(left))) {
+            // A modem unplugged: the port is of no more use, and every later text fails at once.
+            if (port_.error() == QSerialPort::ResourceError) port_.close();
+            return false;
+        }
+    }
     buffer_ += port_.readAll();
     return true;
 }

@@ -122,6 +122,18 @@ class TestImport : public QObject {
              {ok1, {"1001", "张三"}},
              MemberImport::Append,
              {"第3行：会员卡号“1001”已存在"}},
+            {"card there in another case",
+             {{"k01", "王一"}},
+             MemberImport::Append,
+             {"第2行：会员卡号“k01”已存在"}},
+            {"cards differing in case",
+             {ok1, {"b01", "王三"}},
+             MemberImport::Append,
+             {"第3行：会员卡号“b01”与第2行重复"}},
+            {"birthdays a number cell mangled",
+             {ok1, {"B02", "王二", "", "", "", "", "", "3.1"}, {"B03", "王三", "", "", "", "", "", "309"}},
+             MemberImport::Replace,
+             {"第3行：生日“3.1”不是月-日（格式如03-09）", "第4行：生日“309”不是月-日（格式如03-09）"}},
             {"walk-in card",
              {{"0000", "散客"}},
              MemberImport::Replace,
@@ -137,7 +149,7 @@ class TestImport : public QObject {
         };
         for (const Case &c : cases) {
             TestHome home;
-            home.db().Exec("insert into fy_khkhb(fykh,fyxm,kxhje) values('1001','张三',50)");
+            home.db().Exec("insert into fy_khkhb(fykh,fyxm,kxhje) values('1001','张三',50),('K01','王一',0)");
             const QString before = Members(home.db()), loss = TableText(home.db(), "fy_gsb");
             const QString path = WriteSheet(home.File("m.xls"), kHeaders, c.rows);
             const ImportReport report = ImportMembers(home.db(), path, c.mode);
@@ -215,6 +227,22 @@ class TestImport : public QObject {
         const SheetRows sheet = ReadFirstSheet(path);
         QCOMPARE(sheet.error, QString());
         QCOMPARE(sheet.rows.value(1), (QStringList{"张三", "13800138000", "12.5", "46418", "13900139000"}));
+        // A damaged sheet naming a cell two billion rows down, or a column of eight letters.
+        for (const auto &[row, cell] :
+             {std::pair{"2000000000", "A2000000000"}, std::pair{"1", "ZZZZZZZZ1"}}) {
+            const QString damaged = home.File("damaged.xlsx");
+            const QString zip =
+                QString(
+                    "import sys, zipfile\n"
+                    "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                    "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row r=\"%1\">"
+                    "<c r=\"%2\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>"
+                    "</worksheet>')\n"
+                    "z.close()\n")
+                    .arg(row, cell);
+            QCOMPARE(QProcess::execute("/usr/bin/python3", {"-c", zip, damaged}), 0);
+            QCOMPARE(ReadFirstSheet(damaged).error, QString("工作表内容有误：单元格超出工作表范围"));
+        }
         const ImportReport report = ImportMembers(home.db(), path, MemberImport::Append);
         QCOMPARE(report.errors, QStringList());
         QCOMPARE(
@@ -253,7 +281,7 @@ class TestImport : public QObject {
                      .Scalar("select group_concat(spmc||'|'||xsdj||'|'||spsl||'|'||sfcykc||'|'||pyzjh,';') "
                              "from fy_spmcszb")
                      .toString(),
-                 QString("精洗|80.0|-2.0|是|JX;玻璃水|15.0|10.0|是|bls"));
+                 QString("精洗|80.0|-2.0|否|JX;玻璃水|15.0|10.0|是|bls"));
     }
 
     // Through the window: the question before replacing, the report of errors, and the counts.

@@ -64,22 +64,25 @@ class TestGsmModem : public QObject {
         const QString shortText = QStringLiteral("您的爱车已洗好，欢迎取车！");
         const QString longText =
             Repeat(QStringLiteral("本周会员洗车八折，打蜡九折。"), 150) + QStringLiteral("【洗车店】");
-        ModemScript keepsEcho, byteByByte, unsolicited, silent, pin, refused, noPrompt, prefixed;
+        ModemScript keepsEcho, byteByByte, unsolicited, silent, pin, refused, noPrompt, noResult, prefixed,
+            atPrompt;
         keepsEcho.keepsEcho = true;
         byteByByte.byteByByte = true;
-        unsolicited.unsolicitedBeforeOk = true;
+        unsolicited.unsolicited = true;
         silent.silent = true;
         pin.pin = "SIM PIN";
         refused.refuseSend = 1;
-        noPrompt.noPrompt = true;
+        noPrompt.noPromptFor = 1;
+        noResult.noResult = true;
+        atPrompt.startsAtPrompt = true;
         prefixed.model = "+CGMM: M35";
         const QList<Case> cases = {
             {"short", {}, "13800138000", shortText, true, true, "13800138000", ""},
             {"long in three parts", {}, "13800138000", longText, true, true, "13800138000", ""},
             {"echo kept on", keepsEcho, "13800138000", longText, true, true, "13800138000", ""},
             {"replies byte by byte", byteByByte, "13800138000", shortText, true, true, "13800138000", ""},
-            {"unsolicited line before OK", unsolicited, "13800138000", shortText, true, true, "13800138000",
-             ""},
+            {"unsolicited lines before the answers", unsolicited, "13800138000", shortText, true, true,
+             "13800138000", ""},
             {"model with its prefix", prefixed, "13800138000", shortText, true, true, "13800138000", ""},
             {"spaces in the phone", {}, "138 0013 8000", shortText, true, true, "13800138000", ""},
             {"+86 with hyphens", {}, "+86-138-0013-8000", shortText, true, true, "+8613800138000", ""},
@@ -87,6 +90,8 @@ class TestGsmModem : public QObject {
             {"send refused", refused, "13800138000", shortText, true, false, "",
              "+CMS ERROR: 500（设备错误）"},
             {"no prompt", noPrompt, "13800138000", shortText, true, false, "", "设备没有给出发送提示"},
+            {"no answer to a text", noResult, "13800138000", shortText, true, false, "", "发送超时"},
+            {"left at the prompt before", atPrompt, "13800138000", shortText, true, true, "13800138000", ""},
             {"no answer", silent, "", "", false, false, "", "设备没有应答"},
             {"SIM PIN", pin, "", "", false, false, "", "SIM卡已锁定（SIM PIN），请先在手机上解除PIN码"},
         };
@@ -123,15 +128,19 @@ class TestGsmModem : public QObject {
     // missing prompt, and the next text sent after that.
     void refusalsLeaveTheModemUsable() {
         ModemScript noPrompt;
-        noPrompt.noPrompt = true;
+        noPrompt.noPromptFor = 1;
         FakeModem fake(noPrompt);
         GsmModem modem(kQuick);
         QString chip, why;
         QVERIFY(modem.Connect(fake.Path(), &chip, &why));
         QVERIFY(!modem.Send("abc", "x", &why));
         for (const QByteArray &command : fake.Commands()) QVERIFY(!command.startsWith("AT+CMGS"));
+        const int escapes = fake.Escapes();
         QVERIFY(!modem.Send("13800138000", "x", &why));
-        QTRY_VERIFY(fake.Escaped());
+        QTRY_COMPARE(fake.Escapes(), escapes + 1);
+        QVERIFY2(modem.Send("13800138000", "再发一次", &why), qPrintable(why));
+        QCOMPARE(fake.Parts().size(), 1);
+        QCOMPARE(fake.Parts()[0].text, QString("再发一次"));
 
         ModemScript refuseSecond;
         refuseSecond.refuseSend = 2;

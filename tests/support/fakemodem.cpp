@@ -55,6 +55,7 @@ FakeModem::FakeModem(const ModemScript &script) : script_(script) {
     tcgetattr(slave_, &raw);
     cfmakeraw(&raw);
     tcsetattr(slave_, TCSANOW, &raw);
+    if (script.startsAtPrompt) announced_ = 999;
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -75,9 +76,9 @@ QList<QByteArray> FakeModem::Commands() {
     return commands_;
 }
 
-bool FakeModem::Escaped() {
+int FakeModem::Escapes() {
     std::lock_guard lock(mutex_);
-    return escaped_;
+    return escapes_;
 }
 
 void FakeModem::Run() {
@@ -100,7 +101,7 @@ void FakeModem::Consume(QByteArray *input) {
             const int escape = input->indexOf('\x1B');
             if (escape >= 0 && (end < 0 || escape < end)) {
                 std::lock_guard lock(mutex_);
-                escaped_ = true;
+                ++escapes_;
                 announced_ = 0;
                 input->remove(0, escape + 1);
                 continue;
@@ -112,6 +113,7 @@ void FakeModem::Consume(QByteArray *input) {
             ReceivedPart part;
             const bool valid = DecodeSubmit(pdu, announced_, &part);
             announced_ = 0;
+            if (script_.noResult) continue;
             if (!valid) {
                 Write("\r\nERROR\r\n");
             } else if (++sends_ == script_.refuseSend) {
@@ -127,7 +129,7 @@ void FakeModem::Consume(QByteArray *input) {
         }
         if (const int escape = input->indexOf('\x1B'); escape >= 0) {
             std::lock_guard lock(mutex_);
-            escaped_ = true;
+            ++escapes_;
             input->remove(escape, 1);
         }
         const int end = input->indexOf('\r');
@@ -146,18 +148,24 @@ void FakeModem::Consume(QByteArray *input) {
 }
 
 void FakeModem::Answer(const QByteArray &command) {
-    const QByteArray ok = script_.unsolicitedBeforeOk ? "\r\n+CMTI: \"SM\",3\r\n\r\nOK\r\n" : "\r\nOK\r\n";
+    // A call, a new message in the store, and one delivered with its PDU on the next line.
+    const QByteArray unsolicited =
+        script_.unsolicited
+            ? "\r\nRING\r\n\r\n+CMTI: \"SM\",3\r\n\r\n+CMT: "
+              ",24\r\n07911326040000F0040B911346610089F60000208062917314080CC8F71D14969741F977FD07\r\n"
+            : "";
+    const QByteArray ok = unsolicited + "\r\nOK\r\n";
     if (command == "AT" || command == "AT+CMEE=1" || command == "AT+CMGF=0") {
         Write(ok);
     } else if (command == "ATE0") {
         echo_ = script_.keepsEcho;
         Write(ok);
     } else if (command == "AT+CPIN?") {
-        Write("\r\n+CPIN: " + script_.pin + "\r\n" + ok);
+        Write(unsolicited + "\r\n+CPIN: " + script_.pin + "\r\n\r\nOK\r\n");
     } else if (command == "AT+CGMM") {
-        Write("\r\n" + script_.model + "\r\n" + ok);
+        Write(unsolicited + "\r\n" + script_.model + "\r\n\r\nOK\r\n");
     } else if (command.startsWith("AT+CMGS=")) {
-        if (script_.noPrompt) return;
+        if (++prompts_ <= script_.noPromptFor) return;
         announced_ = command.mid(8).toInt();
         Write("\r\n> ");
     } else {

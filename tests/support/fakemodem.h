@@ -13,9 +13,11 @@
 struct ModemScript {
     bool keepsEcho = false;  // ignores ATE0
     bool byteByByte = false;
-    bool unsolicitedBeforeOk = false;
+    bool unsolicited = false;  // lines of its own before every answer
     bool silent = false;
-    bool noPrompt = false;
+    int noPromptFor = 0;          // the first n AT+CMGS get no "> "
+    bool noResult = false;        // a text is taken but never answered
+    bool startsAtPrompt = false;  // left waiting for a text by an earlier run
     QByteArray pin = "READY";
     QByteArray model = "SIMCOM_SIM800L";
     int refuseSend = 0;  // the n-th AT+CMGS is answered +CMS ERROR: 500
@@ -39,8 +41,8 @@ class FakeModem {
     QString Path() const { return path_; }
     QList<ReceivedPart> Parts();
     QList<QByteArray> Commands();
-    // Whether the driver sent ESC to leave a text prompt.
-    bool Escaped();
+    // How often the driver sent ESC to leave a text prompt.
+    int Escapes();
 
   private:
     void Run();
@@ -56,7 +58,8 @@ class FakeModem {
     std::mutex mutex_;
     QList<ReceivedPart> parts_;
     QList<QByteArray> commands_;
-    bool escaped_ = false;
+    int escapes_ = 0;
+    int prompts_ = 0;
     bool echo_ = true;  // as after power-up
     int announced_ = 0;
     int sends_ = 0;
