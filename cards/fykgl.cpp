@@ -56,17 +56,18 @@ void OpenAllMembers(TQuery &q) {
 }
 
 void OpenMemberSearch(TQuery &q, const MemberSearch &search) {
-    const QString contains = QStringLiteral("%") + search.text + QStringLiteral("%");
+    const QString contains = QStringLiteral("%") + LikeLiteral(search.text) + QStringLiteral("%");
     if (search.enterKey) {
-        const QString prefix = search.text + QStringLiteral("%");
-        q.Open(QStringLiteral(
-                   "select * from fy_khkhb where fykh like :fykh or fyxm like :fyxm or cphm like :cphm  "
-                   "order by iid "),
+        const QString prefix = LikeLiteral(search.text) + QStringLiteral("%");
+        q.Open(QStringLiteral("select * from fy_khkhb where fykh like :fykh escape '\\' or fyxm like :fyxm "
+                              "escape '\\' or cphm like :cphm escape '\\'  "
+                              "order by iid "),
                {{"fykh", prefix}, {"fyxm", prefix}, {"cphm", contains}});
         return;
     }
-    q.SetSql(QStringLiteral(
-        "select * from fy_khkhb where (fykh like :fykh or fyxm like :fyxm or cphm like :cphm)  "));
+    q.SetSql(
+        QStringLiteral("select * from fy_khkhb where (fykh like :fykh escape '\\' or fyxm like :fyxm escape "
+                       "'\\' or cphm like :cphm escape '\\')  "));
     q.SetParams({{"fykh", contains}, {"fyxm", contains}, {"cphm", contains}});
     if (!search.birthday.isEmpty()) {
         q.AddSql(QStringLiteral(" and csrq= :csrq "));

@@ -41,14 +41,14 @@ ListStatement ProductListStatement(const QString &category, const QString &searc
         return {QStringLiteral("select * from fy_spmcszb where sslb= :sslb order by iid"),
                 {{"sslb", category}}};
     }
-    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+    const QString pattern = QLatin1Char('%') + LikeLiteral(search) + QLatin1Char('%');
     if (all)
-        return {QStringLiteral(
-                    "select * from fy_spmcszb where pyzjh like :pyzjh or spmc like :spmc order by iid"),
+        return {QStringLiteral("select * from fy_spmcszb where pyzjh like :pyzjh escape '\\' or spmc like "
+                               ":spmc escape '\\' order by iid"),
                 {{"pyzjh", pattern}, {"spmc", pattern}}};
-    return {QStringLiteral(
-                "select * from fy_spmcszb where (sslb= :sslb) and (pyzjh like :pyzjh or spmc like :spmc) "
-                "order by iid"),
+    return {QStringLiteral("select * from fy_spmcszb where (sslb= :sslb) and (pyzjh like :pyzjh escape '\\' "
+                           "or spmc like :spmc escape '\\') "
+                           "order by iid"),
             {{"sslb", category}, {"pyzjh", pattern}, {"spmc", pattern}}};
 }
 

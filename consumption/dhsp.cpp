@@ -43,8 +43,8 @@ void OpenRedemptionGoods(TQuery &q, const QString &text) {
     q.Open(
         QStringLiteral("select g.iid,g.spmc,coalesce(g.kcsl,0)-coalesce((select sum(w.dhsl) from fy_jfdhlsb "
                        "w where w.spmc=g.spmc),0) as kcsl,g.dhjf from fy_dhspszb g where g.spmc like "
-                       ":t||'%' or g.pyzjh like :t||'%' order by g.iid"),
-        {{"t", text}});
+                       ":t||'%' escape '\\' or g.pyzjh like :t||'%' escape '\\' order by g.iid"),
+        {{"t", LikeLiteral(text)}});
 }
 
 QString SelectRedemption(Tdbhouse &db, const QString &fykh, const QString &fyxm, const QString &spmc) {

@@ -54,8 +54,8 @@ QString ExactCard(Tdbhouse &db, const QString &text) {
 }
 
 bool UsesContainsIndex(const QString &text) {
-    // Three characters make a trigram; LIKE's own wildcards mean something else in the index.
-    return text.size() >= 3 && !text.contains(u'%') && !text.contains(u'_');
+    // Three characters make a trigram.
+    return text.size() >= 3;
 }
 
 void OpenMemberLookup(TQuery &q, const QString &text) {
@@ -69,15 +69,17 @@ void OpenMemberLookup(TQuery &q, const QString &text) {
         QString phrase = text;
         phrase.replace(u'"', QStringLiteral("\"\""));
         q.Open(
-            columns + QStringLiteral("where iid in (select iid from fy_khkhb where fykh like :prefix union "
-                                     "select iid from fy_khkhb where lxdh like :prefix union select rowid "
-                                     "from fy_khkhb_fts where fy_khkhb_fts match :phrase) order by fykh"),
-            {{"prefix", text + '%'}, {"phrase", '"' + phrase + '"'}});
+            columns + QStringLiteral(
+                          "where iid in (select iid from fy_khkhb where fykh like :prefix escape '\\' union "
+                          "select iid from fy_khkhb where lxdh like :prefix escape '\\' union select rowid "
+                          "from fy_khkhb_fts where fy_khkhb_fts match :phrase) order by fykh"),
+            {{"prefix", LikeLiteral(text) + '%'}, {"phrase", '"' + phrase + '"'}});
         return;
     }
-    q.Open(columns + QStringLiteral("where fykh like :prefix or pyzjh like :contains or lxdh like :prefix or "
-                                    "cphm like :contains order by fykh"),
-           {{"prefix", text + '%'}, {"contains", '%' + text + '%'}});
+    q.Open(columns + QStringLiteral("where fykh like :prefix escape '\\' or pyzjh like :contains escape '\\' "
+                                    "or lxdh like :prefix escape '\\' or "
+                                    "cphm like :contains escape '\\' order by fykh"),
+           {{"prefix", LikeLiteral(text) + '%'}, {"contains", '%' + LikeLiteral(text) + '%'}});
 }
 
 QString ServingRefusal(Tdbhouse &db, const QString &fykh) {

@@ -94,8 +94,9 @@ bool IsService(const QString &sslb) {
 }
 
 void OpenCatalogueSearch(TQuery &q, const QString &text) {
-    const QString pattern = '%' + text + '%';
-    q.Open(QStringLiteral("select * from fy_spmcszb where spmc like :spmc or pyzjh like :pyzjh order by iid"),
+    const QString pattern = '%' + LikeLiteral(text) + '%';
+    q.Open(QStringLiteral("select * from fy_spmcszb where spmc like :spmc escape '\\' or pyzjh like :pyzjh "
+                          "escape '\\' order by iid"),
            {{"spmc", pattern}, {"pyzjh", pattern}});
 }
 

@@ -17,8 +17,8 @@
 #include "ui/messages.h"
 
 double OpenConversions(Tdbhouse &db, TQuery &list, const QString &fykh, const Period &period) {
-    QString where = QStringLiteral(" where fykh like :fykh ");
-    Params params{{"fykh", fykh + QStringLiteral("%")}};
+    QString where = QStringLiteral(" where fykh like :fykh escape '\\' ");
+    Params params{{"fykh", LikeLiteral(fykh) + QStringLiteral("%")}};
     // drq holds dates: bound as dates, the first and last day are included.
     if (period.from.isValid()) {
         where += QStringLiteral(" and drq>= :drq0 ");

@@ -25,6 +25,14 @@ QString DbError::UserText() const {
     return QStringLiteral("%1失败，数据未保存。\n%2").arg(what, engineMessage);
 }
 
+QString LikeLiteral(const QString &typed) {
+    QString escaped = typed;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return escaped;
+}
+
 QString DateText(const QDate &d) {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }

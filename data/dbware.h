@@ -37,6 +37,9 @@ QString DateText(const QDate &d);
 QString DateTimeText(const QDateTime &t);
 QDate DateFromText(const QString &text);
 QDateTime DateTimeFromText(const QString &text);
+// Text typed into a search box as part of a LIKE pattern that matches it literally: "%", "_" and
+// "\" are escaped, and the statement says `like :x escape '\'`.
+QString LikeLiteral(const QString &typed);
 // Converts QDate/QDateTime values to their stored text; other values pass unchanged.
 QVariant ToStorage(const QVariant &v);
 

@@ -18,16 +18,17 @@
 #include "ui/grid.h"
 
 void OpenRemainingCounts(TQuery &list, const QString &service, bool perMember) {
-    const Params params{{"fwmc", service + QStringLiteral("%")}};
+    const Params params{{"fwmc", LikeLiteral(service) + QStringLiteral("%")}};
     if (perMember)
         list.Open(
             QStringLiteral("select fykh,fyxm,fwmc,sum(kycs) as expr1001 from fy_csxhxmb_bak where fwmc like "
-                           ":fwmc group by fykh,fyxm,fwmc order by fykh,fwmc "),
+                           ":fwmc escape '\\' group by fykh,fyxm,fwmc order by fykh,fwmc "),
             params);
     else
         list.Open(
-            QStringLiteral("select fwmc,sum(kycs) as expr1001 from fy_csxhxmb_bak where fwmc like :fwmc "
-                           "group by fwmc order by fwmc "),
+            QStringLiteral(
+                "select fwmc,sum(kycs) as expr1001 from fy_csxhxmb_bak where fwmc like :fwmc escape '\\' "
+                "group by fwmc order by fwmc "),
             params);
 }
 

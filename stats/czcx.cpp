@@ -27,14 +27,14 @@ double Sum(Tdbhouse &db, const QString &sql, const Params &params) {
 
 TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, const QDate &from,
                            const QDate &to) {
-    const Params params{{"fykh", fykh + QStringLiteral("%")}, {"jfrq0", from}, {"jfrq1", to}};
-    list.Open(QStringLiteral("select * from fy_czb where fykh like :fykh ") + kPeriod +
+    const Params params{{"fykh", LikeLiteral(fykh) + QStringLiteral("%")}, {"jfrq0", from}, {"jfrq1", to}};
+    list.Open(QStringLiteral("select * from fy_czb where fykh like :fykh escape '\\' ") + kPeriod +
                   QStringLiteral(" order by ckbz,iid"),
               params);
     TopUpTotals totals;
     TQuery &q = db.qsum;
-    q.Open(QStringLiteral(
-               "select sum(ckje) as expr1001,sum(kxhje) as expr1002 from fy_czb where fykh like :fykh ") +
+    q.Open(QStringLiteral("select sum(ckje) as expr1001,sum(kxhje) as expr1002 from fy_czb where fykh like "
+                          ":fykh escape '\\' ") +
                kPeriod,
            params);
     totals.charged = RoundTo(2, q.AsFloat(QStringLiteral("expr1001")));
@@ -42,17 +42,19 @@ TopUpTotals OpenTopUpQuery(Tdbhouse &db, TQuery &list, const QString &fykh, cons
     q.Close();
     Params issue = params;
     issue << std::pair<QString, QVariant>{"ckbz", QStringLiteral("办卡充值")};
-    totals.cardIssue = Sum(db,
-                           QStringLiteral("select sum(ckje) as expr1001 from fy_czb where fykh like :fykh") +
-                               kPeriod + QStringLiteral(" and ckbz= :ckbz "),
-                           issue);
+    totals.cardIssue =
+        Sum(db,
+            QStringLiteral("select sum(ckje) as expr1001 from fy_czb where fykh like :fykh escape '\\'") +
+                kPeriod + QStringLiteral(" and ckbz= :ckbz "),
+            issue);
     Params direct = params;
     direct << std::pair<QString, QVariant>{"t1", QStringLiteral("储值卡充值")}
            << std::pair<QString, QVariant>{"t2", QStringLiteral("计次充值")};
-    totals.direct = Sum(db,
-                        QStringLiteral("select sum(ckje) as expr1001 from fy_czb where fykh like :fykh ") +
-                            kPeriod + QStringLiteral(" and (ckbz= :t1 or ckbz= :t2) "),
-                        direct);
+    totals.direct =
+        Sum(db,
+            QStringLiteral("select sum(ckje) as expr1001 from fy_czb where fykh like :fykh escape '\\' ") +
+                kPeriod + QStringLiteral(" and (ckbz= :t1 or ckbz= :t2) "),
+            direct);
     return totals;
 }
 

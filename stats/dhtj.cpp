@@ -28,8 +28,8 @@ const QList<ListField> kFields = {
 
 RedemptionTotals OpenRedemptionStatistics(Tdbhouse &db, TQuery &list, const QString &fykh, const QDate &from,
                                           const QDate &to) {
-    QString where = QStringLiteral(" where fykh like :fykh ");
-    Params params{{"fykh", fykh + QStringLiteral("%")}};
+    QString where = QStringLiteral(" where fykh like :fykh escape '\\' ");
+    Params params{{"fykh", LikeLiteral(fykh) + QStringLiteral("%")}};
     // drq holds dates: bound as dates, the first and last day are included.
     if (from.isValid()) {
         where += QStringLiteral(" and drq>= :rq0 ");

@@ -42,11 +42,11 @@ const QList<ListField> kPaymentGrid = {
 };
 
 QString Where(const TopUpFilter &f, const char *day, Params &params) {
-    QString where = QStringLiteral(" where fykh like :fykh ");
-    params.append({QStringLiteral("fykh"), f.fykh + QStringLiteral("%")});
+    QString where = QStringLiteral(" where fykh like :fykh escape '\\' ");
+    params.append({QStringLiteral("fykh"), LikeLiteral(f.fykh) + QStringLiteral("%")});
     if (!f.fyxm.isEmpty()) {
-        where += QStringLiteral(" and fyxm like :fyxm ");
-        params.append({QStringLiteral("fyxm"), f.fyxm + QStringLiteral("%")});
+        where += QStringLiteral(" and fyxm like :fyxm escape '\\' ");
+        params.append({QStringLiteral("fyxm"), LikeLiteral(f.fyxm) + QStringLiteral("%")});
     }
     // Days are stored as dates: bound as dates, the first and last day are included.
     if (f.from.isValid()) {

@@ -42,14 +42,15 @@ const QList<ListField> kGridFields = {
 }  // namespace
 
 void OpenMemberOverview(TQuery &list, const MemberFilter &f) {
-    QString sql = QStringLiteral("select * from fy_khkhb where fykh like :fykh ");
-    Params params{{"fykh", f.fykh + QStringLiteral("%")}};
+    QString sql = QStringLiteral("select * from fy_khkhb where fykh like :fykh escape '\\' ");
+    Params params{{"fykh", LikeLiteral(f.fykh) + QStringLiteral("%")}};
     const auto add = [&](bool on, const char *condition, const char *name, const QVariant &value) {
         if (!on) return;
         sql += QString::fromLatin1(condition);
         params.append({QString::fromLatin1(name), value});
     };
-    add(!f.fyxm.isEmpty(), " and fyxm like :fyxm ", "fyxm", f.fyxm + QStringLiteral("%"));
+    add(!f.fyxm.isEmpty(), " and fyxm like :fyxm escape '\\' ", "fyxm",
+        LikeLiteral(f.fyxm) + QStringLiteral("%"));
     add(f.from.isValid(), " and drq>= :rq0 ", "rq0", f.from);
     add(f.to.isValid(), " and drq<= :rq1 ", "rq1", f.to);
     add(!f.yhfs.isEmpty(), " and yhfs= :yhfs ", "yhfs", f.yhfs);

@@ -34,9 +34,10 @@ const QList<ListField> kPurchaseFields = {
 };
 
 QString ProductCondition(const QString &product, const QString &category, Params &params) {
-    params << std::pair<QString, QVariant>{QStringLiteral("spmc"), product + QStringLiteral("%")}
-           << std::pair<QString, QVariant>{QStringLiteral("pyzjh"), product + QStringLiteral("%")};
-    QString where = QStringLiteral(" where (spmc like :spmc or pyzjh like :pyzjh ) ");
+    params << std::pair<QString, QVariant>{QStringLiteral("spmc"), LikeLiteral(product) + QStringLiteral("%")}
+           << std::pair<QString, QVariant>{QStringLiteral("pyzjh"),
+                                           LikeLiteral(product) + QStringLiteral("%")};
+    QString where = QStringLiteral(" where (spmc like :spmc escape '\\' or pyzjh like :pyzjh escape '\\' ) ");
     if (!category.isEmpty()) {
         where += QStringLiteral(" and sslb= :sslb ");
         params.append({QStringLiteral("sslb"), category});

@@ -23,9 +23,11 @@ namespace {
 constexpr int kLinePage = 500;
 
 QString Where(const ProductFilter &f, Params &params) {
-    QString where = QStringLiteral(" where (spmc like :spmc or pyzjh like :pyzjh ) ");
-    params << std::pair<QString, QVariant>{QStringLiteral("spmc"), f.product + QStringLiteral("%")}
-           << std::pair<QString, QVariant>{QStringLiteral("pyzjh"), f.product + QStringLiteral("%")};
+    QString where = QStringLiteral(" where (spmc like :spmc escape '\\' or pyzjh like :pyzjh escape '\\' ) ");
+    params << std::pair<QString, QVariant>{QStringLiteral("spmc"),
+                                           LikeLiteral(f.product) + QStringLiteral("%")}
+           << std::pair<QString, QVariant>{QStringLiteral("pyzjh"),
+                                           LikeLiteral(f.product) + QStringLiteral("%")};
     // Days are stored as dates: bound as dates, the first and last day are included.
     if (f.from.isValid()) {
         where += QStringLiteral(" and drq>= :rq0 ");

@@ -90,22 +90,25 @@ void OpenVoucherLines(TQuery &lines, const QString &pzhm) {
 }
 
 void OpenConsumptionLines(TQuery &list, const ConsumptionFilter &f) {
-    Params params{{"spmc", f.product + QStringLiteral("%")}, {"pyzjh", f.product + QStringLiteral("%")}};
-    list.OpenPaged(QStringLiteral("select * from fy_xhmxb where (spmc like :spmc or pyzjh like :pyzjh ) ") +
-                       Conditions({.level = f.level,
-                                   .fykh = f.fykh,
-                                   .ppxh = f.ppxh,
-                                   .employee = f.employee,
-                                   .from = f.from,
-                                   .to = f.to},
-                                  params) +
-                       QStringLiteral(" and (fykh,iid) > (:lead,:after) order by fykh,iid limit :limit"),
-                   params, QStringLiteral("iid"), kPage, PageOrder::Ascending, QStringLiteral("fykh"));
+    Params params{{"spmc", LikeLiteral(f.product) + QStringLiteral("%")},
+                  {"pyzjh", LikeLiteral(f.product) + QStringLiteral("%")}};
+    list.OpenPaged(
+        QStringLiteral(
+            "select * from fy_xhmxb where (spmc like :spmc escape '\\' or pyzjh like :pyzjh escape '\\' ) ") +
+            Conditions({.level = f.level,
+                        .fykh = f.fykh,
+                        .ppxh = f.ppxh,
+                        .employee = f.employee,
+                        .from = f.from,
+                        .to = f.to},
+                       params) +
+            QStringLiteral(" and (fykh,iid) > (:lead,:after) order by fykh,iid limit :limit"),
+        params, QStringLiteral("iid"), kPage, PageOrder::Ascending, QStringLiteral("fykh"));
 }
 
 int RankMembers(Tdbhouse &db, const ConsumptionFilter &f) {
     // The walk-in card stands for every customer without a card: no member to rank or text.
-    Params params{{"fydj", f.level + QStringLiteral("%")}, {"walkin", kWalkInCard}};
+    Params params{{"fydj", LikeLiteral(f.level) + QStringLiteral("%")}, {"walkin", kWalkInCard}};
     const QString days = DayConditions(f.from, f.to, params);
     Transaction t(db, QStringLiteral("会员消费排行"));
     db.Exec(QStringLiteral("delete from fy_phb "));
@@ -118,8 +121,9 @@ int RankMembers(Tdbhouse &db, const ConsumptionFilter &f) {
     const int ranked = db.Exec(
         QStringLiteral("insert into fy_phb(fykh,fyxm,cphm,yhfs,fydj,zsl,zxhcs,zhjje) select g.fykh,") +
             details.join(u',') +
-            QStringLiteral(",g.zsl,g.zxhcs,g.zhjje from (select fykh,sum(sl) as zsl,sum(xhcs) as zxhcs,"
-                           "sum(hjje) as zhjje from fy_xhmxb where fydj like :fydj and fykh<> :walkin ") +
+            QStringLiteral(
+                ",g.zsl,g.zxhcs,g.zhjje from (select fykh,sum(sl) as zsl,sum(xhcs) as zxhcs,"
+                "sum(hjje) as zhjje from fy_xhmxb where fydj like :fydj escape '\\' and fykh<> :walkin ") +
             days + QStringLiteral(" group by fykh) g left join fy_khkhb k on k.fykh=g.fykh"),
         params);
     t.commit();
@@ -145,9 +149,9 @@ std::pair<QStringList, ChartSeries> RankingBars(const TQuery &ranking, RankOrder
 }
 
 void OpenStaffService(TQuery &list, const QString &employee, const QDate &from, const QDate &to) {
-    Params params{{"ygxm", employee + QStringLiteral("%")}, {"t0", QStringLiteral("")}};
+    Params params{{"ygxm", LikeLiteral(employee) + QStringLiteral("%")}, {"t0", QStringLiteral("")}};
     list.Open(QStringLiteral("select ygxm,sum(hjje) as expr1001,sum(xhcs) as expr1002 from fy_xhmxb "
-                             "where ygxm like :ygxm ") +
+                             "where ygxm like :ygxm escape '\\' ") +
                   DayConditions(from, to, params) +
                   QStringLiteral(" and ygxm <> :t0 group by ygxm order by ygxm "),
               params);

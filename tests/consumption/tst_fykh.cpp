@@ -103,9 +103,10 @@ class TestConsumptionScreen : public QObject {
         const auto scan = [&](const QString &text) {
             TQuery q(db, "scan");
             q.Open(
-                "select fykh from fy_khkhb where fykh like :prefix or pyzjh like :contains or lxdh like "
-                ":prefix or cphm like :contains order by fykh",
-                {{"prefix", text + '%'}, {"contains", '%' + text + '%'}});
+                "select fykh from fy_khkhb where fykh like :prefix escape '\\' or pyzjh like :contains "
+                "escape "
+                "'\\' or lxdh like :prefix escape '\\' or cphm like :contains escape '\\' order by fykh",
+                {{"prefix", LikeLiteral(text) + '%'}, {"contains", '%' + LikeLiteral(text) + '%'}});
             return Cards(q);
         };
         QStringList patterns = {"粤A", "粤B1", "100", "1001", "139", "0000", "QQQ", "a\"b", "%12", "1_3"};
