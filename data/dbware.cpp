@@ -102,6 +102,7 @@ QSqlQuery &TQuery::Run() {
     }
     QSqlQuery &q = *prepared_;
     for (const auto &p : params_) q.bindValue(QLatin1Char(':') + p.first, ToStorage(p.second));
+    db_.BeforeStatement(sql_);
     if (!q.exec()) throw DbError(db_.CurrentOperation(), sql_, q.lastError().text());
     return q;
 }
@@ -351,6 +352,7 @@ QSqlQuery &Tdbhouse::Prepared(const QString &sql, const Params &params) {
     }
     QSqlQuery &q = it.value();
     for (const auto &p : params) q.bindValue(QLatin1Char(':') + p.first, ToStorage(p.second));
+    BeforeStatement(sql);
     if (!q.exec()) {
         const QString error = q.lastError().text();
         q.finish();
@@ -373,7 +375,12 @@ int Tdbhouse::Exec(const QString &sql, const Params &params) {
     return affected;
 }
 
+void Tdbhouse::BeforeStatement(const QString &sql) {
+    if (++run_ == failAt_) throw DbError(operation_, sql, QStringLiteral("injected failure"));
+}
+
 void Tdbhouse::RawExec(const QString &sql) {
+    BeforeStatement(sql);
     QSqlQuery q(db_);
     if (!q.exec(sql)) throw DbError(operation_, sql, q.lastError().text());
 }

@@ -185,6 +185,16 @@ class Tdbhouse {
     // Name of the operation in progress, carried into DbError.
     QString CurrentOperation() const { return operation_; }
 
+    // Test seam: the n-th statement run from now on fails as a full disk would make it fail
+    // (0: none). StatementsRun counts the statements since.
+    void FailStatement(int n) {
+        failAt_ = n;
+        run_ = 0;
+    }
+    int StatementsRun() const { return run_; }
+    // Every statement passes here just before it runs.
+    void BeforeStatement(const QString &sql);
+
 #define TESSALY_DECLARE_QUERY(n) TQuery n{*this, QStringLiteral(#n)};
     TESSALY_QUERIES(TESSALY_DECLARE_QUERY)
 #undef TESSALY_DECLARE_QUERY
@@ -199,6 +209,7 @@ class Tdbhouse {
     QString path_;
     QSqlDatabase db_;
     int depth_ = 0;
+    int failAt_ = 0, run_ = 0;
     bool doomed_ = false;
     QString operation_;
 };

@@ -204,11 +204,39 @@ SettlementOperation Prepare(Tdbhouse &db, Operation op, const Fixture &f = {}) {
 QString CardOf(Operation op) {
     return op == Operation::Issue ? "2002" : "1001";
 }
+
 }  // namespace
 
 class TestCardMoney : public QObject {
     Q_OBJECT
   private slots:
+    // Whichever statement fails, as a full disk would make it fail, the money-in leaves nothing
+    // behind, says why, and the same operation then goes through.
+    void aFailureAtAnyStatementLeavesNothing() {
+        for (const Operation op : {Operation::Issue, Operation::TopUp, Operation::CountTopUp}) {
+            const SettlementCase &c =
+                *std::find_if(std::begin(kCases), std::end(kCases),
+                              [op](const SettlementCase &k) { return k.operation == op; });
+            const auto pay = [&c, op] {
+                Payment payment;
+                QString error;
+                PaymentFromEntry(KindOf(op), c.entry, &payment, &error);
+                payment.fykh = CardOf(op);
+                payment.fyxm = "张三";
+                return payment;
+            };
+            SettlementOperation settle;
+            const int failures = FailEveryStatement(
+                c.name, [&](Tdbhouse &db) { settle = Prepare(db, op, c.fixture); },
+                [&](Tdbhouse &db) {
+                    Payment payment = pay();
+                    RunSettlement(db, KindOf(op), payment, settle);
+                });
+            QVERIFY2(failures >= 5, c.name);
+            qInfo("%s: a failure at each of %d statements left nothing", c.name, failures);
+        }
+    }
+
     void settlementWritesEveryRowTogether_data() {
         QTest::addColumn<int>("index");
         for (int i = 0; i < int(std::size(kCases)); ++i) QTest::newRow(kCases[i].name) << i;

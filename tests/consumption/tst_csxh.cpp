@@ -160,6 +160,21 @@ class TestCountConsumption : public QObject {
         QCOMPARE(q, refusal.isEmpty() ? text.toDouble() : -1.0);
     }
 
+    // Use and reversal of counts: whichever statement fails leaves nothing behind.
+    void aFailureAtAnyStatementLeavesNothing() {
+        for (const CountMode mode : {CountMode::Consumption, CountMode::Reversal}) {
+            Buyer m;
+            const int tried = FailEveryStatement(
+                mode == CountMode::Consumption ? "use" : "reversal",
+                [&m, mode](Tdbhouse &db) {
+                    m = MakeCountCard(db, "1001");
+                    AddCountLine(db, m, "打蜡", 2, mode, "王师傅");
+                },
+                [&m](Tdbhouse &db) { ConfirmCounts(db, m, "月卡"); });
+            QVERIFY(tried >= 5);
+        }
+    }
+
     // The last statement (emptying the work table) fails: nothing is written, the holds stay.
     void failureAtTheLastStatementLeavesNothing() {
         TestHome home;

@@ -115,6 +115,23 @@ class TestPointsRedemption : public QObject {
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
     }
 
+    // Saving and undoing a redemption: whichever statement fails leaves nothing behind.
+    void aFailureAtAnyStatementLeavesNothing() {
+        const auto held = [](Tdbhouse &db) {
+            MakeRedemptionShop(db, 100);
+            Select(db, "香水");
+        };
+        QVERIFY(FailEveryStatement("save", held, [](Tdbhouse &db) { SaveRedemption(db, "1001"); }) >= 3);
+        const int undo = FailEveryStatement(
+            "undo",
+            [held](Tdbhouse &db) {
+                held(db);
+                SaveRedemption(db, "1001");
+            },
+            [](Tdbhouse &db) { UndoRedemption(db, "1001", db.Scalar("select iid from fy_jfdhb").toInt()); });
+        QVERIFY(undo >= 3);
+    }
+
     void undoOfAStoredRedemption() {
         TestHome home;
         Tdbhouse &db = home.db();

@@ -358,6 +358,45 @@ class TestConsumptionSettlement : public QObject {
         }
     }
 
+    // A settlement with points and a conversion, and a reversal: whichever statement fails
+    // leaves nothing behind.
+    void aFailureAtAnyStatementLeavesNothing() {
+        Buyer buyer;
+        const auto shop = [&buyer](Tdbhouse &db) {
+            MakeCounterShop(db);
+            MakeMember(db, State(2000, 0, 900, true));
+            buyer = BuyerOf(db, "1001");
+        };
+        const int settled = FailEveryStatement(
+            "settlement",
+            [&](Tdbhouse &db) {
+                shop(db);
+                StageLines(db, buyer);
+            },
+            [&](Tdbhouse &db) {
+                Payment payment = PaymentOf(Entry(PayMethod::StoredValue, "100"), "1001");
+                const ConsumptionInput in{buyer, "常客", {100, true}};
+                RunSettlement(db, SettlementKind::Consumption, payment,
+                              [&](Tdbhouse &d, const Payment &p) { SettleConsumption(d, in, p); });
+            });
+        QVERIFY(settled >= 10);
+        const int reversed = FailEveryStatement(
+            "reversal",
+            [&](Tdbhouse &db) {
+                MakeCounterShop(db);
+                MakeMember(db, State(20, 30, 0));
+                buyer = BuyerOf(db, "1001");
+                StageReversalLines(db, buyer);
+            },
+            [&](Tdbhouse &db) {
+                Payment payment =
+                    PaymentOf(Entry(PayMethod::StoredValue, "150"), "1001", SettlementKind::Reversal);
+                const ConsumptionInput in{buyer, "常客", {100, true}};
+                Reverse(db, in, payment);
+            });
+        QVERIFY(reversed >= 10);
+    }
+
     // The last statement (emptying the work table) fails: nothing of the settlement stays.
     void failureAtTheLastStatementLeavesNothing() {
         TestHome home;

@@ -134,6 +134,50 @@ QString TableText(Tdbhouse &db, const QString &table) {
     return rows.join(u'\n');
 }
 
+QString DatabaseText(Tdbhouse &db) {
+    TQuery q(db, QStringLiteral("tables"));
+    q.Open(
+        QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%' and "
+                       "name not like '%fts%' order by name"));
+    QString all;
+    for (int i = 0; i < q.RecordCount(); ++i) {
+        const QString table = q.Value(i, 0).toString();
+        all += table + u':' + TableText(db, table) + u'\n';
+    }
+    return all;
+}
+
+int FailEveryStatement(const QString &where, const std::function<void(Tdbhouse &)> &make,
+                       const std::function<void(Tdbhouse &)> &operation) {
+    for (int n = 1;; ++n) {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        make(db);
+        const QString before = DatabaseText(db);
+        db.FailStatement(n);
+        QString said;
+        try {
+            operation(db);
+        } catch (const DbError &e) {
+            said = e.UserText();
+        }
+        const int ran = db.StatementsRun();
+        db.FailStatement(0);
+        const QString at = QStringLiteral("%1, statement %2: ").arg(where).arg(n);
+        if (said.isEmpty()) {
+            if (ran >= n) qFatal("%s", qPrintable(at + QStringLiteral("the failure was swallowed")));
+            return n - 1;
+        }
+        if (!said.contains(QLatin1String("injected failure")))
+            qFatal("%s", qPrintable(at + QStringLiteral("another failure: ") + said));
+        if (DatabaseText(db) != before)
+            qFatal("%s", qPrintable(at + QStringLiteral("rows were left behind")));
+        operation(db);
+        if (DatabaseText(db) == before)
+            qFatal("%s", qPrintable(at + QStringLiteral("the retry wrote nothing")));
+    }
+}
+
 void Type(QLineEdit *box, const QString &text) {
     box->clear();
     for (const QChar c : text) {

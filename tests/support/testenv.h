@@ -121,6 +121,16 @@ class ScopedUmask {
 
 // Every row of a table as one text, to show that a refused save wrote nothing.
 QString TableText(Tdbhouse &db, const QString &table);
+// Every row of every table (the search index aside), to show that nothing was left behind.
+QString DatabaseText(Tdbhouse &db);
+
+// Walks the statements of an operation: on a fresh shop built by `make` it runs `operation`
+// with its first statement failing, then its second, and so on until it runs through. Each
+// failure must surface as DbError with every table as it was, after which `operation` must go
+// through on the same database and change it. Returns how many statements were made to fail;
+// `where` names the operation in failure messages.
+int FailEveryStatement(const QString &where, const std::function<void(Tdbhouse &)> &make,
+                       const std::function<void(Tdbhouse &)> &operation);
 
 // Types into a box; text the test keyboard cannot type (Chinese) is put in as an input method would.
 void Type(QLineEdit *box, const QString &text);
