@@ -342,6 +342,24 @@ class TestCardLife : public QObject {
         QCOMPARE(Snapshot(db), before);
     }
 
+    // Re-issue, return, loss and its lifting: whichever statement fails leaves nothing behind.
+    void aFailureAtAnyStatementLeavesNothing() {
+        const auto holder = [](Tdbhouse &db) { MakeCardHolder(db, false); };
+        const auto lostHolder = [](Tdbhouse &db) { MakeCardHolder(db, true); };
+        QVERIFY(FailEveryStatement("re-issue", lostHolder, [](Tdbhouse &db) {
+                    ReissueCard(db, {{"1001", "", true}, "2001", ""});
+                }) >= 5);
+        QVERIFY(FailEveryStatement("return", holder, [](Tdbhouse &db) {
+                    ReturnCard(db, {"1001", "123"});
+                }) >= 5);
+        QVERIFY(FailEveryStatement("loss", holder, [](Tdbhouse &db) {
+                    ReportCardLost(db, {"1001", "", true});
+                }) >= 1);
+        QVERIFY(FailEveryStatement("recovery", lostHolder, [](Tdbhouse &db) {
+                    LiftCardLoss(db, {"1001", "123", false});
+                }) >= 1);
+    }
+
     void returnRefundsTheBalanceAndRemovesTheCard() {
         TestHome home;
         Tdbhouse &db = home.db();
