@@ -342,7 +342,8 @@ class TestCardLife : public QObject {
         QCOMPARE(Snapshot(db), before);
     }
 
-    // Re-issue, return, loss and its lifting: whichever statement fails leaves nothing behind.
+    // Re-issue, return, loss and its lifting, a hand edit of points: whichever statement fails
+    // leaves nothing behind.
     void aFailureAtAnyStatementLeavesNothing() {
         const auto holder = [](Tdbhouse &db) { MakeCardHolder(db, false); };
         const auto lostHolder = [](Tdbhouse &db) { MakeCardHolder(db, true); };
@@ -355,6 +356,16 @@ class TestCardLife : public QObject {
         QVERIFY(FailEveryStatement("loss", holder, [](Tdbhouse &db) {
                     ReportCardLost(db, {"1001", "", true});
                 }) >= 1);
+        // A hand edit of the points writes the member row and its change record together.
+        QVERIFY(FailEveryStatement("member edit", holder, [](Tdbhouse &db) {
+                    MemberEdit e;
+                    e.fykh = "1001";
+                    e.fyxm = "张三";
+                    e.fydj = "金卡";
+                    e.sfky = "是";
+                    e.fyjf = 25;
+                    SaveMemberEdit(db, e);
+                }) >= 2);
         QVERIFY(FailEveryStatement("recovery", lostHolder, [](Tdbhouse &db) {
                     LiftCardLoss(db, {"1001", "123", false});
                 }) >= 1);

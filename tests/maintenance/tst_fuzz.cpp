@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "cards/fykgl.h"
+#include "consumption/fykh.h"
+#include "consumption/xzxh.h"
 #include "core/convert.h"
 #include "core/pinyin.h"
 #include "core/workbookreader.h"
@@ -17,6 +20,7 @@
 #include "maintenance/dyzl.h"
 #include "maintenance/xtbf.h"
 #include "support/testenv.h"
+#include "ui/keyfilters.h"
 
 namespace {
 int Runs(int ci) {
@@ -114,6 +118,49 @@ class TestFuzz : public QObject {
             for (char &c : bytes) c = char(Random().bounded(256));
             QVERIFY(PinyinInitialsOfBytes(bytes).size() <= bytes.size());
         }
+    }
+
+    // Key filters: a text passes exactly when each of its characters would have been typed.
+    void keyFilters() {
+        for (int i = 0; i < Runs(20000); ++i) {
+            const QString text = RandomText(QStringLiteral("0123456789.-+e a中"), 8);
+            for (const KeyFilter f : {KeyFilter::SignedDecimal, KeyFilter::UnsignedDecimal,
+                                      KeyFilter::SignedDecimalEsc, KeyFilter::UnsignedDecimalEsc}) {
+                bool each = true;
+                for (const QChar c : text) each = each && KeyAccepted(f, c);
+                QVERIFY2(TextAccepted(f, text) == each, qPrintable(text));
+            }
+        }
+    }
+
+    // Random text in the member and catalogue searches: what the counter finds holds the text as
+    // typed, and no text changes the schema or a row.
+    void searches() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        db.Exec(
+            "insert into fy_khkhb(fykh,fyxm,cphm,lxdh,pyzjh) "
+            "values('1001','张三','粤B1%_1','13800000001','zs'),"
+            "('1002','李\\四''','粤A2''2','13800000002','ls'),('1003','王五','粤C3\\3','13900000003','ww')");
+        const QString before = DatabaseText(db);
+        const QString alphabet = QStringLiteral("%_\\'\"-;()*01239张三粤BAzs ");
+        TQuery q(db, QStringLiteral("search"));
+        for (int i = 0; i < Runs(3000); ++i) {
+            const QString text = RandomText(alphabet, 6);
+            OpenMemberLookup(q, text);
+            for (int r = 0; r < q.RecordCount(); ++r) {
+                const QString row =
+                    db.Scalar(
+                          "select fykh||'|'||ifnull(pyzjh,'')||'|'||ifnull(lxdh,'')||'|'||ifnull(cphm,'') "
+                          "from fy_khkhb where fykh= :k",
+                          {{"k", q.Value(r, QStringLiteral("fykh"))}})
+                        .toString();
+                QVERIFY2(row.contains(text, Qt::CaseInsensitive), qPrintable(text + " → " + row));
+            }
+            OpenMemberSearch(q, {text, QString(), false});
+            OpenCatalogueSearch(q, text);
+        }
+        QCOMPARE(DatabaseText(db), before);
     }
 
     // Mutated sample workbooks: read, or refused with a reason.
