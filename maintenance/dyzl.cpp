@@ -254,6 +254,15 @@ void RefuseRepeats(SheetData &data, const QString &field, const QString &caption
     }
 }
 
+// Once every row was checked: the report so far, holding every fault when there is any.
+ImportReport CheckedReport(SheetData &data, const QString &keyField, const QString &keyCaption) {
+    RefuseRepeats(data, keyField, keyCaption);
+    ImportReport report;
+    report.blank = data.blank;
+    report.errors = data.errors;
+    return report;
+}
+
 // Hashing is slow on purpose; it runs on every core before the transaction, while the caller is
 // told how far it got.
 std::vector<QString> HashPasswords(const QList<Row> &rows, const ImportProgress &progress, int total) {
@@ -303,13 +312,8 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
         if (!schemes.contains(Text(row, "yhfs")))
             data.errors << line + QStringLiteral("优惠方式“%1”不存在").arg(Text(row, "yhfs"));
     }
-    RefuseRepeats(data, QStringLiteral("fykh"), QStringLiteral("会员卡号"));
-    ImportReport report;
-    report.blank = data.blank;
-    if (!data.errors.isEmpty()) {
-        report.errors = data.errors;
-        return report;
-    }
+    ImportReport report = CheckedReport(data, QStringLiteral("fykh"), QStringLiteral("会员卡号"));
+    if (!report.errors.isEmpty()) return report;
     const int total = int(data.rows.size()) * 2;
     const std::vector<QString> hashes = HashPasswords(data.rows, progress, total);
     Transaction t(db, QStringLiteral("导入会员信息"));
@@ -383,13 +387,8 @@ ImportReport ImportProducts(Tdbhouse &db, const QString &path, const ImportProgr
             data.errors << line + QStringLiteral("提成方式“%1”不对，只能是%2")
                                       .arg(Text(row, "tcfs"), commissions.join(QLatin1Char('/')));
     }
-    RefuseRepeats(data, QStringLiteral("spmc"), QStringLiteral("商品名称"));
-    ImportReport report;
-    report.blank = data.blank;
-    if (!data.errors.isEmpty()) {
-        report.errors = data.errors;
-        return report;
-    }
+    ImportReport report = CheckedReport(data, QStringLiteral("spmc"), QStringLiteral("商品名称"));
+    if (!report.errors.isEmpty()) return report;
     Transaction t(db, QStringLiteral("导入产品信息"));
     for (int i = 0; i < data.rows.size(); ++i) {
         const Row &row = data.rows[i];
