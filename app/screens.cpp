@@ -12,6 +12,7 @@
 #include "maintenance/qtcs.h"
 #include "maintenance/xtbf.h"
 #include "maintenance/xtcsh.h"
+#include "maintenance/zhhd.h"
 #include "operators/rights.h"
 #include "operators/rzcx.h"
 #include "operators/userfm.h"
@@ -60,6 +61,7 @@ const std::vector<Screen> &Screens() {
         Make<TFormxtcsh>("s_csh"),
         Make<TFormxtbf>("s_sjbf"),
         Make<TFormdyzl>("s_dyzl"),
+        Make<TFormzhhd>("s_zhhd", Placement::Maximized),
         // The shift report: the operator's own takings, and only those without the right to the
         // whole shop's.
         {QStringLiteral("s_fygs"), Placement::Maximized,

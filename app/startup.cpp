@@ -19,8 +19,10 @@
 #include "app/main.h"
 #include "app/singleinstance.h"
 #include "core/Global.h"
+#include "core/clock.h"
 #include "data/database.h"
 #include "data/dbware.h"
+#include "data/ledger.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "demo/demodata.h"
@@ -122,6 +124,31 @@ int BackupCommand(const QString &folder) {
     return 0;
 }
 
+// The ledger audit: each difference on a line, tab-separated (card, figure, stored, recomputed),
+// then the summary; warnings go to the error stream marked 警告. 0 when the books add up, 1 when
+// not, 2 when the audit could not run.
+int AuditCommand() {
+    Tdbhouse db;
+    if (!OpenReportDatabase(db)) return 2;
+    // Work rows of a counter running now are its own; older ones were left by an earlier run.
+    const QDateTime running = SingleInstance::RunningSince(ProgramDir());
+    try {
+        const LedgerAudit audit = AuditLedger(db, running.isValid() ? running : Now());
+        for (const LedgerFinding &f : audit.findings) {
+            const QString line = QStringList{f.card, f.figure, f.stored, f.recomputed}.join(u'\t');
+            if (f.warning)
+                std::fprintf(stderr, "警告\t%s\n", qPrintable(line));
+            else
+                std::printf("%s\n", qPrintable(line));
+        }
+        std::printf("%s\n", qPrintable(LedgerSummary(audit)));
+        return audit.Differences() == 0 ? 0 : 1;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "cannot audit the ledger: %s\n", e.what());
+        return 2;
+    }
+}
+
 // Prints the takings of a range, one figure a line. 2 when it cannot say them: a bound that is
 // no moment or day, an unknown operator, or no database.
 int StatisticsCommand(const QStringList &bounds, const QString &czy) {
@@ -177,12 +204,15 @@ struct Options {
     QCommandLineOption backup{QStringLiteral("backup"),
                               QStringLiteral("copy the database into FOLDER as devuzov.db and end"),
                               QStringLiteral("FOLDER")};
+    QCommandLineOption audit{QStringLiteral("audit"),
+                             QStringLiteral("check every member's figures against the history, print the "
+                                            "differences and end (0: the books add up, 1: they do not)")};
     QCommandLineParser parser;
 
     void Process(const QCoreApplication &app) {
         parser.setApplicationDescription(QStringLiteral("Tessaly — 汽车美容会员管理"));
         parser.addHelpOption();
-        parser.addOptions({home, create, demo, seed, statistics, operatorCode, liability, backup});
+        parser.addOptions({home, create, demo, seed, statistics, operatorCode, liability, backup, audit});
         parser.addPositionalArgument(QStringLiteral("FROM TO"), QStringLiteral("the range of --statistics"));
         parser.process(app);
         if (parser.isSet(home)) {
@@ -203,7 +233,8 @@ bool IsCommandLineOnly(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg.startsWith("--create-database") || arg.startsWith("--demo-data") || arg == "--statistics" ||
-            arg.startsWith("--liability") || arg.startsWith("--backup") || arg == "--help" || arg == "-h")
+            arg.startsWith("--liability") || arg.startsWith("--backup") || arg == "--audit" ||
+            arg == "--help" || arg == "-h")
             return true;
     }
     return false;
@@ -243,6 +274,7 @@ int RunCommand(int argc, char **argv) {
         return DemoDataCommand(o.parser.value(o.demo), o.parser.value(o.seed).toUInt());
     if (o.parser.isSet(o.liability)) return LiabilityCommand(o.parser.value(o.liability));
     if (o.parser.isSet(o.backup)) return BackupCommand(o.parser.value(o.backup));
+    if (o.parser.isSet(o.audit)) return AuditCommand();
     if (o.parser.isSet(o.statistics))
         return StatisticsCommand(o.parser.positionalArguments(), o.parser.value(o.operatorCode));
     return CreateDatabaseCommand();
@@ -285,6 +317,7 @@ int RunTessaly(int argc, char **argv) {
     SingleInstance instance(ProgramDir());
     if (!instance.Claim()) return 0;
 
+    SetRunStart(Now());
     TGlobal settings(ProgramDir(), ExecutableName());
     Global = &settings;
 

@@ -37,8 +37,8 @@ void RecordReissue(Tdbhouse &db, const ReissueInput &in) {
     TQuery &q = db.qw;
     q.Open(QStringLiteral("select * from fy_khkhb where fykh= :fykh "), {{"fykh", in.old.fykh}});
     const auto money = [&q](const char *field) { return RoundTo(2, q.AsFloat(QLatin1String(field))); };
-    db.Exec(QStringLiteral("insert into fy_hkb(fykh,fyxm,xfykh,yckje,ykxhje,yljxhje,yfyjf,hkrq) "
-                           "values(:fykh,:fyxm,:xfykh,:yckje,:ykxhje,:yljxhje,:yfyjf,:hkrq)"),
+    db.Exec(QStringLiteral("insert into fy_hkb(fykh,fyxm,xfykh,yckje,ykxhje,yljxhje,yfyjf,hkrq,sj) "
+                           "values(:fykh,:fyxm,:xfykh,:yckje,:ykxhje,:yljxhje,:yfyjf,:hkrq,:sj)"),
             {{"fykh", in.old.fykh},
              {"fyxm", q.AsString(QStringLiteral("fyxm"))},
              {"xfykh", in.newCard},
@@ -46,7 +46,8 @@ void RecordReissue(Tdbhouse &db, const ReissueInput &in) {
              {"ykxhje", money("kxhje")},
              {"yljxhje", money("ljxhje")},
              {"yfyjf", q.AsFloat(QStringLiteral("fyjf"))},
-             {"hkrq", Today()}});
+             {"hkrq", Today()},
+             {"sj", Now()}});
     q.Close();
 }
 }  // namespace

@@ -1,7 +1,15 @@
 #include "core/clock.h"
 
 namespace {
-QDateTime pinned;
+QDateTime pinned, runStart;
+}
+
+QDateTime RunStart() {
+    return runStart.isValid() ? runStart : Now();
+}
+
+void SetRunStart(const QDateTime &moment) {
+    runStart = moment;
 }
 
 QDateTime Now() {

@@ -387,11 +387,11 @@ void Tdbhouse::RawExec(const QString &sql) {
 
 // ---------------------------------------------------------------- Transaction
 
-Transaction::Transaction(Tdbhouse &db, const QString &operation)
+Transaction::Transaction(Tdbhouse &db, const QString &operation, Lock lock)
     : db_(db), previousOperation_(db.operation_) {
     db_.operation_ = operation;
     if (db_.depth_ == 0) {
-        db_.RawExec(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.RawExec(lock == Lock::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
         db_.doomed_ = false;
     }
     ++db_.depth_;

@@ -219,7 +219,9 @@ class Tdbhouse {
 // the destructor rolls back.
 class Transaction {
   public:
-    Transaction(Tdbhouse &db, const QString &operation);
+    // Read: a consistent view for reading only, which takes no write lock (writers go on).
+    enum class Lock { Write, Read };
+    Transaction(Tdbhouse &db, const QString &operation, Lock lock = Lock::Write);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -80,13 +80,13 @@ std::vector<TableDef> BuildTables() {
         {"fy_gsb", {Key("fykh", 50), Text("fyxm", 100), Text("gsbz", 4), Text("gsrq", 20)}},
         {"fy_hkb",
          {Key("fykh", 50), Text("fyxm", 100), Key("xfykh", 50), Num("yckje"), Num("ykxhje"), Num("yljxhje"),
-          Num("yfyjf"), Date("hkrq")}},
+          Num("yfyjf"), Date("hkrq"), Moment("sj")}},
         {"fy_tkb", {Key("fykh", 50), Text("fyxm", 100), Num("tkje"), Date("tkrq"), Key("czy", 50)}},
         {"fy_zdzjeb",
          {Key("fykh", 50), Text("fyxm", 100), Num("ljxhje"), Num("zhje"), Num("yxje"), Date("drq"),
-          Key("yhfs", 100), Key("fydj", 50)}},
+          Key("yhfs", 100), Key("fydj", 50), Moment("sj")}},
         // Changes of counts and points that no other row records, so that what the shop owed its
-        // members on a past day can be worked out.
+        // members on a past day can be worked out; and the opening figures of the ledger audit.
         {"fy_bdjlb",
          {Auto("iid"), Text("jylsh", 50), Key("fykh", 50), Text("fyxm", 100), Text("lx", 10),
           Key("fwmc", 100), Num("bdsl"), Num("bdje"), Key("fydj", 50), Text("lb", 20), Moment("sj"),
@@ -112,7 +112,7 @@ std::vector<TableDef> BuildTables() {
           Num("ssje"),       Text("fkfs", 20), Num("xsje"),     Num("ckje"),       Num("xykje"),
           Num("djjfkje"),    Num("sdjf"),      Num("xhcs"),     Date("drq"),       Moment("sj"),
           Text("bzsm", 200), Key("czy", 50),   Num("yye"),      Num("xye"),        Text("cphm", 50),
-          Text("ppxh", 100), Key("yhfs", 100), Key("fydj", 50)}},
+          Text("ppxh", 100), Key("yhfs", 100), Key("fydj", 50), Num("bcyjedh")}},
         {"fy_dhspszb", {Auto("iid"), Key("spmc", 100), Num("kcsl"), Num("dhjf"), Text("pyzjh", 50)}},
         {"fy_jfdhlsb", RedemptionColumns()},
         {"fy_jfdhb", RedemptionColumns()},
@@ -261,7 +261,9 @@ const std::vector<TopMenuDef> &MainMenuDefs() {
         {"m_czygl",
          "操作员管理",
          {{"s_xzczy", "编辑操作员"}, {"s_czysqgl", "操作员授权管理"}, {"s_czyrzcx", "操作员登录日志查询"}}},
-        {"m_xtwh", "系统维护", {{"s_sjbf", "数据备份和恢复"}, {"s_csh", "系统初始化"}}},
+        {"m_xtwh",
+         "系统维护",
+         {{"s_sjbf", "数据备份和恢复"}, {"s_csh", "系统初始化"}, {"s_zhhd", "账目核对"}}},
         {"About", "在线帮助", {{"N9", "软件操作帮助"}, {"N4", "在线帮助"}}},
     };
     return menus;
@@ -279,6 +281,17 @@ void CreateTable(Tdbhouse &db, const TableDef &t) {
     db.Exec(CreateTableSql(QLatin1String(t.name), cols));
 }
 
+void AddColumn(Tdbhouse &db, const QString &table, const QString &column) {
+    for (const ColumnDef &c : Table(table).columns)
+        if (column == QLatin1String(c.name)) {
+            db.Exec(QStringLiteral("alter table %1 add column %2")
+                        .arg(table, ColumnSql(column, TypeSql(c), c.type == T::Key,
+                                              c.defaultSql ? QString::fromUtf8(c.defaultSql) : QString())));
+            return;
+        }
+    throw DbError(QString(), table, QStringLiteral("unknown column ") + column);
+}
+
 void BuildSchema(Tdbhouse &db) {
     for (const TableDef &t : Tables()) CreateTable(db, t);
     for (const auto &ix : kIndexes)
@@ -292,6 +305,7 @@ void BuildSchema(Tdbhouse &db) {
     BuildRankingIndex(db);
     BuildLiabilityIndexes(db);
     BuildOperatorKeys(db);
+    BuildLedgerIndexes(db);
 }
 
 void BuildStatisticsIndexes(Tdbhouse &db) {
@@ -314,6 +328,12 @@ void BuildLiabilityIndexes(Tdbhouse &db) {
     db.Exec(QStringLiteral("create index ix_fy_xhhzb_drq_money on fy_xhhzb(drq,fykh,ckje,sdjf,sj)"));
     db.Exec(QStringLiteral("create index ix_fy_czb_jfrq_money on fy_czb(jfrq,ckbz,fykh,kxhje,ckje,jylsh)"));
     db.Exec(QStringLiteral("create index ix_fy_bdjlb_jylsh on fy_bdjlb(jylsh)"));
+}
+
+void BuildLedgerIndexes(Tdbhouse &db) {
+    // The audit sums each card's changes and conversions.
+    db.Exec(QStringLiteral("create index ix_fy_bdjlb_fykh on fy_bdjlb(fykh)"));
+    db.Exec(QStringLiteral("create index ix_fy_zdzjeb_fykh on fy_zdzjeb(fykh)"));
 }
 
 void BuildOperatorKeys(Tdbhouse &db) {

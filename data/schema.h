@@ -39,6 +39,8 @@ QString CreateTableSql(const QString &table, const QStringList &columns);
 
 // Creates one table as defined, without its indexes.
 void CreateTable(Tdbhouse &db, const TableDef &t);
+// Adds a column that the definitions name to an older file's table, spelled as a new file spells it.
+void AddColumn(Tdbhouse &db, const QString &table, const QString &column);
 // Creates the schema and built-in rows inside an open, empty database.
 void BuildSchema(Tdbhouse &db);
 // The indexes of the counter's lookups: contains-searches on members' initials and plates, and a
@@ -53,6 +55,8 @@ void BuildRankingIndex(Tdbhouse &db);
 void BuildLiabilityIndexes(Tdbhouse &db);
 // Unique operator codes, numbers and rights, and the indexes of the reminder check at login.
 void BuildOperatorKeys(Tdbhouse &db);
+// The indexes of the ledger audit: changes and conversions by card.
+void BuildLedgerIndexes(Tdbhouse &db);
 void InsertBuiltInRows(Tdbhouse &db);
 // The shop parameter row with its built-in values, unless the table holds one.
 void InsertParameterRow(Tdbhouse &db);

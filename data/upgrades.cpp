@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "data/dbware.h"
+#include "data/ledger.h"
 #include "data/pinyinupgrade.h"
 #include "data/schema.h"
 
@@ -138,10 +139,31 @@ void StartChangeRecord(Tdbhouse &db) {
             {{"e", e}, {"c", c}});
 }
 
+// Version 9: the ledger audit. Re-issues and conversions keep their moment and settlements the
+// carry they leave, so that each card's history can be told apart and followed; what the history
+// does not explain today is the audit's opening (核对期初). The audit's screen is granted to
+// whoever may back up and restore.
+void StartLedgerAudit(Tdbhouse &db) {
+    AddColumn(db, QStringLiteral("fy_hkb"), QStringLiteral("sj"));
+    AddColumn(db, QStringLiteral("fy_zdzjeb"), QStringLiteral("sj"));
+    AddColumn(db, QStringLiteral("fy_xhhzb"), QStringLiteral("bcyjedh"));
+    BuildLedgerIndexes(db);
+    WriteLedgerOpening(db, QStringLiteral("核对期初"));
+    MarkAuditStart(db);
+    const QString e = QStringLiteral("s_zhhd"), c = QStringLiteral("账目核对");
+    db.Exec(QStringLiteral("insert into scd(ownerename,funcename,funccname) select 'm_xtwh',:e,:c where not "
+                           "exists(select 1 from scd where funcename=:e)"),
+            {{"e", e}, {"c", c}});
+    db.Exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) select distinct loginuser,:e,:c "
+                           "from yhqxb where funcename='s_sjbf' and loginuser not in (select loginuser "
+                           "from yhqxb where funcename=:e)"),
+            {{"e", e}, {"c", c}});
+}
+
 // Files without upgrades carry version 1. Append new steps at the end.
 constexpr UpgradeStep kSteps[] = {
     {2, KeysWithoutCase},   {3, InitialsReadByWords}, {4, BuildCounterIndexes}, {5, BuildStatisticsIndexes},
-    {6, BuildRankingIndex}, {7, StartChangeRecord},   {8, BuildOperatorKeys},
+    {6, BuildRankingIndex}, {7, StartChangeRecord},   {8, BuildOperatorKeys},   {9, StartLedgerAudit},
 };
 
 constexpr bool NumberedInOrder() {

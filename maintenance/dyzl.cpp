@@ -289,6 +289,28 @@ void Tell(const ImportProgress &progress, int done, int total) {
 QString Text(const Row &row, const char *field) {
     return row.value(QString::fromLatin1(field)).toString();
 }
+// The figures a sheet brings have no history: they are the card's opening for the ledger audit, and
+// the balance row, written even when 0, marks where the card's history begins.
+void WriteImportedOpening(Tdbhouse &db, const Row &row, const QDateTime &now) {
+    const struct {
+        const char *kind, *column;
+        int decimals;
+    } figures[] = {{"余额", "kxhje", 2}, {"储值", "ckje", 2}, {"累计消费", "ljxhje", 2}, {"积分", "fyjf", 3}};
+    for (const auto &f : figures) {
+        const double amount = RoundTo(f.decimals, row.value(QLatin1String(f.column)).toDouble());
+        if (amount == 0 && QLatin1String(f.column) != QLatin1String("kxhje")) continue;
+        db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
+                               "values('',:fykh,:fyxm,:lx,'',:bdsl,0,:fydj,'导入',:sj,:czy)"),
+                {{"fykh", row.value("fykh")},
+                 {"fyxm", row.value("fyxm")},
+                 {"lx", QString::fromUtf8(f.kind)},
+                 {"bdsl", amount},
+                 {"fydj", row.value("fydj")},
+                 {"sj", now},
+                 {"czy", CurrentOperator.isNull() ? QStringLiteral("") : CurrentOperator}});
+    }
+}
+
 }  // namespace
 
 ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
@@ -360,6 +382,7 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
                  {"pyzjh", PinyinInitials(name)}});
         db.Exec(QStringLiteral("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:fykh,:fyxm,:gsbz,:gsrq)"),
                 {{"fykh", card}, {"fyxm", name}, {"gsbz", QStringLiteral("否")}, {"gsrq", QString("")}});
+        WriteImportedOpening(db, row, now);
         ++(existing.contains(Folded(card)) ? report.replaced : report.added);
         Tell(progress, int(data.rows.size()) + i + 1, total);
     }

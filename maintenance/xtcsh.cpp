@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "data/dbfiles.h"
 #include "data/dbware.h"
+#include "data/ledger.h"
 #include "settlement/membercard.h"
 #include "ui/datebutton.h"
 #include "ui/entry.h"
@@ -92,6 +93,8 @@ QString InitializeData(Tdbhouse &db, const Initialization &what, const QString &
         if (what.*g.chosen)
             for (const char *sql : g.statements)
                 db.Exec(QString::fromUtf8(sql), ParamsOf(QString::fromUtf8(sql), what));
+    // The members kept hold figures whose history is gone: they become the audit's opening.
+    if (what.topUps || what.consumption) WriteLedgerOpening(db, QStringLiteral("初始化"));
     t.commit();
     return copy;
 }

@@ -76,12 +76,14 @@ void CopyLines(Tdbhouse &db, const QString &pzhm) {
 
 namespace {
 
-void WriteSummary(Tdbhouse &db, const ConsumptionInput &in, const Payment &p, const ConsumptionResult &r) {
+// `carry` is what the card keeps towards its next point, so that the audit can follow it.
+void WriteSummary(Tdbhouse &db, const ConsumptionInput &in, const Payment &p, const ConsumptionResult &r,
+                  double carry) {
     const double amount = Cents(p.sfje);
     db.Exec(QStringLiteral("insert into fy_xhhzb(pzhm,fykh,fyxm,ysje,ssje,fkfs,xsje,ckje,xykje,djjfkje,sdjf,"
-                           "xhcs,drq,sj,bzsm,czy,yye,xye,cphm,ppxh,yhfs,fydj) values(:pzhm,:fykh,:fyxm,"
-                           ":ysje,:ssje,:fkfs,:xsje,:ckje,:xykje,:djjfkje,:sdjf,0,:drq,:sj,:bzsm,:czy,:yye,"
-                           ":xye,:cphm,:ppxh,:yhfs,:fydj)"),
+                           "xhcs,drq,sj,bzsm,czy,yye,xye,cphm,ppxh,yhfs,fydj,bcyjedh) values(:pzhm,:fykh,"
+                           ":fyxm,:ysje,:ssje,:fkfs,:xsje,:ckje,:xykje,:djjfkje,:sdjf,0,:drq,:sj,:bzsm,:czy,"
+                           ":yye,:xye,:cphm,:ppxh,:yhfs,:fydj,:bcyjedh)"),
             {{"pzhm", r.pzhm},
              {"fykh", in.buyer.fykh},
              {"fyxm", in.buyer.fyxm},
@@ -102,7 +104,8 @@ void WriteSummary(Tdbhouse &db, const ConsumptionInput &in, const Payment &p, co
              {"cphm", in.buyer.cphm},
              {"ppxh", in.buyer.ppxh},
              {"yhfs", in.buyer.yhfs},
-             {"fydj", in.buyer.fydj}});
+             {"fydj", in.buyer.fydj},
+             {"bcyjedh", carry}});
 }
 
 void WriteMember(Tdbhouse &db, const QString &fykh, const MemberMoney &m) {
@@ -133,8 +136,8 @@ void TakeStock(Tdbhouse &db) {
 }
 
 void WriteConversion(Tdbhouse &db, const ConsumptionInput &in, double cumulative, const Conversion &c) {
-    db.Exec(QStringLiteral("insert into fy_zdzjeb(fykh,fyxm,ljxhje,zhje,yxje,drq,yhfs,fydj) "
-                           "values(:fykh,:fyxm,:ljxhje,:zhje,:yxje,:drq,:yhfs,:fydj)"),
+    db.Exec(QStringLiteral("insert into fy_zdzjeb(fykh,fyxm,ljxhje,zhje,yxje,drq,yhfs,fydj,sj) "
+                           "values(:fykh,:fyxm,:ljxhje,:zhje,:yxje,:drq,:yhfs,:fydj,:sj)"),
             {{"fykh", in.buyer.fykh},
              {"fyxm", in.buyer.fyxm},
              {"ljxhje", cumulative},
@@ -142,7 +145,8 @@ void WriteConversion(Tdbhouse &db, const ConsumptionInput &in, double cumulative
              {"yxje", c.rest},
              {"drq", Today()},
              {"yhfs", in.buyer.yhfs},
-             {"fydj", in.buyer.fydj}});
+             {"fydj", in.buyer.fydj},
+             {"sj", Now()}});
 }
 }  // namespace
 
@@ -236,7 +240,7 @@ ConsumptionResult Settle(Tdbhouse &db, const ConsumptionInput &in, const Payment
 
     if (reversal) NegateLines(db);
     CopyLines(db, r.pzhm);
-    WriteSummary(db, in, payment, r);
+    WriteSummary(db, in, payment, r, m.bcyjedh);
     WriteMember(db, in.buyer.fykh, m);
     TakeStock(db);
     if (r.conversion.steps) WriteConversion(db, in, cumulative, r.conversion);

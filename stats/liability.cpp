@@ -181,11 +181,6 @@ void ReadCountsAndPoints(Tdbhouse &db, Liability &l) {
 }
 }  // namespace
 
-QDateTime ChangeRecordStart(Tdbhouse &db) {
-    const QVariant start = db.Scalar(QStringLiteral("select max(sj) from fy_bdjlb where lb='期初'"));
-    return start.isNull() ? QDateTime() : DateTimeFromText(start.toString());
-}
-
 Liability ReadLiability(Tdbhouse &db, const QDate &day) {
     Liability l;
     l.day = day;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/ledger.h"
+
 class Tdbhouse;
 
 struct CountDebt {
@@ -26,10 +28,6 @@ struct Liability {
     double countTotal = 0, countValue = 0;
     double points = 0;
 };
-
-// The moment the record of count and points changes began; invalid when it holds every change
-// since the database was made.
-QDateTime ChangeRecordStart(Tdbhouse &db);
 
 // Worked out from the history rows: balances credited minus spent and refunded, counts sold
 // minus used and forfeited, points given minus redeemed, up to the end of `day`. The walk-in card

@@ -3,8 +3,10 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include "core/clock.h"
 #include "data/database.h"
 #include "data/dbware.h"
+#include "data/ledger.h"
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/upgrades.h"
@@ -55,9 +57,12 @@ QStringList Contents(const QString &path) {
         table = table.section(':', 1);
         const QString order =
             table == QLatin1String("sqlite_sequence") ? QStringLiteral("name") : QStringLiteral("rowid");
-        // Stored initials are recomputed by an upgrade step of their own (tst_pinyinupgrade).
+        // Stored initials are recomputed by an upgrade step of their own (tst_pinyinupgrade); the
+        // audit's moments and carry are new columns, empty on the rows kept.
         const QString columns = RawRows(path, {QStringLiteral("select group_concat(name) from "
-                                                              "pragma_table_info('%1') where name<>'pyzjh'")
+                                                              "pragma_table_info('%1') where name<>'pyzjh' "
+                                                              "and '%1.'||name not in ('fy_hkb.sj',"
+                                                              "'fy_zdzjeb.sj','fy_xhhzb.bcyjedh')")
                                                    .arg(table)})
                                     .value(0)
                                     .section(':', 1);
@@ -68,14 +73,15 @@ QStringList Contents(const QString &path) {
     return contents;
 }
 
-// The contents without what the change record's step adds: its table with its opening rows, and
-// the entry of the screen it serves with the grants of it.
+// The contents without what the change record's and the audit's steps add: the record's table with
+// its opening rows, and the entries of the screens they serve with the grants of them.
 QStringList WithoutChangeRecord(const QStringList &contents) {
     QStringList kept;
     bool inRecord = false;
     for (const QString &line : contents) {
         if (!line.contains(':')) inRecord = line == QLatin1String("fy_bdjlb");
-        if (inRecord || line.contains(QLatin1String("s_czfz")) || line.contains(QLatin1String(":fy_bdjlb|")))
+        if (inRecord || line.contains(QLatin1String("s_czfz")) || line.contains(QLatin1String("s_zhhd")) ||
+            line.contains(QLatin1String(":fy_bdjlb|")))
             continue;
         kept << line;
     }
@@ -245,10 +251,19 @@ class TestSchema : public QObject {
         // The change record opens with what the cards held, and a mark of its beginning; whoever
         // saw the top-up statistics sees the debt to the members.
         QCOMPARE(db.Scalar("select group_concat(lx||' '||fykh||' '||fwmc||' '||bdsl||' '||lb||' '||sj,';') "
-                           "from fy_bdjlb")
+                           "from fy_bdjlb where lb='期初'")
                      .toString(),
                  QStringLiteral("积分 A001  135.0 期初 2026-03-15 10:00:00;   0.0 期初 2026-03-15 10:00:00"));
         QCOMPARE(db.Scalar("select group_concat(loginuser) from yhqxb where funcename='s_czfz'").toString(),
+                 QStringLiteral("admin"));
+        // What the old history does not explain is the audit's opening (the file never counted points
+        // ever earned): from here on the books add up.
+        QCOMPARE(db.Scalar("select group_concat(lx||' '||fykh||' '||bdsl||' '||sj,';') from fy_bdjlb where "
+                           "lb='核对期初'")
+                     .toString(),
+                 QStringLiteral("累计积分 A001 -135.0 2026-03-15 10:00:00;  0.0 2026-03-15 10:00:00"));
+        QCOMPARE(AuditLedger(db, Now()).Differences(), 0);
+        QCOMPARE(db.Scalar("select group_concat(loginuser) from yhqxb where funcename='s_zhhd'").toString(),
                  QStringLiteral("admin"));
         QCOMPARE(db.Scalar("select count(*) from scd where funcename='s_czfz'").toInt(), 1);
         // The event's initials were the member's; they are now read from the event name.

@@ -1,0 +1,51 @@
+#pragma once
+// The ledger audit: every member's figures worked out again from the history rows, and the
+// history rows checked against one another.
+//
+// A card's history is the rows of its number since its life there began (its issue, its import,
+// or the re-issue that gave it the number), and before a re-issue the rows of the number it
+// replaced, back to that number's own beginning. Figures that no history row explains (an import,
+// a database kept before the audit existed, an initialization that cleared history) are written
+// as opening rows of fy_bdjlb, so that from then on every change must be explained.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Tdbhouse;
+
+struct LedgerFinding {
+    QString card;    // the member's card, or the card a record names
+    QString figure;  // which figure or record, as the window shows it
+    QString stored, recomputed;
+    bool warning = false;  // worth a look, but the books still add up
+};
+
+struct LedgerAudit {
+    int members = 0;
+    QList<LedgerFinding> findings;
+    int Differences() const;
+    int Warnings() const;
+};
+
+// Work rows (baskets, count sales, redemptions) from before `holdsSince` belong to no running
+// counter and are listed as warnings.
+LedgerAudit AuditLedger(Tdbhouse &db, const QDateTime &holdsSince);
+
+// "核对会员N位，差异M处，警告K处".
+QString LedgerSummary(const LedgerAudit &audit);
+
+// Takes every member's figures as they stand as the opening of the record: whatever the history
+// does not explain is written as an opening row of `reason`, at the current moment. Runs inside
+// the caller's transaction. Returns the number of rows written.
+int WriteLedgerOpening(Tdbhouse &db, const QString &reason);
+
+// Marks the moment the audit began on a file kept by older programs (with an empty row of 核对期初):
+// records older than that were written otherwise and are not checked against one another.
+void MarkAuditStart(Tdbhouse &db);
+// That moment; invalid when the audit holds every record since the database was made.
+QDateTime AuditStart(Tdbhouse &db);
+
+// The moment the record of count and points changes began; invalid when it holds every change
+// since the database was made.
+QDateTime ChangeRecordStart(Tdbhouse &db);
