@@ -27,17 +27,6 @@ SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
     lock_.setStaleLockTime(0);
 }
 
-QDateTime SingleInstance::RunningSince(const QString &programDir) {
-    const QString path = QDir(CanonicalFolder(programDir)).filePath(QStringLiteral("tessaly.lock"));
-    QLockFile probe(path);
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        probe.unlock();
-        return {};
-    }
-    return QFileInfo(path).lastModified();
-}
-
 bool SingleInstance::Claim() {
     if (!lock_.tryLock(0)) {
         if (lock_.error() != QLockFile::LockFailedError) return true;  // cannot guard; run anyway

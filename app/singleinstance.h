@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -16,9 +15,6 @@ class SingleInstance : public QObject {
     explicit SingleInstance(const QString &programDir, QObject *parent = nullptr);
     // True when this is the first instance; otherwise the running one has been asked to come forward.
     bool Claim();
-
-    // When the instance running on `programDir` began (its lock's moment); invalid when none runs.
-    static QDateTime RunningSince(const QString &programDir);
 
   signals:
     void activateRequested();

@@ -19,7 +19,6 @@
 #include "app/main.h"
 #include "app/singleinstance.h"
 #include "core/Global.h"
-#include "core/clock.h"
 #include "data/database.h"
 #include "data/dbware.h"
 #include "data/ledger.h"
@@ -130,10 +129,8 @@ int BackupCommand(const QString &folder) {
 int AuditCommand() {
     Tdbhouse db;
     if (!OpenReportDatabase(db)) return 2;
-    // Work rows of a counter running now are its own; older ones were left by an earlier run.
-    const QDateTime running = SingleInstance::RunningSince(ProgramDir());
     try {
-        const LedgerAudit audit = AuditLedger(db, running.isValid() ? running : Now());
+        const LedgerAudit audit = AuditLedger(db);
         for (const LedgerFinding &f : audit.findings) {
             const QString line = QStringList{f.card, f.figure, f.stored, f.recomputed}.join(u'\t');
             if (f.warning)
@@ -317,7 +314,6 @@ int RunTessaly(int argc, char **argv) {
     SingleInstance instance(ProgramDir());
     if (!instance.Claim()) return 0;
 
-    SetRunStart(Now());
     TGlobal settings(ProgramDir(), ExecutableName());
     Global = &settings;
 

@@ -1,15 +1,7 @@
 #include "core/clock.h"
 
 namespace {
-QDateTime pinned, runStart;
-}
-
-QDateTime RunStart() {
-    return runStart.isValid() ? runStart : Now();
-}
-
-void SetRunStart(const QDateTime &moment) {
-    runStart = moment;
+QDateTime pinned;
 }
 
 QDateTime Now() {

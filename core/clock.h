@@ -6,10 +6,6 @@
 
 QDate Today();
 QDateTime Now();
-// The moment this run of the program began (set once at start-up); until then, now. Work rows older
-// than it were left by an earlier run.
-QDateTime RunStart();
-void SetRunStart(const QDateTime &moment);
 // Pins the clock at `moment` (an invalid value lets it run again).
 void PinClock(const QDateTime &moment);
 

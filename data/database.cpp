@@ -36,6 +36,13 @@ void ConfigureConnection(Tdbhouse &db) {
     db.Exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
+// Each counter keeps its own work rows (the basket being entered, the counts being sold, the
+// redemption being chosen) in tables of its connection, which its statements find before the shared
+// ones: one counter's settlement never takes or empties another's basket.
+void OwnWorkTables(Tdbhouse &db) {
+    for (const QString &table : WorkTables()) CreateTable(db, Table(table), true);
+}
+
 }  // namespace
 
 bool OpenDatabase(Tdbhouse &db, const QString &path, QString *why) {
@@ -53,6 +60,11 @@ bool OpenDatabase(Tdbhouse &db, const QString &path, QString *why) {
         return fail(e.engineMessage);
     }
     if (!UpgradeDatabase(db, &reason)) return fail(reason);
+    try {
+        OwnWorkTables(db);
+    } catch (const DbError &e) {
+        return fail(e.engineMessage);
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <vector>
 
 #include <QHash>
@@ -52,11 +53,19 @@ struct ServiceCount {
     double counts = 0;
 };
 
+// Where a carry was written: its moment, then opening rows (0) before settlements (1), then entry order.
+struct CarryAt {
+    QString moment;
+    int source = -1;
+    qint64 iid = 0;
+    std::strong_ordering operator<=>(const CarryAt &) const = default;
+};
+
 struct Member {
     QString card, name, level;
     double stored[kFigures] = {}, computed[kFigures] = {};
     QMap<QString, ServiceCount> storedCounts, computedCounts;  // by folded service name
-    QString carryKey;                                          // when the computed carry was written
+    CarryAt carryAt;                                           // where the computed carry was written
 };
 
 // Where a card number's current life began: its issue, its import, or the re-issue that gave it
@@ -312,21 +321,22 @@ class Ledger {
              [this](const TQuery &q, int row) { Owner(q, row).computed[Points] -= Number(q, row, 1); });
     }
 
-    // The carry is no sum: it is what the latest settlement (or opening row) left.
+    // The carry is no sum: it is what the latest settlement (or opening row) left. Settlements in
+    // one second follow their order of entry; one in the same second as an opening row came after it.
     void FindCarry() {
         const auto latest = [this](const TQuery &q, int row) {
             Member &m = Owner(q, row);
-            const QString key = q.Value(row, 1).toString();
-            if (key < m.carryKey) return;
-            m.carryKey = key;
-            m.computed[Carry] = Number(q, row, 2);
+            const CarryAt at{q.Value(row, 1).toString(), q.Value(row, 2).toInt(),
+                             q.Value(row, 3).toLongLong()};
+            if (at < m.carryAt) return;
+            m.carryAt = at;
+            m.computed[Carry] = Number(q, row, 4);
         };
         Each(QStringLiteral(
-                 "select s.owner,b.sj||' 0',b.bdsl from ledger_seg s join fy_bdjlb b on b.fykh=s.fykh "
+                 "select s.owner,b.sj,0,b.iid,b.bdsl from ledger_seg s join fy_bdjlb b on b.fykh=s.fykh "
                  "and b.sj>=s.lo and b.sj<=s.hi where b.lx='未积分'"),
              latest);
-        // A settlement in the same second as an opening row came after it.
-        Each(QStringLiteral("select s.owner,h.sj||' 1',h.bcyjedh from ledger_seg s join fy_xhhzb h on "
+        Each(QStringLiteral("select s.owner,h.sj,1,h.iid,h.bcyjedh from ledger_seg s join fy_xhhzb h on "
                             "h.fykh=s.fykh and h.sj>=s.lo and h.sj<=s.hi where h.bcyjedh is not null"),
              latest);
     }
@@ -498,25 +508,20 @@ void CheckSerials(Tdbhouse &db, const Params &since, QList<LedgerFinding> &out) 
         });
 }
 
-// Work rows older than every running counter were left by a program that stopped mid-entry.
-void CheckWorkRows(Tdbhouse &db, const QDateTime &since, QList<LedgerFinding> &out) {
-    const struct {
-        const char *table, *caption, *when;
-    } work[] = {{"fy_xhmxlsb", "本次消费明细", "sj"},
-                {"fy_csxhxmb", "本次计次项目", "jfrq"},
-                {"fy_jfdhlsb", "本次积分兑换", "sj"}};
-    const QString moment = MomentText(since), day = moment.left(10);
-    for (const auto &w : work) {
-        const bool dayOnly = QLatin1String(w.when) == QLatin1String("jfrq");
+// Each counter keeps its work rows in its own connection's tables: rows in the shared ones were
+// left there by an older program that stopped mid-entry.
+void CheckWorkRows(Tdbhouse &db, QList<LedgerFinding> &out) {
+    const std::pair<const char *, const char *> work[] = {
+        {"fy_xhmxlsb", "本次消费明细"}, {"fy_csxhxmb", "本次计次项目"}, {"fy_jfdhlsb", "本次积分兑换"}};
+    for (const auto &[table, caption] : work)
         EachRow(db,
-                QStringLiteral("select fykh,count(*) from %1 where %2< :since group by fykh order by fykh")
-                    .arg(QLatin1String(w.table), QLatin1String(w.when)),
-                {{"since", dayOnly ? day : moment}}, [&out, &w](const TQuery &q, int row) {
+                QStringLiteral("select fykh,count(*) from main.%1 group by fykh order by fykh")
+                    .arg(QLatin1String(table)),
+                {}, [&out, caption](const TQuery &q, int row) {
                     out << LedgerFinding{Text(q, row, 0),
-                                         QString::fromUtf8(w.caption) + QStringLiteral("：上次运行遗留"),
+                                         QString::fromUtf8(caption) + QStringLiteral("：以前运行遗留"),
                                          Text(q, row, 1) + QStringLiteral("行"), QStringLiteral("0行"), true};
                 });
-    }
 }
 }  // namespace
 
@@ -546,7 +551,7 @@ void MarkAuditStart(Tdbhouse &db) {
             {{"lb", kAuditStart}, {"sj", Now()}});
 }
 
-LedgerAudit AuditLedger(Tdbhouse &db, const QDateTime &holdsSince) {
+LedgerAudit AuditLedger(Tdbhouse &db) {
     // One consistent view of the books; counters may go on writing meanwhile.
     Transaction snapshot(db, QStringLiteral("账目核对"), Transaction::Lock::Read);
     Ledger ledger(db);
@@ -560,7 +565,7 @@ LedgerAudit AuditLedger(Tdbhouse &db, const QDateTime &holdsSince) {
     CheckSummaries(db, since, audit.findings);
     CheckSerials(db, since, audit.findings);
     audit.findings << ledger.ReversalWarnings();
-    CheckWorkRows(db, holdsSince, audit.findings);
+    CheckWorkRows(db, audit.findings);
     return audit;
 }
 

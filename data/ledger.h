@@ -28,9 +28,9 @@ struct LedgerAudit {
     int Warnings() const;
 };
 
-// Work rows (baskets, count sales, redemptions) from before `holdsSince` belong to no running
-// counter and are listed as warnings.
-LedgerAudit AuditLedger(Tdbhouse &db, const QDateTime &holdsSince);
+// Runs on one consistent view of the database; counters may go on writing meanwhile. Work rows
+// (baskets, count sales, redemptions) left in the shared tables are listed as warnings.
+LedgerAudit AuditLedger(Tdbhouse &db);
 
 // "核对会员N位，差异M处，警告K处".
 QString LedgerSummary(const LedgerAudit &audit);

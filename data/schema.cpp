@@ -273,12 +273,20 @@ QString FactoryPassword() {
     return QStringLiteral("8888");
 }
 
-void CreateTable(Tdbhouse &db, const TableDef &t) {
+const QStringList &WorkTables() {
+    static const QStringList tables = {QStringLiteral("fy_xhmxlsb"), QStringLiteral("fy_csxhxmb"),
+                                       QStringLiteral("fy_jfdhlsb")};
+    return tables;
+}
+
+void CreateTable(Tdbhouse &db, const TableDef &t, bool temporary) {
     QStringList cols;
     for (const ColumnDef &c : t.columns)
         cols << ColumnSql(QLatin1String(c.name), TypeSql(c), c.type == T::Key,
                           c.defaultSql ? QString::fromUtf8(c.defaultSql) : QString());
-    db.Exec(CreateTableSql(QLatin1String(t.name), cols));
+    QString sql = CreateTableSql(QLatin1String(t.name), cols);
+    if (temporary) sql.replace(0, 12, QStringLiteral("create temp table"));
+    db.Exec(sql);
 }
 
 void AddColumn(Tdbhouse &db, const QString &table, const QString &column) {

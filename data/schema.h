@@ -37,8 +37,10 @@ bool IsKeyColumn(const TableDef &table, const QString &column);
 QString ColumnSql(const QString &name, const QString &type, bool withoutCase, const QString &defaultSql);
 QString CreateTableSql(const QString &table, const QStringList &columns);
 
-// Creates one table as defined, without its indexes.
-void CreateTable(Tdbhouse &db, const TableDef &t);
+// The work tables: rows a counter holds until it settles. Each connection has its own.
+const QStringList &WorkTables();
+// Creates one table as defined, without its indexes; a temporary one belongs to the connection.
+void CreateTable(Tdbhouse &db, const TableDef &t, bool temporary = false);
 // Adds a column that the definitions name to an older file's table, spelled as a new file spells it.
 void AddColumn(Tdbhouse &db, const QString &table, const QString &column);
 // Creates the schema and built-in rows inside an open, empty database.

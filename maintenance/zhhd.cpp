@@ -8,7 +8,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
 #include "ui/entry.h"
@@ -84,7 +83,7 @@ void TFormzhhd::Audit() {
     LedgerAudit audit;
     {
         WorkingNotice notice(QStringLiteral("正在核对账目，请稍等..."));
-        audit = AuditLedger(*dbhouse, RunStart());
+        audit = AuditLedger(*dbhouse);
     }
     model_->removeRows(0, model_->rowCount());
     for (const QStringList &r : LedgerRows(audit)) {

@@ -340,8 +340,8 @@ class TestCountConsumption : public QObject {
         failedEmptying.Lift();
     }
 
-    // A program killed while uses are held loses nothing: the next transaction empties the work
-    // table, and the card's counts are those stored before.
+    // A program killed while uses are held loses nothing: its holds, kept in its own connection's
+    // work table, go with it, and the card's counts are those stored before.
     void killedWhileHoldingLosesNothing() {
         TestHome home;
         Tdbhouse &db = home.db();
@@ -355,8 +355,7 @@ class TestCountConsumption : public QObject {
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        QCOMPARE(db.Scalar("select count(*) from fy_xhmxlsb").toInt(), 2);  // the child's holds
-        db.Exec("delete from fy_xhmxlsb");
+        QCOMPARE(db.Scalar("select count(*) from fy_xhmxlsb").toInt(), 0);
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
         QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡5 洗车3"));
     }

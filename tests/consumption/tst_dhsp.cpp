@@ -230,7 +230,8 @@ class TestPointsRedemption : public QObject {
         failedEmptying.Lift();
     }
 
-    // A program killed while goods are held loses neither points nor stock.
+    // A program killed while goods are held loses neither points nor stock, and its holds, kept in
+    // its own connection's work table, go with it.
     void killedWhileHoldingLosesNothing() {
         TestHome home;
         Tdbhouse &db = home.db();
@@ -244,8 +245,6 @@ class TestPointsRedemption : public QObject {
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 2"));  // the child's holds
-        db.Exec("delete from fy_jfdhlsb");
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
     }
 

@@ -262,7 +262,7 @@ class TestSchema : public QObject {
                            "lb='核对期初'")
                      .toString(),
                  QStringLiteral("累计积分 A001 -135.0 2026-03-15 10:00:00;  0.0 2026-03-15 10:00:00"));
-        QCOMPARE(AuditLedger(db, Now()).Differences(), 0);
+        QCOMPARE(AuditLedger(db).Differences(), 0);
         QCOMPARE(db.Scalar("select group_concat(loginuser) from yhqxb where funcename='s_zhhd'").toString(),
                  QStringLiteral("admin"));
         QCOMPARE(db.Scalar("select count(*) from scd where funcename='s_czfz'").toInt(), 1);
