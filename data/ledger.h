@@ -40,8 +40,9 @@ QString LedgerSummary(const LedgerAudit &audit);
 // the caller's transaction. Returns the number of rows written.
 int WriteLedgerOpening(Tdbhouse &db, const QString &reason);
 
-// Marks the moment the audit began on a file kept by older programs (with an empty row of 核对期初):
-// records older than that were written otherwise and are not checked against one another.
+// Marks the moment the audit began on a file kept by older programs, or began again after an
+// initialization cleared history (with an empty row of 核对期初): records older than that are not
+// checked against one another.
 void MarkAuditStart(Tdbhouse &db);
 // That moment; invalid when the audit holds every record since the database was made.
 QDateTime AuditStart(Tdbhouse &db);

@@ -93,8 +93,12 @@ QString InitializeData(Tdbhouse &db, const Initialization &what, const QString &
         if (what.*g.chosen)
             for (const char *sql : g.statements)
                 db.Exec(QString::fromUtf8(sql), ParamsOf(QString::fromUtf8(sql), what));
-    // The members kept hold figures whose history is gone: they become the audit's opening.
-    if (what.topUps || what.consumption) WriteLedgerOpening(db, QStringLiteral("初始化"));
+    // The members kept hold figures whose history is gone: they become the audit's opening, and the
+    // records left are no longer whole enough to check against one another.
+    if (what.topUps || what.consumption) {
+        WriteLedgerOpening(db, QStringLiteral("初始化"));
+        MarkAuditStart(db);
+    }
     t.commit();
     return copy;
 }
