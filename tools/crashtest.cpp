@@ -224,7 +224,10 @@ int Kill(const QStringList &args) {
         // Start-up takes some tens of milliseconds; the kill lands among the operations after it.
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(60, 400)(rng)));
-        ::kill(pid_t(child.processId()), SIGKILL);
+        // A child that ended by itself (after a failure it logged) is not there to kill; pid 0
+        // would be the whole process group.
+        const qint64 pid = child.processId();
+        if (child.state() != QProcess::NotRunning && pid > 0) ::kill(pid_t(pid), SIGKILL);
         child.waitForFinished();
         ++t.kills;
         Check(log, seed * 100000 + quint32(i), t, true);

@@ -56,6 +56,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "demo/demodata.h"
+#include "maintenance/zhhd.h"
 #include "operators/rzcx.h"
 #include "operators/userfm.h"
 #include "operators/yhsqgl.h"
@@ -503,6 +504,15 @@ void ShowMaintenance(TFormmain &main, const QString &dir) {
     ShowEntry(main, "s_sjbf", dir, QStringLiteral("xtbf"));
     ShowEntry(main, "s_csh", dir, QStringLiteral("xtcsh"));
     ShowEntry(main, "s_dyzl", dir, QStringLiteral("dyzl"));
+    // The ledger check after a member's points were changed by hand.
+    dbhouse->Exec(
+        QStringLiteral("update fy_khkhb set fyjf=fyjf+5 where fykh=(select max(fykh) from fy_khkhb)"));
+    main.OpenEntry(QStringLiteral("s_zhhd"));
+    if (auto *audit = main.MdiArea()->findChild<TFormzhhd *>()) audit->btnAudit->click();
+    QApplication::processEvents();
+    Save(&main, dir, QStringLiteral("zhhd"));
+    dbhouse->Exec(
+        QStringLiteral("update fy_khkhb set fyjf=fyjf-5 where fykh=(select max(fykh) from fy_khkhb)"));
     CloseOtherWindows();
 }
 }  // namespace

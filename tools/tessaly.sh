@@ -5,6 +5,8 @@
 #   bash tools/tessaly.sh test [--werror]         install what is missing, build, run every test
 #                                                 (with the layer and format checks); --werror
 #                                                 makes every compiler warning an error
+#   bash tools/tessaly.sh sanitize                the same tests built with AddressSanitizer and
+#                                                 UndefinedBehaviorSanitizer (build-sanitize)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -40,8 +42,22 @@ if [ "$command" = test ] && [ "${1:-}" = --werror ]; then
     shift
 fi
 
+sanitize=OFF
+if [ "$command" = sanitize ]; then
+    # The sanitizers' instrumentation makes the compiler warn where it would not otherwise: warnings
+    # are errors in the plain build only.
+    build="$root/build-sanitize"
+    sanitize=ON
+    werror=OFF
+fi
+
 build_all() {
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_WERROR=$werror
+    # The sanitized build is for finding faults, not for speed: light optimisation and line tables
+    # only, so that it builds in a fraction of the time.
+    local type=RelWithDebInfo
+    [ $sanitize = ON ] && type=Sanitize
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$type -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1" \
+        -DTESSALY_WERROR=$werror -DTESSALY_SANITIZE=$sanitize
     cmake --build "$build" -j2
 }
 
@@ -62,8 +78,14 @@ test)
     cd "$build"
     ctest --output-on-failure -j2
     ;;
+sanitize)
+    # Leaks are not counted: the system's font and display libraries keep their caches to the end.
+    cd "$build"
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --output-on-failure -j2 -E '^(format|layers|glossary)$'
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|sanitize" >&2
     exit 2
     ;;
 esac

@@ -599,6 +599,44 @@ class TestConsumptionSettlement : public QObject {
         QCOMPARE(Count(db, "fy_sffsb") + Count(db, "fy_xhhzb"), 0);
     }
 
+    // The consumption window with each statement of its settlement failing in turn: every time an
+    // error message, nothing written, the window open with its lines; then it settles.
+    void windowSurvivesAFailureAtEveryStatement() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeCounterShop(db);
+        MakeMember(db, State(1000, 0, 0));
+        AddPurchaseLine(db, BuyerOf(db, "1001"), "打蜡", 1);
+        AddPurchaseLine(db, BuyerOf(db, "1001"), "车蜡", 2);
+        TFormjffsxh w;
+        w.SetConsumption({{.fykh = "1001", .fyxm = "张三", .fydj = "金卡", .yhfs = "无优惠"}, "", {}});
+        w.SetVoucherPrinter({});
+        w.SetAmountToSettle(LinesTotal(db));
+        w.show();
+        home.messages.AnswerUnscripted(true);
+        const QString before = DatabaseText(db);
+        int failed = 0;
+        for (int n = 1; n < 100; ++n) {
+            home.messages.Clear();
+            db.FailStatement(n);
+            w.btnOk->click();
+            const int run = db.StatementsRun();
+            db.FailStatement(0);
+            if (w.Confirmed()) break;
+            ++failed;
+            QVERIFY2(run >= n, qPrintable(QString::number(n)));
+            QCOMPARE(home.messages.kinds.last(), MessageKind::Error);
+            QVERIFY(w.isVisible());
+            QCOMPARE(DatabaseText(db), before);
+        }
+        QVERIFY(w.Confirmed());
+        QVERIFY2(failed >= 8, qPrintable(QString::number(failed)));
+        QCOMPARE(Count(db, "fy_xhhzb"), 1);
+        QCOMPARE(Count(db, "fy_xhmxb"), 2);
+        QCOMPARE(db.Scalar("select ckje from fy_xhhzb").toDouble(), 327.0);
+        QCOMPARE(db.Scalar("select kxhje from fy_khkhb where fykh='1001'").toDouble(), 673.0);
+    }
+
     void checkBeforeTheQuestion() {
         TestHome home;
         Tdbhouse &db = home.db();
