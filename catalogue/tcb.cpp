@@ -117,8 +117,12 @@ QWidget *TFormtcb::BuildEntry() {
 
     // The picker button belongs to the service box: it is there only while that box (or the
     // button itself) has the focus.
+    // The pointers are copied: focus moves while the window is being destroyed, after its own
+    // members are gone (the button, the connection's receiver, lives until the connection ends).
     connect(qApp, &QApplication::focusChanged, btnPick,
-            [this](QWidget *, QWidget *now) { btnPick->setVisible(now == fwxm || now == btnPick); });
+            [pick = btnPick, box = fwxm](QWidget *, QWidget *now) {
+                pick->setVisible(now == box || now == pick);
+            });
     OnClick(btnPick, [this] { PickService(); });
     ChainEnter({tcmc, fwxm, kycs, jfje}, [this] { Save(); });
     OnClick(btnSave, [this] { Save(); });

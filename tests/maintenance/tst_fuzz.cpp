@@ -167,6 +167,12 @@ class TestFuzz : public QObject {
     void spreadsheetReaders() {
         TestHome home;
         for (const QString suffix : {".xls", ".xlsx"}) {
+#if defined(__SANITIZE_ADDRESS__)
+            // The system's freexl reads past a stack buffer of its own (in its call to iconv) on
+            // some mutated .xls files, which AddressSanitizer reports and ends on. Known and left
+            // open: the plain build still runs these.
+            if (suffix == QLatin1String(".xls")) continue;
+#endif
             const QString sample = home.File("sample" + suffix);
             QVERIFY(WriteSampleWorkbook(SampleWorkbook::Members, sample));
             const QByteArray original = Read(sample);
