@@ -107,6 +107,19 @@ void InitialsReadByWords(Tdbhouse &db) {
     RecomputePinyinInitials(db, stepProgress);
 }
 
+// A menu entry a later version brings (its internal name and caption), put into `group` and granted
+// to every operator who holds the entry `like`.
+void AddMenuEntry(Tdbhouse &db, const QString &group, const std::pair<QString, QString> &entry,
+                  const QString &like) {
+    db.Exec(QStringLiteral("insert into scd(ownerename,funcename,funccname) select :g,:e,:c where not "
+                           "exists(select 1 from scd where funcename=:e)"),
+            {{"g", group}, {"e", entry.first}, {"c", entry.second}});
+    db.Exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) select distinct loginuser,:e,:c "
+                           "from yhqxb where funcename=:like and loginuser not in (select loginuser "
+                           "from yhqxb where funcename=:e)"),
+            {{"e", entry.first}, {"c", entry.second}, {"like", like}});
+}
+
 // Version 7: the record of count and points changes that no other row holds. It begins with what
 // each card holds now (期初), so that the shop's debt to its members can be worked out from here on;
 // before that moment only stored value can be. The debt's screen is granted to whoever sees the
@@ -128,15 +141,8 @@ void StartChangeRecord(Tdbhouse &db) {
     db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
                            "values('','','','','',0,0,'','期初',:sj,'')"),
             at);
-    const QString e = QStringLiteral("s_czfz"), c = QStringLiteral("储值负债");
-    db.Exec(
-        QStringLiteral("insert into scd(ownerename,funcename,funccname) select 'm_fycxtj',:e,:c where not "
-                       "exists(select 1 from scd where funcename=:e)"),
-        {{"e", e}, {"c", c}});
-    db.Exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) select distinct loginuser,:e,:c "
-                           "from yhqxb where funcename='s_fycztj' and loginuser not in (select loginuser "
-                           "from yhqxb where funcename=:e)"),
-            {{"e", e}, {"c", c}});
+    AddMenuEntry(db, QStringLiteral("m_fycxtj"), {QStringLiteral("s_czfz"), QStringLiteral("储值负债")},
+                 QStringLiteral("s_fycztj"));
 }
 
 // Version 9: the ledger audit. Re-issues and conversions keep their moment and settlements the
@@ -150,14 +156,8 @@ void StartLedgerAudit(Tdbhouse &db) {
     BuildLedgerIndexes(db);
     WriteLedgerOpening(db, QStringLiteral("核对期初"));
     MarkAuditStart(db);
-    const QString e = QStringLiteral("s_zhhd"), c = QStringLiteral("账目核对");
-    db.Exec(QStringLiteral("insert into scd(ownerename,funcename,funccname) select 'm_xtwh',:e,:c where not "
-                           "exists(select 1 from scd where funcename=:e)"),
-            {{"e", e}, {"c", c}});
-    db.Exec(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname) select distinct loginuser,:e,:c "
-                           "from yhqxb where funcename='s_sjbf' and loginuser not in (select loginuser "
-                           "from yhqxb where funcename=:e)"),
-            {{"e", e}, {"c", c}});
+    AddMenuEntry(db, QStringLiteral("m_xtwh"), {QStringLiteral("s_zhhd"), QStringLiteral("账目核对")},
+                 QStringLiteral("s_sjbf"));
 }
 
 // Files without upgrades carry version 1. Append new steps at the end.
