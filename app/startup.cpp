@@ -37,7 +37,7 @@ namespace {
 int CreateDatabaseCommand() {
     QDir().mkpath(DataDir());
     const QString path = DatabasePath();
-    if (QFileInfo::exists(path)) {
+    if (DatabaseExists(path)) {
         std::fprintf(stderr, "database already exists: %s\n", qPrintable(path));
         return 0;
     }
@@ -57,7 +57,7 @@ int DemoDataCommand(const QString &size, quint32 seed) {
         std::fprintf(stderr, "unknown demo size: %s (small or large)\n", qPrintable(size));
         return 2;
     }
-    if (!QFileInfo::exists(DatabasePath()) && CreateDatabaseCommand() != 0) return 1;
+    if (!DatabaseExists(DatabasePath()) && CreateDatabaseCommand() != 0) return 1;
     Tdbhouse db;
     QString why;
     if (!OpenDatabase(db, DatabasePath(), &why)) {
@@ -262,11 +262,23 @@ class StartupProbe : public QObject {
     QElapsedTimer clock_;
 };
 
+int RunOneCommand(Options &o);
+
 int RunCommand(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     Identify();
     Options o;
     o.Process(app);
+    // The settings name the database; a command reads them and leaves the file as it is.
+    TGlobal settings(ProgramDir(), ExecutableName());
+    settings.saveOnDestroy = false;
+    Global = &settings;
+    const int status = RunOneCommand(o);
+    Global = nullptr;
+    return status;
+}
+
+int RunOneCommand(Options &o) {
     if (o.parser.isSet(o.demo))
         return DemoDataCommand(o.parser.value(o.demo), o.parser.value(o.seed).toUInt());
     if (o.parser.isSet(o.liability)) return LiabilityCommand(o.parser.value(o.liability));

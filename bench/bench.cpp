@@ -408,7 +408,7 @@ void ConsumptionLookupFigures(RawSqlite &raw) {
                 return rows = dbhouse->qfygl.RecordCount();
             },
             [&] {
-                if (UsesContainsIndex(typed))
+                if (UsesContainsIndex(*dbhouse, typed))
                     return raw.Query(kIndexedLookup, {Utf8(typed + "%"), Utf8("\"" + typed + "\"")});
                 return raw.Query(lookup, {Utf8(typed + "%"), Utf8("%" + typed + "%")});
             },

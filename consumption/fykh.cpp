@@ -53,19 +53,19 @@ QString ExactCard(Tdbhouse &db, const QString &text) {
         .toString();
 }
 
-bool UsesContainsIndex(const QString &text) {
+bool UsesContainsIndex(Tdbhouse &db, const QString &text) {
     // Three characters make a trigram.
-    return text.size() >= 3;
+    return !db.IsServer() && text.size() >= 3;
 }
 
 void OpenMemberLookup(TQuery &q, const QString &text) {
     static const QString columns = QStringLiteral("select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb ");
     // No stored text is this long; the engine refuses very long patterns.
     if (text.size() > kSearchTextLength) {
-        q.Open(columns + QStringLiteral("where 0"));
+        q.Open(columns + QStringLiteral("where 1=0"));
         return;
     }
-    if (UsesContainsIndex(text)) {
+    if (UsesContainsIndex(q.Database(), text)) {
         QString phrase = text;
         phrase.replace(u'"', QStringLiteral("\"\""));
         q.Open(

@@ -27,7 +27,7 @@ QString ExactCard(Tdbhouse &db, const QString &text);
 // Texts of three characters and more are looked up in the trigram index of initials and plates.
 void OpenMemberLookup(TQuery &q, const QString &text);
 // Whether OpenMemberLookup serves `text` from the trigram index rather than by reading every member.
-bool UsesContainsIndex(const QString &text);
+bool UsesContainsIndex(Tdbhouse &db, const QString &text);
 // Why the card cannot be served: lost, or past its valid-until date; empty when it can.
 QString ServingRefusal(Tdbhouse &db, const QString &fykh);
 // Whether starting a transaction for the card asks for the member's password.

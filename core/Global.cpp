@@ -20,6 +20,7 @@ namespace {
 QString programDirOverride;
 
 const QString kSection = QStringLiteral("Judge");
+const char *const kBuiltInDbPassword = "k7m2p9q4r8s3";
 
 // Older installations wrote the file in the Windows code page; read it as GBK when it is not UTF-8.
 QString DecodeSettingsText(const QByteArray &bytes) {
@@ -82,10 +83,18 @@ const TGlobal::Key *TGlobal::Keys(int *count) {
         {"strautopath", &TGlobal::strautopath, ""},
         {"strbakfs", &TGlobal::strbakfs, "10"},
         {"strjczy", &TGlobal::strjczy, "admin"},
-        {"strdbmm", &TGlobal::strdbmm, "k7m2p9q4r8s3", false},
+        {"strdbmm", &TGlobal::strdbmm, kBuiltInDbPassword, false},
+        {"dbengine", &TGlobal::dbengine, "SQLite", false},
+        {"dbport", &TGlobal::dbport, "5432", false},
+        {"dbname", &TGlobal::dbname, "tessaly", false},
+        {"dbuser", &TGlobal::dbuser, "", false},
     };
     *count = int(sizeof keys / sizeof keys[0]);
     return keys;
+}
+
+QString TGlobal::DatabasePassword() const {
+    return strdbmm == QLatin1String(kBuiltInDbPassword) ? QString() : strdbmm;
 }
 
 TGlobal::TGlobal(const QString &programDir, const QString &executableName)
@@ -94,7 +103,7 @@ TGlobal::TGlobal(const QString &programDir, const QString &executableName)
 }
 
 TGlobal::~TGlobal() {
-    Save();
+    if (saveOnDestroy) Save();
 }
 
 void TGlobal::Load() {

@@ -15,9 +15,10 @@ class TGlobal {
 
     void Load();
     bool Save() const;
+    bool saveOnDestroy = true;  // false: the file is left as it was read
     QString FilePath() const { return filePath_; }
 
-    QString server_name;                                  // database server address; carried, unused
+    QString server_name;                                  // database server's host (PostgreSQL)
     QString strfd;                                        // carried, unused
     QString strzdjf;                                      // carried, unused
     QString strlab1, strlab2, strlab3, strlab4, strlab5;  // carried, unused
@@ -33,6 +34,15 @@ class TGlobal {
     // Database password for engines that need one (formerly built into the program). SQLite needs
     // none: the built-in value is never written, one set by hand is kept.
     QString strdbmm;
+    // The database engine: "SQLite" (the file under the program folder) or "PostgreSQL" (a server
+    // named by server_name, dbport, dbname and dbuser; an empty user is the login name).
+    QString dbengine;
+    QString dbport;
+    QString dbname;
+    QString dbuser;
+    // The password for the server: the setting when one was set by hand, otherwise none (libpq
+    // then reads the user's .pgpass).
+    QString DatabasePassword() const;
 
   private:
     struct Key;

@@ -14,12 +14,11 @@ namespace {
 // False (with a reason for the user) for a file that is not ours or comes from a newer program.
 bool IsTessalyDatabase(Tdbhouse &db, QString *why) {
     try {
-        const int appId = db.Scalar(QStringLiteral("PRAGMA application_id")).toInt();
-        if (appId != kApplicationId) {
+        if (StoredApplicationId(db) != kApplicationId) {
             *why = QStringLiteral("不是本程序的数据库文件");
             return false;
         }
-        const int version = db.Scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        const int version = StoredVersion(db);
         if (version > SchemaVersion()) {
             *why = NewerDatabaseText(version);
             return false;
@@ -32,8 +31,33 @@ bool IsTessalyDatabase(Tdbhouse &db, QString *why) {
 }
 
 void ConfigureConnection(Tdbhouse &db) {
+    if (db.IsServer()) {
+        // As long as SQLite waits for another counter's write before it gives up.
+        db.Exec(QStringLiteral("set lock_timeout = '5s'"));
+        return;
+    }
     db.Scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
     db.Exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+// Builds the schema in an empty database on a server; one that holds tables is refused.
+QString CreateServerDatabase(const QString &location) {
+    Tdbhouse db(QStringLiteral("tessaly_build"));
+    QString why;
+    if (!db.Connect(location, &why)) return why;
+    try {
+        if (db.Scalar(QStringLiteral("select count(*) from pg_tables where schemaname = current_schema()"))
+                .toInt() > 0)
+            return QStringLiteral("数据库 %1 不是空的，只能在空数据库中建立").arg(location);
+        Transaction tx(db, QStringLiteral("创建数据库"));
+        StampDatabase(db, SchemaVersion());
+        BuildSchema(db);
+        InsertBuiltInRows(db);
+        tx.commit();
+    } catch (const DbError &e) {
+        return e.engineMessage + QStringLiteral(" [") + e.statement + ']';
+    }
+    return {};
 }
 
 // Each counter keeps its own work rows (the basket being entered, the counts being sold, the
@@ -44,6 +68,16 @@ void OwnWorkTables(Tdbhouse &db) {
 }
 
 }  // namespace
+
+bool DatabaseExists(const QString &path) {
+    if (!IsServerLocation(path)) return QFileInfo::exists(path);
+    Tdbhouse db(QStringLiteral("tessaly_exists"));
+    try {
+        return db.Connect(path) && StoredApplicationId(db) != 0;
+    } catch (const DbError &) {
+        return false;
+    }
+}
 
 bool OpenDatabase(Tdbhouse &db, const QString &path, QString *why) {
     QString reason;
@@ -69,6 +103,7 @@ bool OpenDatabase(Tdbhouse &db, const QString &path, QString *why) {
 }
 
 QString CreateDatabase(const QString &path) {
+    if (IsServerLocation(path)) return CreateServerDatabase(path);
     if (QFileInfo::exists(path)) return QStringLiteral("file exists: %1").arg(path);
     // Owner-only from the start, whatever the umask: SQLite gives its -wal and -shm files the
     // database file's mode, and fills an empty file as a new database.

@@ -5,6 +5,9 @@
 
 class Tdbhouse;
 
+// Whether `path` holds a database: the file exists, or the server's database carries our schema.
+bool DatabaseExists(const QString &path);
+
 // Writes a new database with every table, index and built-in row; fails if `path` exists.
 // Returns an empty text on success, otherwise the reason.
 QString CreateDatabase(const QString &path);

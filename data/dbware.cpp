@@ -5,14 +5,22 @@
 #include <cstring>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 
+#include "core/Global.h"
 #include "data/rowstore.h"
 #include "data/sqliterows.h"
 
 Tdbhouse *dbhouse = nullptr;
+
+namespace {
+// The key of the server-wide write lock ("TSLY").
+constexpr qint64 kApplicationLock = 0x54534C59;
+}  // namespace
 
 DbError::DbError(const QString &op, const QString &stmt, const QString &engine)
     : std::runtime_error(QStringLiteral("%1: %2 [%3]").arg(op, engine, stmt).toStdString()),
@@ -66,6 +74,21 @@ QVariant ToStorage(const QVariant &v) {
     }
 }
 
+QString ServerLocation(const QString &host, const QString &port, const QString &database,
+                       const QString &user) {
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setHost(host.isEmpty() ? QStringLiteral("localhost") : host);
+    url.setPort(port.isEmpty() ? 5432 : port.toInt());
+    url.setPath(QLatin1Char('/') + database);
+    url.setUserName(user);
+    return url.toString();
+}
+
+bool IsServerLocation(const QString &path) {
+    return path.startsWith(QStringLiteral("postgresql://"));
+}
+
 // ---------------------------------------------------------------- TQuery
 
 namespace {
@@ -90,11 +113,15 @@ TQuery::~TQuery() {
 }
 
 QSqlQuery &TQuery::Run() {
+    if (db_.IsServer() && params_.isEmpty()) {
+        prepared_.reset();
+        return db_.Direct(sql_);
+    }
     if (!prepared_ || preparedSql_ != sql_) {
         prepared_ = std::make_unique<QSqlQuery>(db_.adoacccon());
         prepared_->setForwardOnly(true);
         preparedSql_ = sql_;
-        if (!prepared_->prepare(sql_)) {
+        if (!prepared_->prepare(db_.Dialect(sql_))) {
             const QString error = prepared_->lastError().text();
             prepared_.reset();
             throw DbError(db_.CurrentOperation(), sql_, error);
@@ -314,14 +341,32 @@ bool Tdbhouse::Connect(const QString &path, QString *why) {
         Close();
         return false;
     };
-    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("找不到数据库文件 %1").arg(path));
-    db_ = QSqlDatabase::contains(connectionName_)
-              ? QSqlDatabase::database(connectionName_, false)
-              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db_.setDatabaseName(path);
-    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const bool server = IsServerLocation(path);
+    if (!server && !QFileInfo(path).isFile()) return fail(QStringLiteral("找不到数据库文件 %1").arg(path));
+    const QString driver = server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    if (QSqlDatabase::contains(connectionName_) &&
+        QSqlDatabase::database(connectionName_, false).driverName() != driver) {
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    db_ = QSqlDatabase::contains(connectionName_) ? QSqlDatabase::database(connectionName_, false)
+                                                  : QSqlDatabase::addDatabase(driver, connectionName_);
+    if (server) {
+        const QUrl url(path);
+        db_.setHostName(url.host());
+        db_.setPort(url.port(5432));
+        db_.setDatabaseName(url.path().mid(1));
+        db_.setUserName(url.userName());
+        db_.setPassword(Global ? Global->DatabasePassword() : QString());
+        db_.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tessaly"));
+    } else {
+        db_.setDatabaseName(path);
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!db_.open()) return fail(db_.lastError().text());
     path_ = path;
+    server_ = server;
+    sharedSchema_.clear();
     return true;
 }
 
@@ -332,6 +377,7 @@ void Tdbhouse::Close() {
     TESSALY_QUERIES(TESSALY_CLOSE_QUERY)
 #undef TESSALY_CLOSE_QUERY
     statements_.reset();
+    direct_.reset();
     if (db_.isOpen()) db_.close();
     depth_ = 0;
     doomed_ = false;
@@ -341,13 +387,22 @@ bool Tdbhouse::IsOpen() const {
     return db_.isOpen();
 }
 
+QSqlQuery &Tdbhouse::Direct(const QString &sql) {
+    direct_ = std::make_unique<QSqlQuery>(db_);
+    direct_->setForwardOnly(true);
+    BeforeStatement(sql);
+    if (!direct_->exec(Dialect(sql))) throw DbError(operation_, sql, direct_->lastError().text());
+    return *direct_;
+}
+
 QSqlQuery &Tdbhouse::Prepared(const QString &sql, const Params &params) {
+    if (server_ && params.isEmpty()) return Direct(sql);
     if (!statements_) statements_ = std::make_unique<QHash<QString, QSqlQuery>>();
     auto it = statements_->find(sql);
     if (it == statements_->end()) {
         QSqlQuery q(db_);
         q.setForwardOnly(true);
-        if (!q.prepare(sql)) throw DbError(operation_, sql, q.lastError().text());
+        if (!q.prepare(Dialect(sql))) throw DbError(operation_, sql, q.lastError().text());
         it = statements_->insert(sql, q);
     }
     QSqlQuery &q = it.value();
@@ -382,7 +437,28 @@ void Tdbhouse::BeforeStatement(const QString &sql) {
 void Tdbhouse::RawExec(const QString &sql) {
     BeforeStatement(sql);
     QSqlQuery q(db_);
-    if (!q.exec(sql)) throw DbError(operation_, sql, q.lastError().text());
+    if (!q.exec(Dialect(sql))) throw DbError(operation_, sql, q.lastError().text());
+}
+
+QString Tdbhouse::Dialect(const QString &sql) const {
+    if (!server_) return sql;
+    // SQLite's LIKE ignores the case of ASCII letters; on a server whose character type is "C"
+    // ILIKE does exactly that.
+    static const QRegularExpression like(QStringLiteral("\\blike\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString text = sql;
+    text.replace(like, QStringLiteral("ilike"));
+    text.replace(QStringLiteral(" glob '[0-9][0-9][0-9][0-9]'"), QStringLiteral(" ~ '^[0-9]{4}$'"));
+    text.replace(QStringLiteral("last_insert_rowid()"), QStringLiteral("lastval()"));
+    static const QRegularExpression temp(QStringLiteral("\\btemp\\."));
+    text.replace(temp, QStringLiteral("pg_temp."));
+    return text;
+}
+
+QString Tdbhouse::SharedTable(const QString &table) {
+    if (!server_) return QStringLiteral("main.") + table;
+    if (sharedSchema_.isEmpty()) sharedSchema_ = Scalar(QStringLiteral("select current_schema()")).toString();
+    return QStringLiteral("\"%1\".%2").arg(sharedSchema_, table);
 }
 
 // ---------------------------------------------------------------- Transaction
@@ -391,7 +467,21 @@ Transaction::Transaction(Tdbhouse &db, const QString &operation, Lock lock)
     : db_(db), previousOperation_(db.operation_) {
     db_.operation_ = operation;
     if (db_.depth_ == 0) {
-        db_.RawExec(lock == Lock::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (!db_.server_) {
+            db_.RawExec(lock == Lock::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        } else if (lock == Lock::Write) {
+            // One writer at a time, as on SQLite: serials, balances and stock read inside the
+            // transaction stay as read until it commits.
+            db_.RawExec(QStringLiteral("BEGIN"));
+            try {
+                db_.RawExec(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kApplicationLock));
+            } catch (const DbError &) {
+                QSqlQuery(db_.db_).exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+        } else {
+            db_.RawExec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+        }
         db_.doomed_ = false;
     }
     ++db_.depth_;

@@ -32,6 +32,12 @@ class DbError : public std::runtime_error {
 
 using Params = QList<std::pair<QString, QVariant>>;
 
+// A PostgreSQL database as the settings name it, written as a location in place of a file path:
+// "postgresql://user@host:port/database" (no password: that comes from the settings or .pgpass).
+QString ServerLocation(const QString &host, const QString &port, const QString &database,
+                       const QString &user);
+bool IsServerLocation(const QString &path);
+
 // Dates travel and are stored as "yyyy-MM-dd", moments as "yyyy-MM-dd HH:mm:ss".
 QString DateText(const QDate &d);
 QString DateTimeText(const QDateTime &t);
@@ -168,9 +174,14 @@ class Tdbhouse {
     Tdbhouse(const Tdbhouse &) = delete;
     Tdbhouse &operator=(const Tdbhouse &) = delete;
 
-    // Connects to an existing file, unchecked: OpenDatabase (data/database.h) is how the program
-    // opens one. False, with the reason, when the file is missing or the engine refuses it.
+    // Connects to an existing file or server location, unchecked: OpenDatabase (data/database.h) is
+    // how the program opens one. False, with the reason, when the file is missing or the engine
+    // refuses it.
     bool Connect(const QString &path, QString *why = nullptr);
+    // Whether the connection is to a PostgreSQL server rather than a SQLite file.
+    bool IsServer() const { return server_; }
+    // The name that reaches the shared table `table` past this connection's own table of the same name.
+    QString SharedTable(const QString &table);
     void Close();
     bool IsOpen() const;
     QString Path() const { return path_; }
@@ -201,12 +212,20 @@ class Tdbhouse {
 
   private:
     friend class Transaction;
+    friend class TQuery;
     void RawExec(const QString &sql);
+    // The statement as this connection's engine needs it (the same text for SQLite).
+    QString Dialect(const QString &sql) const;
+    // Runs a statement without parameters as it is: the server prepares no DDL.
+    QSqlQuery &Direct(const QString &sql);
+    std::unique_ptr<QSqlQuery> direct_;
     // One-off statements stay prepared for the life of the connection.
     QSqlQuery &Prepared(const QString &sql, const Params &params);
     std::unique_ptr<QHash<QString, QSqlQuery>> statements_;
     QString connectionName_;
     QString path_;
+    bool server_ = false;
+    QString sharedSchema_;
     QSqlDatabase db_;
     int depth_ = 0;
     int failAt_ = 0, run_ = 0;

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/convert.h"
 #include "data/dbware.h"
+#include "data/schema.h"
 
 namespace {
 const QString kWalkIn = QStringLiteral("0000");
@@ -216,9 +217,9 @@ class Ledger {
     }
 
     void WriteSegments() {
-        db_.Exec(
-            QStringLiteral("create temp table if not exists ledger_seg(owner integer,fykh text collate "
-                           "nocase,lo text,hi text,locp text,jylsh text)"));
+        db_.Exec(QStringLiteral("create temp table if not exists ledger_seg(owner integer,fykh %1,lo text,hi "
+                                "text,locp text,jylsh text)")
+                     .arg(KeyTextType(db_)));
         db_.Exec(QStringLiteral("create index if not exists ledger_seg_fykh on ledger_seg(fykh)"));
         db_.Exec(QStringLiteral("delete from ledger_seg"));
         // Uses and points before the record of changes began are inside its opening rows.
@@ -515,8 +516,8 @@ void CheckWorkRows(Tdbhouse &db, QList<LedgerFinding> &out) {
         {"fy_xhmxlsb", "本次消费明细"}, {"fy_csxhxmb", "本次计次项目"}, {"fy_jfdhlsb", "本次积分兑换"}};
     for (const auto &[table, caption] : work)
         EachRow(db,
-                QStringLiteral("select fykh,count(*) from main.%1 group by fykh order by fykh")
-                    .arg(QLatin1String(table)),
+                QStringLiteral("select fykh,count(*) from %1 group by fykh order by fykh")
+                    .arg(db.SharedTable(QLatin1String(table))),
                 {}, [&out, caption](const TQuery &q, int row) {
                     out << LedgerFinding{Text(q, row, 0),
                                          QString::fromUtf8(caption) + QStringLiteral("：以前运行遗留"),

@@ -8,8 +8,13 @@
 class Tdbhouse;
 
 // "TSLY": marks a file as a Tessaly database. Its schema version is in PRAGMA user_version
-// (SchemaVersion() in data/upgrades.h).
+// (SchemaVersion() in data/upgrades.h); a server keeps both in the table tessaly_schema.
 constexpr int kApplicationId = 0x54534C59;
+int StoredApplicationId(Tdbhouse &db);  // 0 when the database carries none
+int StoredVersion(Tdbhouse &db);
+void StoreVersion(Tdbhouse &db, int version);
+// Marks an empty database as ours at `version`.
+void StampDatabase(Tdbhouse &db, int version);
 
 // Key: text that compares without letter case (codes, card numbers, the names the shop types).
 enum class ColumnType { Auto, Text, Key, Number, Date, DateTime, Decimal };
@@ -36,6 +41,8 @@ bool IsKeyColumn(const TableDef &table, const QString &column);
 // table; upgrades rebuild tables with the same words, so old and new files read alike.
 QString ColumnSql(const QString &name, const QString &type, bool withoutCase, const QString &defaultSql);
 QString CreateTableSql(const QString &table, const QStringList &columns);
+// The type of a text column that compares without letter case, for tables a statement makes.
+QString KeyTextType(Tdbhouse &db);
 
 // The work tables: rows a counter holds until it settles. Each connection has its own.
 const QStringList &WorkTables();

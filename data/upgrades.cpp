@@ -11,10 +11,6 @@
 namespace {
 const QString kOperation = QStringLiteral("升级数据库");
 
-int StoredVersion(Tdbhouse &db) {
-    return db.Scalar(QStringLiteral("PRAGMA user_version")).toInt();
-}
-
 // A table as the file holds it: its column names, and each column spelled as the schema spells it,
 // comparing with or without letter case as the definitions now say. Names, types and defaults stay
 // the file's own, so a later step that adds a column finds the table as this step left it.
@@ -209,7 +205,7 @@ bool UpgradeDatabase(Tdbhouse &db, QString *why) {
             stepProgress(0);
             step.run(db);
             ++done;
-            db.Exec(QStringLiteral("PRAGMA user_version=%1").arg(step.version));
+            StoreVersion(db, step.version);
             t.commit();
         }
     } catch (const DbError &e) {

@@ -107,7 +107,9 @@ void Check(const QString &logPath, quint32 seed, Tally &t, bool killed) {
         ++t.integrityFailures;
         return;
     }
-    if (db.Scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QStringLiteral("ok"))
+    // A server checks its own pages; a file is checked here.
+    if (!db.IsServer() &&
+        db.Scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QStringLiteral("ok"))
         ++t.integrityFailures;
     const LedgerAudit audit = AuditLedger(db);
     if (audit.Differences() > 0) {
@@ -272,7 +274,7 @@ int Concurrent(const QStringList &args) {
         db.Scalar(QStringLiteral("select count(*) from fy_csxhxmb_bak where kycs<0")).toInt();
     const int duplicates =
         db.Scalar(QStringLiteral(
-                      "select count(*) from (select jylsh from fy_sffsb group by jylsh having count(*)>1)"))
+                      "select count(*) from (select jylsh from fy_sffsb group by jylsh having count(*)>1) d"))
             .toInt();
     Report(t, clock.elapsed());
     Say(QStringLiteral("processes %1 on %2 cards, duplicate serials %3, balances below zero %4")

@@ -7,6 +7,8 @@
 #                                                 makes every compiler warning an error
 #   bash tools/tessaly.sh sanitize                the same tests built with AddressSanitizer and
 #                                                 UndefinedBehaviorSanitizer (build-sanitize)
+#   bash tools/tessaly.sh test-postgres           the same tests against a throwaway PostgreSQL 15
+#                                                 server started for the run (tools/pgcluster.sh)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,7 +18,7 @@ shift || true
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev libqt6serialport6 qt6-charts-dev libqt6opengl6-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql postgresql-15 postgresql-client-15 qt6-serialport-dev libqt6serialport6 qt6-charts-dev libqt6opengl6-dev libgl-dev
     libxlsxwriter-dev libfreexl-dev libminizip-dev libssl-dev libsqlite3-dev python3-xlrd python3-openpyxl
     fonts-wqy-zenhei fonts-arphic-uming qt6-translations-l10n
     poppler-utils unicode-data xauth xvfb clang-format python3
@@ -37,7 +39,7 @@ install_missing() {
 
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
-if [ "$command" = test ] && [ "${1:-}" = --werror ]; then
+if { [ "$command" = test ] || [ "$command" = test-postgres ]; } && [ "${1:-}" = --werror ]; then
     werror=ON
     shift
 fi
@@ -84,8 +86,17 @@ sanitize)
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --output-on-failure -j2 -E '^(format|layers|glossary)$'
     ;;
+test-postgres)
+    # Each test makes its own database on the server. The house rules do not depend on the engine.
+    cluster=$(mktemp -d /tmp/tessaly-pg.XXXXXX)
+    port=${TESSALY_PG_PORT:-54329}
+    bash "$root/tools/pgcluster.sh" start "$cluster" "$port"
+    trap 'bash "$root/tools/pgcluster.sh" stop "$cluster"' EXIT
+    cd "$build"
+    TESSALY_TEST_SERVER=127.0.0.1:$port ctest --output-on-failure -j2 -E '^(format|layers|glossary)$'
+    ;;
 *)
-    echo "usage: $0 run|test|sanitize" >&2
+    echo "usage: $0 run|test|sanitize|test-postgres" >&2
     exit 2
     ;;
 esac

@@ -69,6 +69,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
   private slots:
     void startUpRefusesMissingOrForeignDatabase() {
+        SQLITE_FILE_ONLY();
         TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
         {
             TFormmain main;
@@ -86,7 +87,7 @@ class TestMainWindow : public QObject {
 
     void startUpRefusesADatabaseFromANewerProgram() {
         TestHome home;
-        home.db().Exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion() + 1));
+        StoreVersion(home.db(), SchemaVersion() + 1);
         home.db().Close();
         TFormmain main;
         QVERIFY(!main.StartUp());
@@ -117,6 +118,7 @@ class TestMainWindow : public QObject {
     }
 
     void startUpNarrowsDatabaseFilesAnOlderVersionLeftReadableByAll() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         const QStringList files = {DatabasePath(), DatabasePath() + "-wal", DatabasePath() + "-shm"};
         for (const QString &file : files) {
@@ -210,6 +212,7 @@ class TestMainWindow : public QObject {
 
     // Another program holds the write lock: the login goes through and says its record is missing.
     void loginWhileTheDatabaseIsLockedStillLogsIn() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         StartedMain s;
         {
@@ -438,6 +441,7 @@ class TestMainWindow : public QObject {
     }
 
     void automaticBackupIsNamedByHour() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         Tdbhouse &live = home.db();
         const QString folder = home.File("backup");
@@ -453,6 +457,7 @@ class TestMainWindow : public QObject {
     }
 
     void closingTheMainWindowLeavesABackupThatOpens() {
+        SQLITE_FILE_ONLY();
         TestHome home(QDateTime(QDate(2026, 12, 12), QTime(21, 40)));
         {
             StartedMain s;

@@ -69,6 +69,7 @@ class TestMemberList : public QObject {
     // The window opens the whole list when it opens and after every card operation: every row the
     // engine reads must reach the grid (its speed is measured in bench/).
     void wholeListOpensEveryRow() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         DemoPlan plan;
         plan.members = 2000;

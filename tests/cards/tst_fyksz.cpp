@@ -31,7 +31,7 @@ QString Levels(Tdbhouse &db) {
     return db
         .Scalar(
             "select group_concat(jbmc||':'||fwzk||'/'||cpzk||'/'||jfstart||'/'||jfend, ' ') from "
-            "(select * from fy_zzszb order by iid)")
+            "(select * from fy_zzszb order by iid) t")
         .toString();
 }
 
@@ -39,7 +39,7 @@ QString Schemes(Tdbhouse &db) {
     return db
         .Scalar(
             "select group_concat(yhmc||':'||yhzl||'/'||ckyhl||'/'||ljxhje||'/'||zhje||'/'||yhsm, ' ') "
-            "from (select * from fy_yhfsszb order by iid)")
+            "from (select * from fy_yhfsszb order by iid) t")
         .toString();
 }
 }  // namespace

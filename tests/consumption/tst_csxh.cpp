@@ -6,7 +6,9 @@
 #include <csignal>
 
 #include "consumption/csxh.h"
+#include "data/database.h"
 #include "data/dbware.h"
+#include "data/paths.h"
 #include "settlement/membercard.h"
 #include "support/counter.h"
 #include "support/testenv.h"
@@ -73,8 +75,8 @@ class TestCountConsumption : public QObject {
         const Buyer m = MakeCountCard(db, "1001");
         AddCountLine(db, m, "打蜡", 1, CountMode::Consumption, "王师傅");
         AddCountLine(db, m, "打蜡", 1, CountMode::Consumption, "王师傅");
-        QCOMPARE(db.Scalar("select count(*)||' '||sl||' '||xhcs from fy_xhmxlsb").toString(),
-                 QStringLiteral("1 2.0 2.0"));
+        QCOMPARE(CountRows(db, "select * from fy_xhmxlsb where sl=2 and xhcs=2"), 1);
+        QCOMPARE(CountRows(db, "select * from fy_xhmxlsb"), 1);
         QCOMPARE(Shown(db, "1001"), QStringLiteral("打蜡3 洗车3"));
         QCOMPARE(Stored(db, "1001"), QStringLiteral("打蜡5 洗车3 / 8 / 0 0 0"));
         AddCountLine(db, m, "洗车", 1, CountMode::Consumption, "");
@@ -129,7 +131,7 @@ class TestCountConsumption : public QObject {
             db.Scalar("select pzhm||'|'||fykh||'|'||spmc||'|'||pyzjh||'|'||sslb||'|'||dj||zzl||zhdj||hjje"
                       "||'|'||sl||'|'||xhcs||'|'||fkfs||'|'||ygxm||'|'||ygtcfs||ygtcbl||ygtcje||'|'||tsrq"
                       "||'|'||sftsjl||sfcl||'|'||drq||'|'||czy||'|'||cphm||ppxh||yhfs||fydj||'|'||"
-                      "coalesce(cbje,'-') from fy_xhmxb where spmc='打蜡'")
+                      "coalesce(cbje||'','-') from fy_xhmxb where spmc='打蜡'")
                 .toString(),
             QStringLiteral("XH2603150010001|%1|打蜡|X|服务类|0.00.00.00.0|%2|%2||王师傅|无提成0.00.0|"
                            "2028-03-04|否否|2026-03-15|admin|粤B12345宝马3系无优惠金卡|-")
@@ -348,8 +350,11 @@ class TestCountConsumption : public QObject {
         const Buyer m = MakeCountCard(db, "1001");
         const pid_t child = fork();
         if (child == 0) {
-            AddCountLine(db, m, "打蜡", 3, CountMode::Consumption, "");
-            AddCountLine(db, m, "洗车", 1, CountMode::Consumption, "");
+            // A connection of its own, as another run of the program has.
+            Tdbhouse own(QStringLiteral("child"));
+            if (!OpenDatabase(own, DatabasePath())) _exit(1);
+            AddCountLine(own, m, "打蜡", 3, CountMode::Consumption, "");
+            AddCountLine(own, m, "洗车", 1, CountMode::Consumption, "");
             kill(getpid(), SIGKILL);
         }
         int status = 0;

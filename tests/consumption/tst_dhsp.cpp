@@ -7,7 +7,9 @@
 #include <csignal>
 
 #include "consumption/dhsp.h"
+#include "data/database.h"
 #include "data/dbware.h"
+#include "data/paths.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 #include "ui/entry.h"
@@ -33,8 +35,8 @@ QString State(Tdbhouse &db) {
     return db
         .Scalar(
             "select cast(fyjf as integer)||' '||cast(fyzjf as integer)||' / '||(select "
-            "group_concat(cast(kcsl "
-            "as integer),' ') from fy_dhspszb)||' / '||(select count(*) from fy_jfdhb)||' '||(select "
+            "group_concat(k,' ') from (select cast(kcsl as integer) k from fy_dhspszb order by iid) t)||' / "
+            "'||(select count(*) from fy_jfdhb)||' '||(select "
             "count(*) "
             "from fy_jfdhlsb) from fy_khkhb where fykh='1001'")
         .toString();
@@ -238,8 +240,12 @@ class TestPointsRedemption : public QObject {
         MakeRedemptionShop(db, 100);
         const pid_t child = fork();
         if (child == 0) {
-            Select(db, "香水");
-            Select(db, "抱枕");
+            // A connection of its own, as another run of the program has (a server's connection
+            // cannot be shared by two processes).
+            Tdbhouse own(QStringLiteral("child"));
+            if (!OpenDatabase(own, DatabasePath())) _exit(1);
+            Select(own, "香水");
+            Select(own, "抱枕");
             kill(getpid(), SIGKILL);
         }
         int status = 0;

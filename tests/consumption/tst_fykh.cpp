@@ -126,9 +126,9 @@ class TestConsumptionScreen : public QObject {
         for (const QString &text : std::as_const(patterns)) {
             OpenMemberLookup(db.qfygl, text);
             QCOMPARE(Cards(db.qfygl), scan(text));
-            indexed += UsesContainsIndex(text);
+            indexed += UsesContainsIndex(db, text);
         }
-        QVERIFY(indexed > 100);
+        QVERIFY(db.IsServer() ? indexed == 0 : indexed > 100);
         OpenMemberLookup(db.qfygl, "Z99X");
         QCOMPARE(db.qfygl.RecordCount(), 5);
     }

@@ -187,7 +187,8 @@ class TestConsumptionEntry : public QObject {
             Enter(picker->edQuantity);
         });
         Enter(w.edSearch);
-        QCOMPARE(db.Scalar("select spmc||'×'||sl from fy_xhmxlsb").toString(), QStringLiteral("车蜡×3.0"));
+        QCOMPARE(CountRows(db, "select * from fy_xhmxlsb"), 1);
+        QCOMPARE(CountRows(db, "select * from fy_xhmxlsb where spmc='车蜡' and sl=3"), 1);
         QCOMPARE(w.lbTotal->text(), QStringLiteral("288"));
         QCOMPARE(w.edAmount->text(), QStringLiteral("288"));
 

@@ -48,6 +48,7 @@ class TestDbFiles : public QObject {
     Q_OBJECT
   private slots:
     void databaseAndItsCopiesAreReadableByTheirOwnerOnly() {
+        SQLITE_FILE_ONLY();
         ScopedUmask umask(022);
         TestHome home;
         AddOperators(home.db(), "zs", 1);
@@ -60,6 +61,7 @@ class TestDbFiles : public QObject {
 
     // Another connection's rows still in the write-ahead log belong in the copy.
     void copyHoldsRowsStillInTheWriteAheadLog() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         Tdbhouse other("other");
         QVERIFY(OpenDatabase(other, DatabasePath()));
@@ -72,6 +74,7 @@ class TestDbFiles : public QObject {
 
     // A kill at any moment must leave the previous copy or the new one, never neither.
     void replacingACopyNeverDeletesIt() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         const QString folder = home.File("backup");
         QVERIFY(QDir().mkdir(folder));
@@ -85,6 +88,7 @@ class TestDbFiles : public QObject {
     }
 
     void failedCopyKeepsThePreviousOneAndLeavesNoPart() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         const QString folder = home.File("backup");
         QVERIFY(QDir().mkdir(folder));

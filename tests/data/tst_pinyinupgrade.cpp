@@ -76,6 +76,7 @@ class TestPinyinUpgrade : public QObject {
     // Names and initials differing only in letter case are told apart even where the columns
     // compare without case; a missing name or value reads as empty.
     void exactComparisons() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         Tdbhouse &db = home.db();
         db.Exec(QStringLiteral("drop table fy_spmcszb"));

@@ -111,10 +111,10 @@ class TestSchema : public QObject {
         TestHome home;
         for (const TableDef &t : Tables()) {
             TQuery q(home.db(), QStringLiteral("info"));
-            q.Open(QStringLiteral("select name from pragma_table_info(:t)"),
-                   {{"t", QString::fromLatin1(t.name)}});
-            QStringList actual;
-            for (q.First(); !q.Eof(); q.Next()) actual << q.AsString(QStringLiteral("name"));
+            q.Open(QStringLiteral("select * from %1 where 1=0").arg(QString::fromLatin1(t.name)));
+            QStringList actual = q.FieldNames();
+            // A server numbers the rows of a table without iid in a column of its own.
+            if (home.db().IsServer() && !actual.contains(QStringLiteral("iid"))) actual.removeAll("rowid");
             QCOMPARE(actual, ColumnNames(QString::fromLatin1(t.name)));
         }
         // Scratch and permanent tables must keep identical column lists.
@@ -162,6 +162,7 @@ class TestSchema : public QObject {
     }
 
     void prefixSearchesUseAnIndex() {
+        SQLITE_FILE_ONLY();
         // Serial numbers read the highest number of a stem; without an index every call scans the
         // whole history. A LIKE uses an index only when it compares without case, as LIKE does.
         TestHome home;
@@ -223,13 +224,14 @@ class TestSchema : public QObject {
         QCOMPARE(count("=", "WAX a1"), 1);
         QCOMPARE(count("like", "wax%"), 1);
         QCOMPARE(db.Scalar(QStringLiteral("select count(distinct %1) from (select %1 from %2 union all "
-                                          "select 'WAX A1')")
+                                          "select 'WAX A1') t")
                                .arg(column, table))
                      .toInt(),
                  1);
     }
 
     void versionOneFileIsUpgradedKeepingEveryRow() {
+        SQLITE_FILE_ONLY();
         TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
         CopyVersionOneFile(DatabasePath());
         QCOMPARE(StoredVersion(DatabasePath()), 1);
@@ -287,6 +289,7 @@ class TestSchema : public QObject {
     }
 
     void upgradedSchemaEqualsAFreshOne() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         const QString old = home.File("old.db");
         CopyVersionOneFile(old);
@@ -301,6 +304,7 @@ class TestSchema : public QObject {
     }
 
     void failedUpgradeLeavesTheFileAsItWas() {
+        SQLITE_FILE_ONLY();
         TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
         CopyVersionOneFile(DatabasePath());
         RawRows(DatabasePath(), {"create table fy_khkhb_old(x)"});  // in the rebuild's way
@@ -317,6 +321,7 @@ class TestSchema : public QObject {
     }
 
     void newerDatabaseIsRefused() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         home.db().Close();
         const int newer = SchemaVersion() + 1;
@@ -341,6 +346,7 @@ class TestSchema : public QObject {
     }
 
     void foreignOrMissingFilesAreRefused() {
+        SQLITE_FILE_ONLY();
         TestHome home(QDateTime(QDate(2026, 3, 15), QTime(10, 0)), false);
         Tdbhouse db(QStringLiteral("probe"));
         QString why;

@@ -39,7 +39,7 @@ class TestSearchText : public QObject {
         db.Exec(
             "insert into fy_spmcszb(sslb,spmc,pyzjh,spdw) values('服务类','精洗','jx','次'),"
             "('服务类','九五%折蜡','jwzl','次'),('服务类','玻_璃水','bls','瓶')");
-        const QString schema = db.Scalar("select group_concat(name) from sqlite_master").toString();
+        const QString schema = DatabaseText(db);
         const struct {
             QString text;
             QStringList cards, products;
@@ -63,7 +63,7 @@ class TestSearchText : public QObject {
             QVERIFY2(Products(q) == c.products,
                      qPrintable("catalogue: " + c.text + " → " + Products(q).join(',')));
         }
-        QCOMPARE(db.Scalar("select group_concat(name) from sqlite_master").toString(), schema);
+        QCOMPARE(DatabaseText(db), schema);
         QCOMPARE(CountRows(db, "select * from fy_khkhb"), 6);
     }
 };

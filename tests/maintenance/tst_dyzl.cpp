@@ -37,10 +37,10 @@ QString Members(Tdbhouse &db) {
     for (const char *c : {"fykh",   "fyxm", "fydj", "fyzk",   "yhfs",  "yhfssm", "ckje", "kxhje", "fyjf",
                           "ljxhje", "yxrq", "sfky", "sfzzsj", "bzsm",  "cphm",   "ppxh", "clys",  "xslc",
                           "csrq",   "lxdh", "lxdz", "dwzy",   "email", "qtxx",   "drq",  "pyzjh", "ycs"})
-        columns << QString("ifnull(%1,'-')").arg(c);
+        columns << QString("coalesce(%1||'','-')").arg(c);
     return db
         .Scalar("select group_concat(x,'\n') from (select " + columns.join("||'|'||") +
-                " as x from fy_khkhb where fykh<>'0000' order by fykh)")
+                " as x from fy_khkhb where fykh<>'0000' order by fykh) t")
         .toString();
 }
 }  // namespace

@@ -151,7 +151,8 @@ class TestFuzz : public QObject {
             for (int r = 0; r < q.RecordCount(); ++r) {
                 const QString row =
                     db.Scalar(
-                          "select fykh||'|'||ifnull(pyzjh,'')||'|'||ifnull(lxdh,'')||'|'||ifnull(cphm,'') "
+                          "select "
+                          "fykh||'|'||coalesce(pyzjh,'')||'|'||coalesce(lxdh,'')||'|'||coalesce(cphm,'') "
                           "from fy_khkhb where fykh= :k",
                           {{"k", q.Value(r, QStringLiteral("fykh"))}})
                         .toString();
@@ -191,6 +192,7 @@ class TestFuzz : public QObject {
     // Mutated backups: refused with the live database byte for byte as it was, or put in place
     // and usable.
     void restoreValidation() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         home.db().Exec("insert into fy_khkhb(fykh,fyxm) values('1001','张三')");
         QDir().mkpath(home.File("backup"));

@@ -246,7 +246,8 @@ class TestLedger : public QObject {
         TestHome home(kMorning);
         Tdbhouse &db = home.db();
         GenerateDemoData(db, kTiny, 7);
-        db.Exec(fault);
+        db.Exec(
+            fault.replace(QStringLiteral("main.fy_xhmxlsb"), db.SharedTable(QStringLiteral("fy_xhmxlsb"))));
         const LedgerAudit audit = AuditLedger(db);
         QVERIFY2(Findings(audit).contains(found), qPrintable(Findings(audit)));
         QCOMPARE(audit.Differences(), differences);
@@ -270,6 +271,7 @@ class TestLedger : public QObject {
     // Figures without history become openings: imported members, members kept by an
     // initialization that cleared their history. A hand edit afterwards is still found.
     void importsAndInitializationOpenTheBooks() {
+        SQLITE_FILE_ONLY();
         TestHome home(kMorning);
         Tdbhouse &db = home.db();
         GenerateDemoData(db, kTiny, 7);
@@ -311,8 +313,10 @@ class TestLedger : public QObject {
         db.Exec("update fy_khkhb set kxhje=kxhje+10 where fykh=:k", {{"k", card}});
         QCOMPARE(run(1), QString("%1\t卡余额\t%2\t%3\n核对会员60位，差异1处，警告0处\n")
                              .arg(card, FormatGeneral(Cents(was + 10)), FormatGeneral(Cents(was))));
-        QFile::rename(home.File("dat/devuzov.db"), home.File("dat/moved.db"));
-        run(2);
+        if (!TestsRunOnServer()) {  // no database to open
+            QFile::rename(home.File("dat/devuzov.db"), home.File("dat/moved.db"));
+            run(2);
+        }
     }
 
     void windowListsTheDifferences() {

@@ -27,7 +27,7 @@
 
 namespace {
 QString Row(Tdbhouse &db, const QString &sql) {
-    return db.Scalar("select group_concat(x,';') from (" + sql + ")").toString();
+    return db.Scalar("select group_concat(x,';') from (" + sql + ") t").toString();
 }
 
 QString Parameters(Tdbhouse &db) {
@@ -145,6 +145,7 @@ class TestMaintenance : public QObject {
     }
 
     void initializationRemovesTheChosenGroupsAtOnce() {
+        SQLITE_FILE_ONLY();  // its safety copy is a file copy
         TestHome home;
         Tdbhouse &db = home.db();
         MakeShop(db);
@@ -169,6 +170,7 @@ class TestMaintenance : public QObject {
     }
 
     void initializationThatCannotFinishRemovesNothing() {
+        SQLITE_FILE_ONLY();  // its safety copy is a file copy
         TestHome home;
         Tdbhouse &db = home.db();
         MakeShop(db);
@@ -197,6 +199,7 @@ class TestMaintenance : public QObject {
 
     // The newest few and one a month for a year stay; nothing else of the folder is touched.
     void automaticBackupsAreKeptWithinBounds() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         const QString folder = home.File("auto");
         QVERIFY(QDir().mkpath(folder));
@@ -224,6 +227,7 @@ class TestMaintenance : public QObject {
     }
 
     void backupRefusesTheLiveFolderAndAMissingOne() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         QCOMPARE(Refusal([&] { BackupTo(home.db(), home.File("nowhere")); }),
                  QStringLiteral("路径不存在，不能备份！"));
@@ -242,6 +246,7 @@ class TestMaintenance : public QObject {
     // The scheduler's backup command, killed while it copies: the backup already in the folder
     // stays as it was, and the next run replaces it with a whole copy.
     void backupKilledHalfwayLeavesThePreviousOne() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         // Enough pages that the copy takes a while.
         home.db().Exec("create table filler(x)");
@@ -277,6 +282,7 @@ class TestMaintenance : public QObject {
     // Through the window: the choice first, the question, then the program told to check its
     // operator; a refused file is said and nothing changes.
     void restoreThroughTheWindow() {
+        SQLITE_FILE_ONLY();
         TestHome home;
         home.settings().strautopath = home.File("auto");
         const QString backup = BackupWithout2001(home.db(), home.File("backup"));
@@ -321,6 +327,7 @@ class TestMaintenance : public QObject {
         QTest::newRow("backup of an older schema") << "older backup" << true;
     }
     void restoreChecksTheFileBeforeAnythingIsReplaced() {
+        SQLITE_FILE_ONLY();
         QFETCH(QString, kind);
         QFETCH(bool, restored);
         TestHome home;

@@ -22,7 +22,7 @@ void AddOperator(Tdbhouse &db, const QString &dm, const QString &userid, const Q
 }
 
 QString Table(Tdbhouse &db, const QString &sql) {
-    return db.Scalar("select group_concat(x,';') from (" + sql + ")").toString();
+    return db.Scalar("select group_concat(x,';') from (" + sql + ") t").toString();
 }
 
 QString Operators(Tdbhouse &db) {

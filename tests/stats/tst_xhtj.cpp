@@ -39,7 +39,7 @@ void MakeConsumptions(Tdbhouse &db) {
     for (const Line &l : lines)
         db.Exec(
             "insert into fy_xhmxb(pzhm,fykh,fyxm,cphm,spmc,pyzjh,dj,zzl,sl,zhdj,hjje,xhcs,ygxm,drq,fydj,yhfs,"
-            "ppxh) values(:p,:k,:x,:c,:s,:y,:dj,:z,:sl,:dj*:z,:h,:cs,:yg,:d,:dj2,'无优惠',"
+            "ppxh) values(:p,:k,:x,:c,:s,:y,:dj,:z,:sl,:zhdj,:h,:cs,:yg,:d,:dj2,'无优惠',"
             "case when :k='1001' then '大众' else '丰田' end)",
             {{"p", l.pzhm},
              {"k", l.fykh},
@@ -48,6 +48,7 @@ void MakeConsumptions(Tdbhouse &db) {
              {"s", l.spmc},
              {"y", l.pyzjh},
              {"dj", l.dj},
+             {"zhdj", l.dj * l.zzl},
              {"z", l.zzl},
              {"sl", l.sl},
              {"h", l.hjje},

@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -52,17 +55,100 @@ MessageScript::~MessageScript() {
             __FILE__, __LINE__);
 }
 
+namespace {
+// "host:port" of the PostgreSQL server the suite runs against (TESSALY_TEST_SERVER), empty for SQLite.
+QString TestServer() {
+    return qEnvironmentVariable("TESSALY_TEST_SERVER");
+}
+
+// Runs one statement on the test server's maintenance database.
+void OnTestServer(const QString &sql) {
+    const QStringList hostPort = TestServer().split(':');
+    const QString name = QStringLiteral("tessaly_test_admin");
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        admin.setHostName(hostPort.value(0));
+        admin.setPort(hostPort.value(1).toInt());
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        admin.setUserName(QStringLiteral("tessaly"));
+        if (!admin.open()) qFatal("test server: %s", qPrintable(admin.lastError().text()));
+        QSqlQuery q(admin);
+        if (!q.exec(sql)) qFatal("test server: %s", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+// The tests read rows back through SQLite's group_concat and its text of numbers; a server gets the
+// same for them.
+void AddTestFunctions(const QString &location) {
+    Tdbhouse db(QStringLiteral("tessaly_test_functions"));
+    if (!db.Connect(location)) qFatal("cannot reach the test database");
+    for (const char *sql : {
+             "create function group_concat_step(acc text, v anyelement, sep text) returns text language sql "
+             "immutable as 'select case when $2 is null then $1 when $1 is null then $2::text else $1 || $3 "
+             "|| "
+             "$2::text end'",
+             "create aggregate group_concat(anyelement, text) (sfunc = group_concat_step, stype = text)",
+             "create function group_concat_step(acc text, v anyelement) returns text language sql immutable "
+             "as "
+             "'select group_concat_step($1, $2, '','')'",
+             "create aggregate group_concat(anyelement) (sfunc = group_concat_step, stype = text)",
+             // SQLite writes a whole real number with ".0" when it makes it text; the tests compare such
+             // texts.
+             "create function sqlite_text(v double precision) returns text language sql immutable as 'select "
+             "case when v = trunc(v) and abs(v) < 1e15 then trunc(v)::bigint::text || ''.0'' else v::text "
+             "end'",
+             "create function sqlite_cat(a double precision, b text) returns text language sql immutable as "
+             "'select sqlite_text(a) || b'",
+             "create function sqlite_cat(a text, b double precision) returns text language sql immutable as "
+             "'select a || sqlite_text(b)'",
+             "create operator || (leftarg = double precision, rightarg = text, function = sqlite_cat)",
+             "create operator || (leftarg = text, rightarg = double precision, function = sqlite_cat)",
+             // Whole numbers stay as they are (without these, they would be taken for reals above).
+             "create function sqlite_cat(a bigint, b text) returns text language sql immutable as "
+             "'select a::text || b'",
+             "create function sqlite_cat(a text, b bigint) returns text language sql immutable as "
+             "'select a || b::text'",
+             "create operator || (leftarg = bigint, rightarg = text, function = sqlite_cat)",
+             "create operator || (leftarg = text, rightarg = bigint, function = sqlite_cat)",
+             "create function sqlite_cat(a integer, b text) returns text language sql immutable as "
+             "'select a::text || b'",
+             "create function sqlite_cat(a text, b integer) returns text language sql immutable as "
+             "'select a || b::text'",
+             "create operator || (leftarg = integer, rightarg = text, function = sqlite_cat)",
+             "create operator || (leftarg = text, rightarg = integer, function = sqlite_cat)",
+         })
+        db.Exec(QString::fromUtf8(sql));
+}
+}  // namespace
+
+bool TestsRunOnServer() {
+    return !TestServer().isEmpty();
+}
+
 TestHome::TestHome(const QDateTime &now, bool createDatabase) {
     PinClock(now);
     SetProgramDir(dir_.path());
     QDir().mkpath(DataDir());
+    settings_ = std::make_unique<TGlobal>(dir_.path(), QStringLiteral("tessaly"));
+    Global = settings_.get();
+    if (!TestServer().isEmpty()) {
+        // Each home has a database of its own on the server, gone with the home.
+        static int made = 0;
+        serverDatabase_ = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        OnTestServer(QStringLiteral("create database %1").arg(serverDatabase_));
+        settings_->dbengine = QStringLiteral("PostgreSQL");
+        settings_->server_name = TestServer().section(':', 0, 0);
+        settings_->dbport = TestServer().section(':', 1, 1);
+        settings_->dbname = serverDatabase_;
+        settings_->dbuser = QStringLiteral("tessaly");
+        settings_->Save();
+    }
     if (createDatabase) {
         const QString error = CreateDatabase(DatabasePath());
         if (!error.isEmpty()) qFatal("cannot create test database: %s", qPrintable(error));
     }
-    settings_ = std::make_unique<TGlobal>(dir_.path(), QStringLiteral("tessaly"));
-    Global = settings_.get();
     db_ = std::make_unique<Tdbhouse>();
+    if (createDatabase && !serverDatabase_.isEmpty()) AddTestFunctions(DatabasePath());
     if (createDatabase && !OpenDatabase(*db_, DatabasePath())) qFatal("cannot open test database");
     dbhouse = db_.get();
     SetDocumentOpener([this](const QString &path) {
@@ -77,6 +163,8 @@ TestHome::~TestHome() {
     SetDocumentOpener({});
     dbhouse = nullptr;
     db_.reset();
+    if (!serverDatabase_.isEmpty())
+        OnTestServer(QStringLiteral("drop database if exists %1 with (force)").arg(serverDatabase_));
     Global = nullptr;
     settings_.reset();
     SetProgramDir(QString());
@@ -122,9 +210,21 @@ int CountRows(Tdbhouse &db, const QString &sql, const Params &params) {
     return q.RecordCount();
 }
 
+namespace {
+// Rows in the order they were written: SQLite numbers every row; a server numbers them by iid,
+// or by the rowid column of a table without one.
+QString EntryOrder(Tdbhouse &db, const QString &table) {
+    if (!db.IsServer()) return QStringLiteral("rowid");
+    if (table == QLatin1String("tessaly_schema")) return QStringLiteral("1");
+    for (const ColumnDef &c : Table(table).columns)
+        if (c.type == ColumnType::Auto) return QLatin1String(c.name);
+    return QStringLiteral("rowid");
+}
+}  // namespace
+
 QString TableText(Tdbhouse &db, const QString &table) {
     TQuery q(db, QStringLiteral("table"));
-    q.Open(QStringLiteral("select * from %1 order by rowid").arg(table));
+    q.Open(QStringLiteral("select * from %1 order by %2").arg(table, EntryOrder(db, table)));
     QStringList rows;
     for (q.First(); !q.Eof(); q.Next()) {
         QStringList cells;
@@ -136,9 +236,10 @@ QString TableText(Tdbhouse &db, const QString &table) {
 
 QString DatabaseText(Tdbhouse &db) {
     TQuery q(db, QStringLiteral("tables"));
-    q.Open(
-        QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%' and "
-                       "name not like '%fts%' order by name"));
+    q.Open(db.IsServer() ? QStringLiteral("select table_name from information_schema.tables where "
+                                          "table_schema=current_schema() order by table_name")
+                         : QStringLiteral("select name from sqlite_master where type='table' and name not "
+                                          "like 'sqlite%' and name not like '%fts%' order by name"));
     QString all;
     for (int i = 0; i < q.RecordCount(); ++i) {
         const QString table = q.Value(i, 0).toString();
@@ -290,8 +391,21 @@ InjectFailure::InjectFailure(Tdbhouse &db, const QString &event, const QString &
     name_ = QStringLiteral("injected_%1").arg(++injected);
     QString quoted = message;
     quoted.replace(u'\'', QStringLiteral("''"));
-    db_.Exec(
-        QStringLiteral("create trigger %1 %2 begin select raise(abort,'%3'); end").arg(name_, event, quoted));
+    if (!db_.IsServer()) {
+        db_.Exec(QStringLiteral("create trigger %1 %2 begin select raise(abort,'%3'); end")
+                     .arg(name_, event, quoted));
+        return;
+    }
+    // "before insert on t when new.x=1" as a server's trigger and its function.
+    const QString when = event.section(QStringLiteral(" when "), 1);
+    table_ = event.section(QStringLiteral(" on "), 1).section(u' ', 0, 0);
+    quoted.replace(u'\'', QStringLiteral("''"));
+    db_.Exec(QStringLiteral("create function %1() returns trigger language plpgsql as 'begin raise exception "
+                            "''%2''; end'")
+                 .arg(name_, quoted));
+    db_.Exec(QStringLiteral("create trigger %1 %2 for each row %3 execute function %1()")
+                 .arg(name_, event.section(QStringLiteral(" when "), 0, 0),
+                      when.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(when)));
 }
 
 InjectFailure::~InjectFailure() {
@@ -304,6 +418,11 @@ InjectFailure::~InjectFailure() {
 
 void InjectFailure::Lift() {
     if (name_.isEmpty() || !db_.IsOpen()) return;
-    db_.Exec(QStringLiteral("drop trigger if exists ") + name_);
+    if (db_.IsServer()) {
+        db_.Exec(QStringLiteral("drop trigger if exists %1 on %2").arg(name_, table_));
+        db_.Exec(QStringLiteral("drop function if exists %1()").arg(name_));
+    } else {
+        db_.Exec(QStringLiteral("drop trigger if exists ") + name_);
+    }
     name_.clear();
 }

@@ -45,6 +45,15 @@ class MessageScript {
     bool unscripted_ = true;
 };
 
+// Whether the suite runs against a PostgreSQL server (TESSALY_TEST_SERVER="host:port") rather than
+// SQLite files.
+bool TestsRunOnServer();
+// Skips a test of what only a SQLite file has (its bytes, pragmas, file copies, older files).
+#define SQLITE_FILE_ONLY()                                              \
+    do {                                                                \
+        if (TestsRunOnServer()) QSKIP("a SQLite file's own behaviour"); \
+    } while (false)
+
 // A program folder in a temporary directory with a fresh database, settings object and data
 // module installed as the program's own; the clock is pinned to `now`.
 class TestHome {
@@ -61,6 +70,7 @@ class TestHome {
 
   private:
     QTemporaryDir dir_;
+    QString serverDatabase_;
     std::unique_ptr<TGlobal> settings_;
     std::unique_ptr<Tdbhouse> db_;
 };
@@ -153,7 +163,7 @@ class InjectFailure {
 
   private:
     Tdbhouse &db_;
-    QString name_;
+    QString name_, table_;
 };
 
 // The refusal (EntryError) an operation throws: its text and field, both empty when it went

@@ -48,9 +48,9 @@ struct GridFixture {
     }
     void AddNumberedMembers(int count) {
         home.db().Exec(
-            QStringLiteral(
-                "with recursive n(i) as (select 1 union all select i + 1 from n where i < :count) "
-                "insert into t_export(id, kh, xm) select i, printf('%06d', i), '会员' || i from n"),
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < :count) "
+                           "insert into t_export(id, kh, xm) select i, substr('00000' || i, length('00000' "
+                           "|| i) - 5), '会员' || i from n"),
             {{QStringLiteral("count"), count}});
         q.Open(q.Sql());
     }
