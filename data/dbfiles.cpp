@@ -68,6 +68,10 @@ bool CopyFoldedFile(Tdbhouse &db, const QString &partial) {
 }  // namespace
 
 void WriteDatabaseCopy(Tdbhouse &db, const QString &target) {
+    // A server's database is no file to copy: the server's own backup (pg_dump) keeps it.
+    if (db.IsServer())
+        throw DbError(kOperation, target,
+                      QStringLiteral("数据库在PostgreSQL服务器上，请用服务器的备份（pg_dump）"));
     const QString partial = target + QStringLiteral(".part");
     CreateEmptyOwnerOnlyFile(partial);
     try {

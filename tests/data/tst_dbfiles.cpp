@@ -87,6 +87,20 @@ class TestDbFiles : public QObject {
         QCOMPARE(OperatorsIn(copy), 2);
     }
 
+    void serverDatabaseIsRefusedWithoutWritingAFile() {
+        if (!TestsRunOnServer()) QSKIP("a server's database");
+        TestHome home;
+        const QString copy = home.File("copy.db");
+        try {
+            WriteDatabaseCopy(home.db(), copy);
+            QFAIL("a server's database was copied as a file");
+        } catch (const DbError &e) {
+            QVERIFY2(e.engineMessage.contains("pg_dump"), qPrintable(e.engineMessage));
+        }
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!QFileInfo::exists(copy + ".part"));
+    }
+
     void failedCopyKeepsThePreviousOneAndLeavesNoPart() {
         SQLITE_FILE_ONLY();
         TestHome home;
