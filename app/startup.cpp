@@ -19,6 +19,7 @@
 #include "app/main.h"
 #include "app/singleinstance.h"
 #include "core/Global.h"
+#include "data/copyshop.h"
 #include "data/database.h"
 #include "data/dbware.h"
 #include "data/ledger.h"
@@ -146,6 +147,38 @@ int AuditCommand() {
     }
 }
 
+// Copies the program folder's shop onto the server that the settings file `file` names (its
+// [Judge] keys dbengine, server_name, dbport, dbname, dbuser and strdbmm): a line per table, then
+// the audit of the file and of the copy. 0 when copied and checked, 1 when refused, 2 when there
+// is nothing to copy.
+int CopyToCommand(const QString &file) {
+    const QFileInfo info(file);
+    if (!info.isFile()) {
+        std::fprintf(stderr, "no settings file: %s\n", qPrintable(file));
+        return 2;
+    }
+    TGlobal server(info.absolutePath(), info.completeBaseName());
+    server.saveOnDestroy = false;
+    if (IsServerLocation(DatabasePath()) ||
+        server.dbengine.compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) != 0) {
+        std::fprintf(stderr, "copies a SQLite shop to a server named by dbengine=PostgreSQL\n");
+        return 2;
+    }
+    Tdbhouse db;
+    if (!OpenReportDatabase(db)) return 2;
+    const ShopCopy copy =
+        CopyShopToServer(db, ServerLocation(server.server_name, server.dbport, server.dbname, server.dbuser),
+                         server.DatabasePassword());
+    for (const QString &line : copy.tables) std::printf("%s\n", qPrintable(line));
+    if (!copy.failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(copy.failure));
+        return 1;
+    }
+    std::printf("已复制%d张表，%lld行\n原库：%s\n服务器：%s\n", int(copy.tables.size()), copy.rows,
+                qPrintable(copy.auditBefore), qPrintable(copy.auditAfter));
+    return copy.auditBefore == copy.auditAfter ? 0 : 1;
+}
+
 // Prints the takings of a range, one figure a line. 2 when it cannot say them: a bound that is
 // no moment or day, an unknown operator, or no database.
 int StatisticsCommand(const QStringList &bounds, const QString &czy) {
@@ -204,12 +237,18 @@ struct Options {
     QCommandLineOption audit{QStringLiteral("audit"),
                              QStringLiteral("check every member's figures against the history, print the "
                                             "differences and end (0: the books add up, 1: they do not)")};
+    QCommandLineOption copyTo{
+        QStringLiteral("copy-to"),
+        QStringLiteral(
+            "copy the shop into the empty PostgreSQL database that the settings file FILE names and end"),
+        QStringLiteral("FILE")};
     QCommandLineParser parser;
 
     void Process(const QCoreApplication &app) {
         parser.setApplicationDescription(QStringLiteral("Tessaly — 汽车美容会员管理"));
         parser.addHelpOption();
-        parser.addOptions({home, create, demo, seed, statistics, operatorCode, liability, backup, audit});
+        parser.addOptions(
+            {home, create, demo, seed, statistics, operatorCode, liability, backup, audit, copyTo});
         parser.addPositionalArgument(QStringLiteral("FROM TO"), QStringLiteral("the range of --statistics"));
         parser.process(app);
         if (parser.isSet(home)) {
@@ -231,7 +270,7 @@ bool IsCommandLineOnly(int argc, char **argv) {
         const QByteArray arg(argv[i]);
         if (arg.startsWith("--create-database") || arg.startsWith("--demo-data") || arg == "--statistics" ||
             arg.startsWith("--liability") || arg.startsWith("--backup") || arg == "--audit" ||
-            arg == "--help" || arg == "-h")
+            arg.startsWith("--copy-to") || arg == "--help" || arg == "-h")
             return true;
     }
     return false;
@@ -284,6 +323,7 @@ int RunOneCommand(Options &o) {
     if (o.parser.isSet(o.liability)) return LiabilityCommand(o.parser.value(o.liability));
     if (o.parser.isSet(o.backup)) return BackupCommand(o.parser.value(o.backup));
     if (o.parser.isSet(o.audit)) return AuditCommand();
+    if (o.parser.isSet(o.copyTo)) return CopyToCommand(o.parser.value(o.copyTo));
     if (o.parser.isSet(o.statistics))
         return StatisticsCommand(o.parser.positionalArguments(), o.parser.value(o.operatorCode));
     return CreateDatabaseCommand();

@@ -1,8 +1,10 @@
-// Speed of Tessaly's own code paths beside the same statements run directly on the sqlite3
-// library, on a demo shop database. Usage: tessaly_bench HOME (HOME/dat/devuzov.db must exist).
+// Speed of Tessaly's own code paths beside the same statements run directly on the engine's
+// library (sqlite3, or libpq for a server), on a demo shop database. Usage: tessaly_bench HOME
+// (HOME/dat/devuzov.db must exist); see main for the groups run alone.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QStandardItemModel>
 
+#include "bench/rawpq.h"
 #include "bench/rawsqlite.h"
 #include "cards/fykgl.h"
 #include "cards/fyxf.h"
@@ -152,7 +155,7 @@ std::string Utf8(const QString &s) {
     return s.toStdString();
 }
 
-void MemberSearches(RawSqlite &raw) {
+void MemberSearches(RawEngine &raw) {
     const QString text = QStringLiteral("粤BA12");
     // The member list's Enter search and its "查询" button.
     const char *enter =
@@ -198,7 +201,7 @@ const char *const kLastSerialSql =
     "select max(jylsh) as expr1000 from fy_czb where jylsh between :first and :last "
     "and substr(jylsh, :tail) glob '[0-9][0-9][0-9][0-9]'";
 
-void NextSerialFigure(RawSqlite &raw) {
+void NextSerialFigure(RawEngine &raw) {
     // The busiest serial table, on yesterday's afternoon operator: the stem has a full day of
     // serials behind it. Both sides read the same stem.
     const QDate day = QDate::currentDate().addDays(-1);
@@ -235,7 +238,7 @@ Payment CashPayment(const QString &fykh, const QString &fyxm, double due) {
 }
 
 // The statements of one money-in event on the sqlite3 library: serial, payment row, money-in row.
-void RawPaymentAndMoneyIn(RawSqlite &raw, const std::string &prefix, const std::string &fykh, double due,
+void RawPaymentAndMoneyIn(RawEngine &raw, const std::string &prefix, const std::string &fykh, double due,
                           double credited, const char *kind) {
     const QDateTime now = QDateTime::currentDateTime();
     const std::string day = Utf8(now.toString("yyMMdd")), drq = Utf8(now.toString("yyyy-MM-dd")),
@@ -257,7 +260,7 @@ void RawPaymentAndMoneyIn(RawSqlite &raw, const std::string &prefix, const std::
          Text(credited), "bench", "", sj, kind, "现金", "0", Text(credited), "粤B00000", "大众朗逸"});
 }
 
-void MoneyFigures(RawSqlite &raw) {
+void MoneyFigures(RawEngine &raw) {
     CurrentOperator = QStringLiteral("bench");
     CurrentUserId = QStringLiteral("009");
     const QString member = QStringLiteral("100500");
@@ -272,7 +275,7 @@ void MoneyFigures(RawSqlite &raw) {
             return 0;
         },
         [&] {
-            raw.Exec("BEGIN IMMEDIATE");
+            raw.BeginWrite();
             raw.Query("select * from fy_khkhb where fykh= :fykh ", {Utf8(member)});
             raw.Query("update fy_khkhb set kxhje=kxhje+ :kxhje  where fykh= :fykh ", {"110", Utf8(member)});
             RawPaymentAndMoneyIn(raw, "CZ", Utf8(member), 100, 110, "储值卡充值");
@@ -304,7 +307,7 @@ void MoneyFigures(RawSqlite &raw) {
         [&] {
             const std::string fykh = std::to_string(++card);
             const std::string now = Utf8(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
-            raw.Exec("BEGIN IMMEDIATE");
+            raw.BeginWrite();
             raw.Query("select count(*) as expr1001 from fy_khkhb where fykh= :fykh ", {fykh});
             raw.Query("select sum(bcjf) as expr1001,sum(kycs) as expr1002 from fy_csxhxmb");
             raw.Query("update fy_csxhxmb set fykh= :fykh,fyxm= :fyxm ", {fykh, "测试"});
@@ -338,7 +341,7 @@ void MoneyFigures(RawSqlite &raw) {
         101, {{"fy_sffsb", "fy_czb", "fy_khkhb", "fy_gsb", "fy_csxhxmb_bak"}});
 }
 
-void WholeListFigure(RawSqlite &raw) {
+void WholeListFigure(RawEngine &raw) {
     // The member window opens the whole list when it opens, and again after every card operation.
     TFormfykgl window;
     Compare(
@@ -361,7 +364,7 @@ const char *const kIndexedLookup =
 
 // The walk-in card typed at the counter: its row, the checks, the first page of its history, its
 // totals, redemptions and reminders, as the consumption screen loads them.
-void WalkInLookupFigure(RawSqlite &raw) {
+void WalkInLookupFigure(RawEngine &raw) {
     const QString card = QStringLiteral("0000");
     const int history = dbhouse->Scalar("select count(*) from fy_xhhzb where fykh='0000'").toInt();
     Compare(
@@ -394,7 +397,7 @@ void WalkInLookupFigure(RawSqlite &raw) {
         21);
 }
 
-void ConsumptionLookupFigures(RawSqlite &raw) {
+void ConsumptionLookupFigures(RawEngine &raw) {
     const char *lookup =
         "select iid,fykh,fyxm,yhfs,fydj,lxdh from fy_khkhb where fykh like :prefix or pyzjh like :contains "
         "or "
@@ -431,7 +434,7 @@ void GrowMembersTo300k() {
     t.commit();
 }
 
-void MemberLookupAt300kFigure(RawSqlite &raw) {
+void MemberLookupAt300kFigure(RawEngine &raw) {
     GrowMembersTo300k();
     const int members = dbhouse->Scalar("select count(*) from fy_khkhb").toInt();
     for (const QString &typed : {QStringLiteral("BA12"), QStringLiteral("ZSF"), QStringLiteral("粤B3")}) {
@@ -455,35 +458,57 @@ void MemberLookupAt300kFigure(RawSqlite &raw) {
     dbhouse->qfygl.Close();
 }
 
-// A purchase of ten lines settled in cash: the settlement operation beside its statements.
-void ConsumptionSettlementFigure(RawSqlite &raw) {
-    CurrentOperator = QStringLiteral("bench");
-    CurrentUserId = QStringLiteral("009");
-    Buyer member;
-    member.fykh = QStringLiteral("100500");
-    TQuery &q = dbhouse->qcx;
-    q.Open(QStringLiteral("select fyxm,fydj,cphm,ppxh,yhfs,yhfssm from fy_khkhb where fykh= :fykh "),
-           {{"fykh", member.fykh}});
-    member.fyxm = q.AsString("fyxm");
-    member.fydj = q.AsString("fydj");
-    member.cphm = q.AsString("cphm");
-    member.ppxh = q.AsString("ppxh");
-    member.yhfs = q.AsString("yhfs");
-    const bool converts = q.AsString("yhfssm").contains(QStringLiteral("转换金额"));
-    q.Close();
-    ReadLevelDiscounts(*dbhouse, member);
-    const QStringList items = {"普通洗车", "精致洗车", "打蜡", "玻璃水",   "车蜡",
-                               "雨刮片",   "矿泉水",   "脚垫", "内饰清洗", "车载香薰"};
-    const auto stage = [&] {
+// A counter's sale of ten lines to one member, settled in cash.
+class CounterSale {
+  public:
+    explicit CounterSale(const QString &fykh) {
+        CurrentOperator = QStringLiteral("bench");
+        CurrentUserId = QStringLiteral("009");
+        member.fykh = fykh;
+        TQuery &q = dbhouse->qcx;
+        q.Open(QStringLiteral("select fyxm,fydj,cphm,ppxh,yhfs,yhfssm from fy_khkhb where fykh= :fykh "),
+               {{"fykh", member.fykh}});
+        member.fyxm = q.AsString("fyxm");
+        member.fydj = q.AsString("fydj");
+        member.cphm = q.AsString("cphm");
+        member.ppxh = q.AsString("ppxh");
+        member.yhfs = q.AsString("yhfs");
+        converts = q.AsString("yhfssm").contains(QStringLiteral("转换金额"));
+        q.Close();
+        ReadLevelDiscounts(*dbhouse, member);
+    }
+    // The basket, entered line by line.
+    void Enter() {
         dbhouse->Exec(QStringLiteral("delete from fy_xhmxlsb"));
+        static const QStringList items = {"普通洗车", "精致洗车", "打蜡", "玻璃水",   "车蜡",
+                                          "雨刮片",   "矿泉水",   "脚垫", "内饰清洗", "车载香薰"};
         for (const QString &item : items) AddPurchaseLine(*dbhouse, member, item, 1);
-    };
-    const ConsumptionInput in{member, QString(), PointsRule{}};
-    const auto tessaly = [&] {
+    }
+    void Settle() {
+        const ConsumptionInput in{member, QString(), PointsRule{}};
         Payment p = CashPayment(member.fykh, member.fyxm, LinesTotal(*dbhouse));
         p.bz = QStringLiteral("消费");
         RunSettlement(*dbhouse, SettlementKind::Consumption, p,
                       [&](Tdbhouse &db, const Payment &paid) { SettleConsumption(db, in, paid); });
+    }
+    Buyer member;
+    bool converts = false;
+};
+
+// A purchase of ten lines settled in cash: the settlement operation beside its statements.
+void ConsumptionSettlementFigure(RawEngine &raw) {
+    CounterSale sale(QStringLiteral("100500"));
+    const Buyer &member = sale.member;
+    const bool converts = sale.converts;
+    // The basket is in the counter's own work table; the engine side reads the shared one.
+    const QString shared = dbhouse->SharedTable(QStringLiteral("fy_xhmxlsb"));
+    const auto stage = [&] {
+        sale.Enter();
+        dbhouse->Exec(QStringLiteral("delete from %1").arg(shared));
+        dbhouse->Exec(QStringLiteral("insert into %1 select * from fy_xhmxlsb").arg(shared));
+    };
+    const auto tessaly = [&] {
+        sale.Settle();
         return 0;
     };
     QStringList lineColumns = ColumnNames(QStringLiteral("fy_xhmxlsb"), false);
@@ -499,7 +524,7 @@ void ConsumptionSettlementFigure(RawSqlite &raw) {
         const std::string stem = Utf8("XH" + now.toString("yyMMdd") + "008");
         static int sequence = 0;
         const std::string pzhm = stem + Utf8(QString::number(++sequence).rightJustified(4, '0'));
-        raw.Exec("BEGIN IMMEDIATE");
+        raw.BeginWrite();
         // The serial as NextSerial reads it.
         raw.Query(kLastVoucherSql, {stem + "0000", stem + "9999", std::to_string(stem.size() + 1)});
         raw.Query(
@@ -553,6 +578,64 @@ void ConsumptionSettlementFigure(RawSqlite &raw) {
                   {{"fy_sffsb", "fy_xhhzb", "fy_xhmxb"}});
 }
 
+// One counter of the counters figure: sells to its own member for `seconds` and prints how many
+// sales it settled.
+int CounterWorker(int index, double seconds) {
+    const QString fykh =
+        dbhouse
+            ->Scalar(QStringLiteral("select fykh from fy_khkhb where length(fykh)=6 order by "
+                                    "fykh limit 1 offset :n"),
+                     {{"n", 100 + index}})
+            .toString();
+    CounterSale sale(fykh);
+    CurrentUserId = QString::number(100 + index);  // each counter numbers its own vouchers
+    QElapsedTimer clock;
+    clock.start();
+    int settled = 0;
+    while (clock.elapsed() < seconds * 1000) {
+        sale.Enter();
+        sale.Settle();
+        ++settled;
+    }
+    std::printf("%d\n", settled);
+    return 0;
+}
+
+// Sales per second (each ten lines entered, then settled in cash) with 1, 2 and 4 counters, each
+// its own process and connection, on the database at `location`.
+void CountersFigure(const QString &home, const QString &location, const char *engine) {
+    const double seconds = 10;
+    for (int counters : {1, 2, 4}) {
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int i = 0; i < counters; ++i) {
+            auto worker = std::make_unique<QProcess>();
+            worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            worker->start(QCoreApplication::applicationFilePath(),
+                          {home, QStringLiteral("worker"), location, QString::number(counters * 10 + i),
+                           QString::number(seconds)});
+            workers.push_back(std::move(worker));
+        }
+        int settled = 0;
+        std::string failed;
+        for (auto &worker : workers) {
+            worker->waitForFinished(-1);
+            if (worker->exitStatus() != QProcess::NormalExit || worker->exitCode() != 0)
+                failed = "A COUNTER FAILED";
+            settled += worker->readAllStandardOutput().trimmed().toInt();
+        }
+        const double rate = settled / seconds;
+        figures.push_back({Utf8(QStringLiteral("10-line sales settled per second, %1 counter(s), %2")
+                                    .arg(counters)
+                                    .arg(QLatin1String(engine))),
+                           1,
+                           {rate, rate, rate},
+                           std::nullopt,
+                           "/s",
+                           failed});
+        std::fprintf(stderr, "  %d counter(s): %d sales in %.0f s\n", counters, settled, seconds);
+    }
+}
+
 // The last day with payments, and its month's first day.
 std::pair<QDate, QDate> LastMonth() {
     const QDate last =
@@ -562,7 +645,7 @@ std::pair<QDate, QDate> LastMonth() {
 
 // The comprehensive figures of the last month of the shop, of everyone and of its busiest operator:
 // the grouped pass over the payments and the refunds, beside the same statements on the engine.
-void TakingsFigure(RawSqlite &raw) {
+void TakingsFigure(RawEngine &raw) {
     const auto [first, last] = LastMonth();
     const QString czy =
         dbhouse
@@ -600,7 +683,7 @@ void TakingsFigure(RawSqlite &raw) {
 }
 
 // The takings chart of the last month: a grouped pass by day over the payments.
-void TakingsChartFigure(RawSqlite &raw) {
+void TakingsChartFigure(RawEngine &raw) {
     const auto [first, last] = LastMonth();
     const TakingsRange range{QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59)), QString()};
     const char *byDay =
@@ -625,7 +708,7 @@ void TakingsChartFigure(RawSqlite &raw) {
 }
 
 // A year's member ranking, refilling the ranking table, and a month's staff service.
-void RankingAndStaffFigures(RawSqlite &raw) {
+void RankingAndStaffFigures(RawEngine &raw) {
     const auto [first, last] = LastMonth();
     const QDate yearAgo = last.addYears(-1).addDays(1);
     const std::string y0 = Utf8(DateText(yearAgo)), m0 = Utf8(DateText(first)), d1 = Utf8(DateText(last));
@@ -637,7 +720,7 @@ void RankingAndStaffFigures(RawSqlite &raw) {
             return dbhouse->qphb.RecordCount();
         },
         [&] {
-            raw.Exec("BEGIN IMMEDIATE");
+            raw.BeginWrite();
             raw.Query("delete from fy_phb ");
             raw.Query(
                 "insert into fy_phb(fykh,fyxm,cphm,yhfs,fydj,zsl,zxhcs,zhjje) select g.fykh,"
@@ -676,7 +759,7 @@ void RankingAndStaffFigures(RawSqlite &raw) {
 
 // The member, top-up, product and stock statistics over a month and a year, and the memory a
 // year of lines takes when listed.
-void ProductAndMemberFigures(RawSqlite &raw) {
+void ProductAndMemberFigures(RawEngine &raw) {
     const auto [first, last] = LastMonth();
     const QDate yearAgo = last.addYears(-1).addDays(1);
     const std::string m0 = Utf8(DateText(first)), y0 = Utf8(DateText(yearAgo)), d1 = Utf8(DateText(last));
@@ -765,7 +848,7 @@ void ProductAndMemberFigures(RawSqlite &raw) {
 }
 
 // What the shop owed its members a year ago, and the month ends of its chart over two years.
-void LiabilityFigure(RawSqlite &raw) {
+void LiabilityFigure(RawEngine &raw) {
     const QDate last = LastMonth().second, past = last.addYears(-1);
     const std::string d1 = Utf8(DateText(past)), end = Utf8(DateText(last));
     const std::string next = Utf8(DateTimeText(QDateTime(past.addDays(1), QTime(0, 0))));
@@ -827,7 +910,7 @@ void LiabilityFigure(RawSqlite &raw) {
 
 // The reminder check at every login: today, and a day with nothing due, where all four lists
 // are asked.
-void ReminderFigure(RawSqlite &raw) {
+void ReminderFigure(RawEngine &raw) {
     const QDate today = LastMonth().second;
     for (const auto &[name, day, below] :
          {std::tuple{"reminder check at login", today, 50.0},
@@ -964,10 +1047,11 @@ std::string SpreadText(const Spread &s, const char *unit) {
     return QString::asprintf("%.4g / %.4g / %.4g %s", s.min, s.median, s.max, unit).toStdString();
 }
 
-void PrintTable() {
+void PrintTable(const char *rawName) {
     std::printf(
-        "\n| figure | runs | Tessaly min / median / max | raw sqlite3 min / median / max | ratio of medians "
-        "| both sides |\n|---|---|---|---|---|---|\n");
+        "\n| figure | runs | Tessaly min / median / max | %s min / median / max | ratio of medians "
+        "| both sides |\n|---|---|---|---|---|---|\n",
+        rawName);
     for (const Figure &f : figures) {
         const std::string ours = SpreadText(f.tessaly, f.unit);
         if (f.raw)
@@ -975,7 +1059,8 @@ void PrintTable() {
                         SpreadText(*f.raw, f.unit).c_str(), f.tessaly.median / f.raw->median,
                         f.check.c_str());
         else
-            std::printf("| %s | %d | %s | – | – | – |\n", f.name.c_str(), f.reps, ours.c_str());
+            std::printf("| %s | %d | %s | – | – | %s |\n", f.name.c_str(), f.reps, ours.c_str(),
+                        f.check.empty() ? "–" : f.check.c_str());
     }
 }
 }  // namespace
@@ -984,30 +1069,51 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tessaly_bench HOME\n");
+        std::fprintf(stderr, "usage: tessaly_bench HOME [backup | import | counters | server LOCATION]\n");
         return 2;
     }
     const QString home = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     SetProgramDir(home);
+    // A second argument runs one group alone: "backup", "import", "counters", or "server
+    // LOCATION" (the lookups, the sale and the counters on a PostgreSQL server). "worker LOCATION
+    // INDEX SECONDS" is one counter of the counters figure.
+    const QStringList args = app.arguments().mid(2);
+    const QString only = args.value(0);
+    const bool elsewhere = only == QLatin1String("server") || only == QLatin1String("worker");
+    const QString location = elsewhere ? args.value(1) : DatabasePath();
     Tdbhouse db;
     QString why;
-    if (!OpenDatabase(db, DatabasePath(), &why)) {
+    if (!OpenDatabase(db, location, &why)) {
         std::fprintf(stderr, "data error: %s\n", qPrintable(why));
         return 1;
     }
     dbhouse = &db;
-    RawSqlite raw(DatabasePath().toStdString());
-    std::fprintf(stderr, "members %d, payments %d, summaries %d, lines %d\n",
+    if (only == QLatin1String("worker"))
+        return CounterWorker(args.value(2).toInt(), args.value(3).toDouble());
+    std::unique_ptr<RawEngine> engine;
+    if (db.IsServer())
+        engine = std::make_unique<RawPq>(location.toStdString());
+    else
+        engine = std::make_unique<RawSqlite>(location.toStdString());
+    RawEngine &raw = *engine;
+    const char *engineName = db.IsServer() ? "PostgreSQL" : "SQLite";
+    std::fprintf(stderr, "%s: members %d, payments %d, summaries %d, lines %d\n", engineName,
                  db.Scalar("select count(*) from fy_khkhb").toInt(),
                  db.Scalar("select count(*) from fy_sffsb").toInt(),
                  db.Scalar("select count(*) from fy_xhhzb").toInt(),
                  db.Scalar("select count(*) from fy_xhmxb").toInt());
-    // A second argument runs one group alone: "backup" or "import".
-    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only == QLatin1String("server")) {
+        ConsumptionLookupFigures(raw);
+        ConsumptionSettlementFigure(raw);
+        CountersFigure(home, location, engineName);
+        PrintTable("raw libpq");
+        return 0;
+    }
     if (!only.isEmpty()) {
         if (only == QLatin1String("backup")) ExitBackupFigure(home);
         if (only == QLatin1String("import")) ImportFigure(home);
-        PrintTable();
+        if (only == QLatin1String("counters")) CountersFigure(home, location, engineName);
+        PrintTable("raw sqlite3");
         return 0;
     }
     WholeListFigure(raw);
@@ -1027,7 +1133,8 @@ int main(int argc, char **argv) {
     ExitBackupFigure(home);
     ImportFigure(home);
     StartUpFigure(home);
+    CountersFigure(home, location, engineName);
     MemberLookupAt300kFigure(raw);  // last: it adds members to the copy
-    PrintTable();
+    PrintTable("raw sqlite3");
     return 0;
 }

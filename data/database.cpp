@@ -46,8 +46,7 @@ QString CreateServerDatabase(const QString &location) {
     QString why;
     if (!db.Connect(location, &why)) return why;
     try {
-        if (db.Scalar(QStringLiteral("select count(*) from pg_tables where schemaname = current_schema()"))
-                .toInt() > 0)
+        if (ServerHoldsTables(db))
             return QStringLiteral("数据库 %1 不是空的，只能在空数据库中建立").arg(location);
         Transaction tx(db, QStringLiteral("创建数据库"));
         StampDatabase(db, SchemaVersion());

@@ -12,11 +12,12 @@
 #include <QFileInfo>
 
 #include "data/dbware.h"
+#include "data/serverdump.h"
 
 namespace {
 const QString kOperation = QStringLiteral("备份数据库");
 
-// An empty owner-only file: VACUUM INTO fills an empty file and keeps its mode.
+// An empty owner-only file: VACUUM INTO and the dump tool fill an existing file and keep its mode.
 void CreateEmptyOwnerOnlyFile(const QString &path) {
     QFile::remove(path);  // left by a run that was killed while copying
     QFile f(path);
@@ -68,16 +69,17 @@ bool CopyFoldedFile(Tdbhouse &db, const QString &partial) {
 }  // namespace
 
 void WriteDatabaseCopy(Tdbhouse &db, const QString &target) {
-    // A server's database is no file to copy: the server's own backup (pg_dump) keeps it.
-    if (db.IsServer())
-        throw DbError(kOperation, target,
-                      QStringLiteral("数据库在PostgreSQL服务器上，请用服务器的备份（pg_dump）"));
     const QString partial = target + QStringLiteral(".part");
     CreateEmptyOwnerOnlyFile(partial);
     try {
-        if (!CopyFoldedFile(db, partial)) {
-            CreateEmptyOwnerOnlyFile(partial);
-            db.Exec(QStringLiteral("VACUUM INTO :target"), {{"target", partial}});
+        if (db.IsServer()) {
+            // A server's database is no file: its dump tool writes an archive of it.
+            DumpServerDatabase(db, partial);
+        } else {
+            if (!CopyFoldedFile(db, partial)) {
+                CreateEmptyOwnerOnlyFile(partial);
+                db.Exec(QStringLiteral("VACUUM INTO :target"), {{"target", partial}});
+            }
         }
         ReplaceFile(partial, target);
     } catch (const DbError &) {

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +14,7 @@
 
 #include "core/Global.h"
 #include "data/rowstore.h"
+#include "data/serverrows.h"
 #include "data/sqliterows.h"
 
 Tdbhouse *dbhouse = nullptr;
@@ -113,10 +115,6 @@ TQuery::~TQuery() {
 }
 
 QSqlQuery &TQuery::Run() {
-    if (db_.IsServer() && params_.isEmpty()) {
-        prepared_.reset();
-        return db_.Direct(sql_);
-    }
     if (!prepared_ || preparedSql_ != sql_) {
         prepared_ = std::make_unique<QSqlQuery>(db_.adoacccon());
         prepared_->setForwardOnly(true);
@@ -188,10 +186,14 @@ void TQuery::FetchMore() {
     if (!pageLead_.isEmpty())
         SetParam(QStringLiteral("lead"), Value(RecordCount() - 1, FieldIndex(pageLead_)));
     RowStore page;
-    QSqlQuery &q = Run();
-    const QString error = FetchRows(q, int(fields_.size()), page);
-    q.finish();
-    if (!error.isEmpty()) throw DbError(db_.CurrentOperation(), sql_, error);
+    if (db_.IsServer()) {
+        db_.RunOnServer(sql_, params_)->ReadRows(page);
+    } else {
+        QSqlQuery &q = Run();
+        const QString error = FetchRows(q, int(fields_.size()), page);
+        q.finish();
+        if (!error.isEmpty()) throw DbError(db_.CurrentOperation(), sql_, error);
+    }
     morePages_ = page.Count() == pageSize_;
     if (page.Count() == 0) return;
     if (model_) model_->beginInsertRows({}, RecordCount(), RecordCount() + page.Count() - 1);
@@ -207,12 +209,18 @@ void TQuery::Open() {
     cursor_ = 0;
     active_ = false;
     try {
-        QSqlQuery &q = Run();
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) fields_ << rec.fieldName(i);
-        const QString error = FetchRows(q, int(fields_.size()), rows_);
-        q.finish();
-        if (!error.isEmpty()) throw DbError(db_.CurrentOperation(), sql_, error);
+        if (db_.IsServer()) {
+            const auto result = db_.RunOnServer(sql_, params_);
+            fields_ = result->FieldNames();
+            result->ReadRows(rows_);
+        } else {
+            QSqlQuery &q = Run();
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i) fields_ << rec.fieldName(i);
+            const QString error = FetchRows(q, int(fields_.size()), rows_);
+            q.finish();
+            if (!error.isEmpty()) throw DbError(db_.CurrentOperation(), sql_, error);
+        }
         active_ = true;
     } catch (...) {
         fields_.clear();
@@ -224,6 +232,7 @@ void TQuery::Open() {
 }
 
 int TQuery::ExecSQL() {
+    if (db_.IsServer()) return db_.RunOnServer(sql_, params_)->Affected();
     QSqlQuery &q = Run();
     const int affected = q.numRowsAffected();
     q.finish();
@@ -357,7 +366,7 @@ bool Tdbhouse::Connect(const QString &path, QString *why) {
         db_.setPort(url.port(5432));
         db_.setDatabaseName(url.path().mid(1));
         db_.setUserName(url.userName());
-        db_.setPassword(Global ? Global->DatabasePassword() : QString());
+        db_.setPassword(password_ ? *password_ : Global ? Global->DatabasePassword() : QString());
         db_.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tessaly"));
     } else {
         db_.setDatabaseName(path);
@@ -377,7 +386,7 @@ void Tdbhouse::Close() {
     TESSALY_QUERIES(TESSALY_CLOSE_QUERY)
 #undef TESSALY_CLOSE_QUERY
     statements_.reset();
-    direct_.reset();
+    serverStatements_.reset();
     if (db_.isOpen()) db_.close();
     depth_ = 0;
     doomed_ = false;
@@ -387,16 +396,24 @@ bool Tdbhouse::IsOpen() const {
     return db_.isOpen();
 }
 
-QSqlQuery &Tdbhouse::Direct(const QString &sql) {
-    direct_ = std::make_unique<QSqlQuery>(db_);
-    direct_->setForwardOnly(true);
+std::unique_ptr<ServerResult> Tdbhouse::RunOnServer(const QString &sql, const Params &params) {
+    if (!serverStatements_) {
+        const QVariant handle = db_.driver()->handle();
+        const QByteArray type = handle.typeName();  // the typedef's struct, as Qt names it
+        if ((type != "pg_conn*" && type != "PGconn*") || !db_.isOpen())
+            throw DbError(operation_, sql, QStringLiteral("没有连接到服务器"));
+        serverStatements_ =
+            std::make_unique<ServerStatements>(*static_cast<pg_conn *const *>(handle.constData()));
+    }
+    Params values;
+    for (const auto &p : params) values.append({p.first, ToStorage(p.second)});
     BeforeStatement(sql);
-    if (!direct_->exec(Dialect(sql))) throw DbError(operation_, sql, direct_->lastError().text());
-    return *direct_;
+    auto result = serverStatements_->Run(Dialect(sql), values);
+    if (result->Failed()) throw DbError(operation_, sql, result->Error());
+    return result;
 }
 
 QSqlQuery &Tdbhouse::Prepared(const QString &sql, const Params &params) {
-    if (server_ && params.isEmpty()) return Direct(sql);
     if (!statements_) statements_ = std::make_unique<QHash<QString, QSqlQuery>>();
     auto it = statements_->find(sql);
     if (it == statements_->end()) {
@@ -417,6 +434,10 @@ QSqlQuery &Tdbhouse::Prepared(const QString &sql, const Params &params) {
 }
 
 QVariant Tdbhouse::Scalar(const QString &sql, const Params &params) {
+    if (server_) {
+        const auto result = RunOnServer(sql, params);
+        return result->Rows() > 0 && !result->FieldNames().isEmpty() ? result->Value(0, 0) : QVariant();
+    }
     QSqlQuery &q = Prepared(sql, params);
     const QVariant v = q.next() ? q.value(0) : QVariant();
     q.finish();
@@ -424,6 +445,7 @@ QVariant Tdbhouse::Scalar(const QString &sql, const Params &params) {
 }
 
 int Tdbhouse::Exec(const QString &sql, const Params &params) {
+    if (server_) return RunOnServer(sql, params)->Affected();
     QSqlQuery &q = Prepared(sql, params);
     const int affected = q.numRowsAffected();
     q.finish();
@@ -441,7 +463,10 @@ void Tdbhouse::RawExec(const QString &sql) {
 }
 
 QString Tdbhouse::Dialect(const QString &sql) const {
-    if (!server_) return sql;
+    return server_ ? ServerDialect(sql) : sql;
+}
+
+QString ServerDialect(const QString &sql) {
     // SQLite's LIKE ignores the case of ASCII letters; on a server whose character type is "C"
     // ILIKE does exactly that.
     static const QRegularExpression like(QStringLiteral("\\blike\\b"),

@@ -2,6 +2,7 @@
 // Data module: the connection, the named query objects and the transaction guard.
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -37,6 +38,8 @@ using Params = QList<std::pair<QString, QVariant>>;
 QString ServerLocation(const QString &host, const QString &port, const QString &database,
                        const QString &user);
 bool IsServerLocation(const QString &path);
+// A statement written for SQLite, as a PostgreSQL server needs it.
+QString ServerDialect(const QString &sql);
 
 // Dates travel and are stored as "yyyy-MM-dd", moments as "yyyy-MM-dd HH:mm:ss".
 QString DateText(const QDate &d);
@@ -51,6 +54,8 @@ QVariant ToStorage(const QVariant &v);
 
 class TQueryModel;
 class QSqlQuery;
+class ServerResult;
+class ServerStatements;
 
 enum class PageOrder { Descending, Ascending };
 
@@ -178,6 +183,10 @@ class Tdbhouse {
     // how the program opens one. False, with the reason, when the file is missing or the engine
     // refuses it.
     bool Connect(const QString &path, QString *why = nullptr);
+    // The password for a server, in place of the settings' one (a shop being copied to a server).
+    void SetServerPassword(const QString &password) { password_ = password; }
+    // The password this connection was opened with, for the server's client tools.
+    QString ServerPassword() const { return db_.password(); }
     // Whether the connection is to a PostgreSQL server rather than a SQLite file.
     bool IsServer() const { return server_; }
     // The name that reaches the shared table `table` past this connection's own table of the same name.
@@ -216,15 +225,16 @@ class Tdbhouse {
     void RawExec(const QString &sql);
     // The statement as this connection's engine needs it (the same text for SQLite).
     QString Dialect(const QString &sql) const;
-    // Runs a statement without parameters as it is: the server prepares no DDL.
-    QSqlQuery &Direct(const QString &sql);
-    std::unique_ptr<QSqlQuery> direct_;
+    // Runs a statement on the server through libpq; throws DbError with the server's message.
+    std::unique_ptr<ServerResult> RunOnServer(const QString &sql, const Params &params);
+    std::unique_ptr<ServerStatements> serverStatements_;
     // One-off statements stay prepared for the life of the connection.
     QSqlQuery &Prepared(const QString &sql, const Params &params);
     std::unique_ptr<QHash<QString, QSqlQuery>> statements_;
     QString connectionName_;
     QString path_;
     bool server_ = false;
+    std::optional<QString> password_;
     QString sharedSchema_;
     QSqlDatabase db_;
     int depth_ = 0;

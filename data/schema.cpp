@@ -243,6 +243,11 @@ int StoredApplicationId(Tdbhouse &db) {
     return 0;
 }
 
+bool ServerHoldsTables(Tdbhouse &db) {
+    return db.Scalar(QStringLiteral("select count(*) from pg_tables where schemaname = current_schema()"))
+               .toInt() > 0;
+}
+
 int StoredVersion(Tdbhouse &db) {
     return db
         .Scalar(db.IsServer() ? QStringLiteral("select user_version from tessaly_schema")

@@ -13,6 +13,8 @@ constexpr int kApplicationId = 0x54534C59;
 int StoredApplicationId(Tdbhouse &db);  // 0 when the database carries none
 int StoredVersion(Tdbhouse &db);
 void StoreVersion(Tdbhouse &db, int version);
+// Whether a server database already holds tables (ours or another program's).
+bool ServerHoldsTables(Tdbhouse &db);
 // Marks an empty database as ours at `version`.
 void StampDatabase(Tdbhouse &db, int version);
 

@@ -24,6 +24,7 @@
 #include "data/dbfiles.h"
 #include "data/dbware.h"
 #include "data/paths.h"
+#include "data/serverdump.h"
 #include "maintenance/qtcs.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
@@ -107,6 +108,45 @@ bool ReplaceFile(const QString &source, const QString &live) {
     std::filesystem::rename(source.toStdString(), live.toStdString(), error);
     return !error;
 }
+
+// A copy of the live database before it is replaced, named for the moment.
+QString SafetyCopy(Tdbhouse &db, const QString &safetyFolder) {
+    const QString safety = QDir(safetyFolder)
+                               .filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                                         QStringLiteral("devuzov-before-restore.db"));
+    try {
+        if (!QDir().mkpath(safetyFolder)) throw DbError(kRestore, QString(), safetyFolder);
+        WriteDatabaseCopy(db, safety);
+    } catch (const DbError &e) {
+        throw EntryError(QStringLiteral("恢复前的安全备份未能写入，没有恢复：") + e.UserText(),
+                         QStringLiteral("file"));
+    }
+    return safety;
+}
+
+// On a server the archive is checked, then restored in one transaction of the server: a failure
+// leaves the live database as it was.
+QString RestoreOnServer(Tdbhouse &db, const QString &file, const QString &safetyFolder) {
+    const QString refusal = ServerArchiveRefusal(file);
+    if (!refusal.isEmpty())
+        throw EntryError(QStringLiteral("所选文件不是本程序可用的备份，不能恢复：") + refusal,
+                         QStringLiteral("file"));
+    const QString safety = SafetyCopy(db, safetyFolder);
+    const QString live = db.Path();
+    QString failure, why;
+    try {
+        RestoreServerArchive(db, file);
+    } catch (const DbError &e) {
+        failure = e.engineMessage;
+    }
+    const bool open = db.IsOpen() || OpenDatabase(db, live, &why);
+    if (failure.isEmpty() && open) return safety;
+    throw EntryError(
+        failure.isEmpty()
+            ? QStringLiteral("数据已恢复，但数据库未能打开：%1\n恢复前的数据已备份到：%2").arg(why, safety)
+            : QStringLiteral("数据未能恢复，原有数据未改变：") + failure,
+        QStringLiteral("file"));
+}
 }  // namespace
 
 QString BackupTo(Tdbhouse &db, const QString &folder) {
@@ -129,6 +169,7 @@ QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safety
     const QString live = db.Path();
     if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
         throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
+    if (db.IsServer()) return RestoreOnServer(db, file, safetyFolder);
     if (Canonical(file) == Canonical(live))
         throw EntryError(QStringLiteral("以前备份的路径或文件不对，不能恢复！"), QStringLiteral("file"));
     // The checks work on a copy beside the live file (one file system: the final rename is one
@@ -143,16 +184,12 @@ QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safety
         throw EntryError(QStringLiteral("所选文件不是本程序可用的备份，不能恢复：") + refusal,
                          QStringLiteral("file"));
     }
-    const QString safety = QDir(safetyFolder)
-                               .filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                                         QStringLiteral("devuzov-before-restore.db"));
+    QString safety;
     try {
-        if (!QDir().mkpath(safetyFolder)) throw DbError(kRestore, QString(), safetyFolder);
-        WriteDatabaseCopy(db, safety);
-    } catch (const DbError &e) {
+        safety = SafetyCopy(db, safetyFolder);
+    } catch (const EntryError &) {
         RemoveDatabaseFiles(candidate);
-        throw EntryError(QStringLiteral("恢复前的安全备份未能写入，没有恢复：") + e.UserText(),
-                         QStringLiteral("file"));
+        throw;
     }
     db.Close();
     QString why;

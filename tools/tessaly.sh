@@ -19,7 +19,7 @@ shift || true
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql postgresql-15 postgresql-client-15 qt6-serialport-dev libqt6serialport6 qt6-charts-dev libqt6opengl6-dev libgl-dev
-    libxlsxwriter-dev libfreexl-dev libminizip-dev libssl-dev libsqlite3-dev python3-xlrd python3-openpyxl
+    libxlsxwriter-dev libfreexl-dev libminizip-dev libssl-dev libsqlite3-dev libpq-dev python3-xlrd python3-openpyxl
     fonts-wqy-zenhei fonts-arphic-uming qt6-translations-l10n
     poppler-utils unicode-data xauth xvfb clang-format python3
 )

@@ -13,6 +13,7 @@
 #include "data/dbware.h"
 #include "data/paths.h"
 #include "data/schema.h"
+#include "data/serverdump.h"
 #include "support/testenv.h"
 
 namespace {
@@ -87,18 +88,21 @@ class TestDbFiles : public QObject {
         QCOMPARE(OperatorsIn(copy), 2);
     }
 
-    void serverDatabaseIsRefusedWithoutWritingAFile() {
+    // A server's database is copied by its dump tool into an owner-only archive, under the same
+    // replace-in-one-step rule.
+    void serverDatabaseIsCopiedAsAnArchive() {
         if (!TestsRunOnServer()) QSKIP("a server's database");
+        ScopedUmask umask(022);
         TestHome home;
         const QString copy = home.File("copy.db");
-        try {
-            WriteDatabaseCopy(home.db(), copy);
-            QFAIL("a server's database was copied as a file");
-        } catch (const DbError &e) {
-            QVERIFY2(e.engineMessage.contains("pg_dump"), qPrintable(e.engineMessage));
-        }
-        QVERIFY(!QFileInfo::exists(copy));
+        WriteDatabaseCopy(home.db(), copy);
+        QCOMPARE(FileMode(copy), 0600);
         QVERIFY(!QFileInfo::exists(copy + ".part"));
+        QCOMPARE(ServerArchiveRefusal(copy), QString());
+        // A copy that cannot be written is an error, and leaves nothing behind.
+        const QString nowhere = home.File("missing/copy.db");
+        QVERIFY_THROWS_EXCEPTION(DbError, WriteDatabaseCopy(home.db(), nowhere));
+        QVERIFY(!QFileInfo::exists(nowhere + ".part"));
     }
 
     void failedCopyKeepsThePreviousOneAndLeavesNoPart() {

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "data/dbware.h"
+#include "data/serverrows.h"
 #include "support/testenv.h"
 
 namespace {
@@ -23,6 +24,32 @@ void CreateCells(Tdbhouse &db, int rows) {
 class TestQueryRows : public QObject {
     Q_OBJECT
   private slots:
+    // The server's numbered parameters: each appearance of a name its own (the server deduces one
+    // type each), "?N" kept, nothing taken from quoted text or a cast.
+    void statementsForTheServer_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("names") << "insert into t(a,b,c) values(:dm,:dm,:pd)"
+                               << "insert into t(a,b,c) values($1,$2,$3)" << QStringList{"dm", "dm", "pd"};
+        QTest::newRow("quoted and cast")
+            << "select ':x', a::text, 'it''s' || :y from t where b=:z_1"
+            << "select ':x', a::text, 'it''s' || $1 from t where b=$2" << QStringList{"y", "z_1"};
+        QTest::newRow("numbered") << "select * from t where a like ?1 or b like ?2 or c like ?1"
+                                  << "select * from t where a like $1 or b like $2 or c like $1"
+                                  << QStringList{"1", "2"};
+        QTest::newRow("none") << "create index i on t(a)"
+                              << "create index i on t(a)" << QStringList{};
+    }
+    void statementsForTheServer() {
+        QFETCH(QString, sql);
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        const ServerStatement statement = ServerStatementFor(sql);
+        QCOMPARE(QString::fromUtf8(statement.text), text);
+        QCOMPARE(statement.names, names);
+    }
+
     // Lists read their rows straight from the engine: no row may be lost or repeated at either
     // end, and every kind of cell must come back with its type.
     void everyCellComesBackAsStored_data() {

@@ -19,6 +19,7 @@
 #include "data/database.h"
 #include "data/dbware.h"
 #include "data/paths.h"
+#include "data/serverdump.h"
 #include "data/upgrades.h"
 #include "maintenance/qtcs.h"
 #include "maintenance/xtbf.h"
@@ -170,7 +171,6 @@ class TestMaintenance : public QObject {
     }
 
     void initializationThatCannotFinishRemovesNothing() {
-        SQLITE_FILE_ONLY();  // its safety copy is a file copy
         TestHome home;
         Tdbhouse &db = home.db();
         MakeShop(db);
@@ -282,7 +282,6 @@ class TestMaintenance : public QObject {
     // Through the window: the choice first, the question, then the program told to check its
     // operator; a refused file is said and nothing changes.
     void restoreThroughTheWindow() {
-        SQLITE_FILE_ONLY();
         TestHome home;
         home.settings().strautopath = home.File("auto");
         const QString backup = BackupWithout2001(home.db(), home.File("backup"));
@@ -391,6 +390,81 @@ class TestMaintenance : public QObject {
         Tdbhouse before(QStringLiteral("before"));
         QVERIFY(OpenDatabase(before, safety));
         QCOMPARE(before.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+    }
+    // On a server the backup is an archive of its dump tool; a restore checks the archive, then
+    // replaces the tables in one transaction of the server.
+    void restoreOnServerChecksTheArchiveFirst_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("text file") << "text file"
+                                   << "不是服务器数据库的备份文件";
+        QTest::newRow("SQLite backup") << "SQLite backup"
+                                       << "不是服务器数据库的备份文件";
+        QTest::newRow("another database's archive") << "foreign archive"
+                                                    << "备份中没有本程序的数据库";
+        QTest::newRow("newer program's archive") << "newer archive"
+                                                 << "数据库版本";
+        QTest::newRow("archive without operators") << "no operators"
+                                                   << "文件中没有操作员";
+        QTest::newRow("truncated archive") << "truncated"
+                                           << "";
+        QTest::newRow("another counter connected") << "other counter"
+                                                   << "其他收银台";
+        QTest::newRow("archive of this program") << "backup"
+                                                 << "";
+    }
+    void restoreOnServerChecksTheArchiveFirst() {
+        if (!TestsRunOnServer()) QSKIP("a server's database");
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeShop(db);
+        // The archive is made with the change for the case in place, which is then undone.
+        const QHash<QString, std::pair<const char *, const char *>> changes{
+            {"foreign archive",
+             {"alter table tessaly_schema rename to other_schema",
+              "alter table other_schema rename to tessaly_schema"}},
+            {"newer archive",
+             {"update tessaly_schema set user_version=user_version+1",
+              "update tessaly_schema set user_version=user_version-1"}},
+            {"no operators",
+             {"alter table userk rename to userk_kept; create table userk as select * from userk_kept where "
+              "false",
+              "drop table userk; alter table userk_kept rename to userk"}}};
+        if (changes.contains(kind)) db.Exec(changes[kind].first);
+        QString file = BackupWithout2001(db, home.File("backup"));
+        if (changes.contains(kind)) db.Exec(changes[kind].second);
+        if (kind == "text file") Write(file, "会员卡号,姓名\n1001,张三\n");
+        if (kind == "SQLite backup") {
+            file = home.File("shop.db");
+            QCOMPARE(CreateDatabase(file), QString());
+        }
+        if (kind == "truncated") {
+            QFile f(file);
+            QVERIFY(f.resize(f.size() * 3 / 4));
+        }
+        Tdbhouse other(QStringLiteral("other counter"));
+        if (kind == "other counter") QVERIFY(OpenDatabase(other, DatabasePath()));
+        const QString before = Contents(db);
+        QString safety;
+        const QString said = Refusal([&] { safety = RestoreDatabase(db, file, home.File("safety")); });
+        QVERIFY(db.IsOpen());
+        if (kind != "backup") {
+            QVERIFY2(said.contains(refusal) && !said.isEmpty(), qPrintable(said));
+            QCOMPARE(Contents(db), before);
+            QCOMPARE(db.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+            return;
+        }
+        QCOMPARE(said, QString());
+        QCOMPARE(db.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 0);
+        // New rows are numbered after the restored ones, and the safety archive is itself restorable.
+        const qint64 last = db.Scalar("select max(iid) from fy_khkhb").toLongLong();
+        db.Exec("insert into fy_khkhb(fykh,fyxm) values('3001','王五')");
+        QVERIFY(db.Scalar("select iid from fy_khkhb where fykh='3001'").toLongLong() > last);
+        QCOMPARE(ServerArchiveRefusal(safety), QString());
+        QCOMPARE(RestoreDatabase(db, safety, home.File("safety")).isEmpty(), false);
+        QCOMPARE(db.Scalar("select count(*) from fy_khkhb where fykh in ('2001','3001')").toInt(), 1);
     }
 };
 
