@@ -110,14 +110,18 @@ QString ServerArchiveRefusal(const QString &file) {
     return {};
 }
 
-void RestoreServerArchive(Tdbhouse &db, const QString &file) {
+QString OtherConnectionsRefusal(Tdbhouse &db) {
     const int others = db.Scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
                                                 "current_database() and pid <> pg_backend_pid()"))
                            .toInt();
-    if (others > 0)
-        throw DbError(
-            kRestore, QString(),
-            QStringLiteral("还有%1个连接在使用这个数据库（其他收银台），请先让它们退出本程序").arg(others));
+    if (others == 0) return {};
+    return QStringLiteral("还有%1个连接在使用这个数据库（其他收银台），请先让它们退出本程序").arg(others);
+}
+
+void RestoreServerArchive(Tdbhouse &db, const QString &file) {
+    // Checked again: a counter may have started since the caller asked.
+    const QString busy = OtherConnectionsRefusal(db);
+    if (!busy.isEmpty()) throw DbError(kRestore, QString(), busy);
     const QString connection = ConnectionString(db), password = db.ServerPassword();
     // This connection's own work tables would hold the tables' types in use.
     db.Close();

@@ -15,6 +15,9 @@ void DumpServerDatabase(Tdbhouse &db, const QString &target);
 // it may.
 QString ServerArchiveRefusal(const QString &file);
 
+// Why a restore must wait: other connections (counters) use the database. Empty when none do.
+QString OtherConnectionsRefusal(Tdbhouse &db);
+
 // Replaces every table of the database `db` is connected to with the archive's, in one
 // transaction: a failure leaves the database as it was. Refused (DbError) while another counter is
 // connected. Leaves `db` closed; the caller opens it again.

@@ -131,6 +131,10 @@ QString RestoreOnServer(Tdbhouse &db, const QString &file, const QString &safety
     if (!refusal.isEmpty())
         throw EntryError(QStringLiteral("所选文件不是本程序可用的备份，不能恢复：") + refusal,
                          QStringLiteral("file"));
+    // Before the safety copy, so that a refused restore leaves no file behind.
+    const QString busy = OtherConnectionsRefusal(db);
+    if (!busy.isEmpty())
+        throw EntryError(QStringLiteral("数据未能恢复，原有数据未改变：") + busy, QStringLiteral("file"));
     const QString safety = SafetyCopy(db, safetyFolder);
     const QString live = db.Path();
     QString failure, why;

@@ -454,6 +454,8 @@ class TestMaintenance : public QObject {
             QVERIFY2(said.contains(refusal) && !said.isEmpty(), qPrintable(said));
             QCOMPARE(Contents(db), before);
             QCOMPARE(db.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
+            // Refused before anything was written, unless the server itself refused the archive.
+            if (kind != "truncated") QVERIFY(!QFileInfo::exists(home.File("safety")));
             return;
         }
         QCOMPARE(said, QString());
