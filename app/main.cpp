@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -37,12 +39,16 @@
 #include "operators/rights.h"
 #include "reminders/smsdevice.h"
 #include "reminders/xtts.h"
+#include "ui/helpwindow.h"
 #include "ui/messages.h"
 #include "ui/ts.h"
 
 TFormmain *Formmain = nullptr;
 
 namespace {
+// The menu entry of a screen's window, for F1.
+const char *const kHelpEntry = "helpEntry";
+
 // The frame's client area with a stretched background picture.
 class BackgroundArea : public QMdiArea {
   public:
@@ -132,6 +138,7 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
     BuildMenu();
     BuildNavigation();
     BuildStatusBar();
+    qApp->installEventFilter(this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -165,7 +172,9 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
         auto instance = std::make_shared<QPointer<QWidget>>();
         SetOpener(screen.entry, [this, screen, instance] {
             auto [window, created] = OpenSingle(*instance, screen.make);
-            if (created) ShowChild(window, screen.placement);
+            if (!created) return;
+            window->setProperty(kHelpEntry, screen.entry);
+            ShowChild(window, screen.placement);
         });
     }
 }
@@ -394,11 +403,49 @@ void TFormmain::OpenEntry(const QString &entry) {
 void TFormmain::ShowReminders() {
     if (!dbhouse || !RemindersDue(*dbhouse, Today(), ShopParams.dyetx)) return;
     CloseOtherWindows();
-    ShowChild(new TFormxtts, Placement::Maximized);
+    auto *window = new TFormxtts;
+    window->setProperty(kHelpEntry, QStringLiteral("s_xtts"));
+    ShowChild(window, Placement::Maximized);
+}
+
+QString TFormmain::ActiveHelpEntry() const {
+    const auto entryOf = [](const QWidget *w) {
+        for (; w; w = w->parentWidget())
+            if (const QVariant v = w->property(kHelpEntry); v.isValid()) return v.toString();
+        return QString();
+    };
+    QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QString entry = entryOf(start);
+    // A dialog of its own (the purchase, the payment) belongs to the screen that opened it.
+    if (entry.isEmpty() && mdi_->activeSubWindow()) entry = entryOf(mdi_->activeSubWindow()->widget());
+    return entry.isEmpty() ? QStringLiteral("main") : entry;
 }
 
 void TFormmain::ShowHelpDocument() {
-    OpenDocument(QDir(ProgramDir()).filePath(QStringLiteral("汽车会员操作说明.mht")));
+    static QPointer<THelpWindow> help;
+    // Under a modal dialog only the dialog's own windows take keys.
+    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    const QString page = HelpPageFor(HelpDir(), ActiveHelpEntry());
+    if (help && help->parentWidget() != owner) help->close();
+    if (!help) help = new THelpWindow(HelpDir(), owner);
+    help->Open(page);
+    help->show();
+    help->raise();
+    help->activateWindow();
+    help->edSearch->setFocus();
+}
+
+// F1 where the menu's shortcut does not reach: in dialogs of their own, in the help window not.
+bool TFormmain::eventFilter(QObject *watched, QEvent *e) {
+    if (e->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier &&
+            !qobject_cast<THelpWindow *>(QApplication::activeWindow())) {
+            ShowHelpDocument();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void TFormmain::ShowContactWindow() {

@@ -53,10 +53,14 @@ class TFormmain : public QMainWindow {
     // due today, nothing otherwise.
     void ShowReminders();
 
+    // The menu entry of the screen the clerk works in, for its help page; "main" for none.
+    QString ActiveHelpEntry() const;
+
   signals:
     void loggedIn();
 
   protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 

@@ -109,6 +109,21 @@ bool SaveRedemption(Tdbhouse &db, const QString &fykh) {
     return true;
 }
 
+RedemptionVoucher PendingRedemptionVoucher(Tdbhouse &db, const QString &fykh, const QString &fyxm) {
+    RedemptionVoucher v{fykh, fyxm, Now().toString(QStringLiteral("yyyy-MM-dd hh:mm")), {}, {}, {}};
+    TQuery &q = db.qed;
+    q.Open(QStringLiteral("select spmc,dhsl,dhjf from fy_jfdhlsb where fykh= :fykh order by iid"),
+           {{"fykh", fykh}});
+    for (q.First(); !q.Eof(); q.Next())
+        v.lines << RedemptionVoucherLine{q.AsString(QStringLiteral("spmc")),
+                                         q.AsFloat(QStringLiteral("dhsl")),
+                                         q.AsFloat(QStringLiteral("dhjf"))};
+    q.Close();
+    v.used = FormatGeneral(HeldPoints(db, fykh));
+    v.left = FormatGeneral(PointsLeft(db, fykh));
+    return v;
+}
+
 void UndoRedemption(Tdbhouse &db, const QString &fykh, int iid) {
     Transaction t(db, kOperation);
     TQuery &q = db.qed;
@@ -225,8 +240,15 @@ void TFormdhsp::Remove() {
 
 void TFormdhsp::Save() {
     bool stored = false;
-    if (!RunEntry([&] { stored = SaveRedemption(*dbhouse, fykh_); }) || !stored) return;
+    RedemptionVoucher voucher;
+    if (!RunEntry([&] {
+            voucher = PendingRedemptionVoucher(*dbhouse, fykh_, fyxm_);
+            stored = SaveRedemption(*dbhouse, fykh_);
+        }) ||
+        !stored)
+        return;
     saved_ = true;
+    PrintVoucher(RedemptionVoucherLayout(voucher));
     accept();
 }
 

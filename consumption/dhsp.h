@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "settlement/membercard.h"
+#include "settlement/scpz.h"
 
 class QLabel;
 class QLineEdit;
@@ -31,6 +32,9 @@ void ReleaseRedemptions(Tdbhouse &db, const QString &fykh);
 // (stock may go below zero), the rows stored, the work rows emptied. Throws DbError, or
 // EntryError with the refusal to show; false when nothing was held.
 bool SaveRedemption(Tdbhouse &db, const QString &fykh);
+// The voucher of what the card holds now, as it will read once saved: the goods held, the points
+// they take and the points then left.
+RedemptionVoucher PendingRedemptionVoucher(Tdbhouse &db, const QString &fykh, const QString &fyxm);
 // One transaction: the stored row `iid` of the card `fykh` (or of a number the card replaced)
 // deleted, its points given back to the card and its stock to the catalogue. A row of another
 // card is refused (EntryError).

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -83,6 +84,7 @@ const TGlobal::Key *TGlobal::Keys(int *count) {
         {"strautopath", &TGlobal::strautopath, ""},
         {"strbakfs", &TGlobal::strbakfs, "10"},
         {"strjczy", &TGlobal::strjczy, "admin"},
+        {"voucherpaper", &TGlobal::voucherpaper, "B5", false},
         {"strdbmm", &TGlobal::strdbmm, kBuiltInDbPassword, false},
         {"dbengine", &TGlobal::dbengine, "SQLite", false},
         {"dbport", &TGlobal::dbport, "5432", false},
@@ -174,7 +176,19 @@ QString ProgramDir() {
     if (!programDirOverride.isEmpty()) return programDirOverride;
     const QString env = qEnvironmentVariable("TESSALY_HOME");
     if (!env.isEmpty()) return QDir(env).absolutePath();
-    return QCoreApplication::applicationDirPath();
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (!IsInstalled(exeDir) && QFileInfo(exeDir).isWritable()) return exeDir;
+    const QString data = UserDataDir();
+    QDir().mkpath(data);
+    return data;
+}
+
+bool IsInstalled(const QString &exeDir) {
+    return QFileInfo(exeDir + QStringLiteral("/../share/tessaly")).isDir();
+}
+
+QString UserDataDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tessaly");
 }
 
 void SetProgramDir(const QString &dir) {

@@ -31,6 +31,9 @@ class TGlobal {
     QString strautopath;  // folder of the automatic backups
     QString strbakfs;     // automatic backups kept (the newest), besides one a month for a year
     QString strjczy;      // operator code of the last login attempt, offered at the next login
+    // Paper of this counter's voucher printer: "B5" (a strip of a B5 sheet), "80" or "58" (a roll
+    // that many millimetres wide).
+    QString voucherpaper;
     // Database password for engines that need one (formerly built into the program). SQLite needs
     // none: the built-in value is never written, one set by hand is kept.
     QString strdbmm;
@@ -72,8 +75,14 @@ extern QString CurrentUserId;
 extern TShopParams ShopParams;
 extern bool SmsReady;
 
-// Program folder: the executable's folder unless --home or TESSALY_HOME names another.
+// Program folder: --home or TESSALY_HOME when given, else the executable's folder, unless the
+// program is installed (a share/tessaly folder beside its bin) or its folder is not writable: then
+// the user's data folder, created when missing.
 QString ProgramDir();
+// Whether the executable in `exeDir` is an installed one (its data files under ../share/tessaly).
+bool IsInstalled(const QString &exeDir);
+// ~/.local/share/tessaly (or under XDG_DATA_HOME).
+QString UserDataDir();
 void SetProgramDir(const QString &dir);
 // Executable's base name (the settings file is named after it).
 QString ExecutableName();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,6 +121,13 @@ void SaveBackupsKept(const QString &count) {
     Global->Save();
 }
 
+void SaveVoucherPaper(const QString &paper) {
+    if (!QStringList{QStringLiteral("B5"), QStringLiteral("80"), QStringLiteral("58")}.contains(paper))
+        throw EntryError(QStringLiteral("请选择凭证纸张！"), QStringLiteral("voucherpaper"));
+    Global->voucherpaper = paper;
+    Global->Save();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
@@ -149,6 +157,10 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
 
     auto *receipt = new QGroupBox(QStringLiteral("打印小票设置"), this);
     auto *form = new QFormLayout(receipt);
+    cbPaper = new QComboBox(receipt);
+    cbPaper->addItem(QStringLiteral("B5纸（左侧窄条）"), QStringLiteral("B5"));
+    cbPaper->addItem(QStringLiteral("80毫米卷纸"), QStringLiteral("80"));
+    cbPaper->addItem(QStringLiteral("58毫米卷纸"), QStringLiteral("58"));
     edMargin = NumberBox(receipt);
     edName = new QLineEdit(receipt);
     edName->setMaxLength(100);
@@ -159,6 +171,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
     edOther = new QLineEdit(receipt);
     edOther->setMaxLength(200);
     edCopies = NumberBox(receipt);
+    form->addRow(QStringLiteral("凭证纸张（本机）："), cbPaper);
     form->addRow(QStringLiteral("打印左边距："), edMargin);
     form->addRow(QStringLiteral("公司名称："), edName);
     form->addRow(QStringLiteral("公司地址："), edAddress);
@@ -226,6 +239,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
         [this] {
             SaveReceiptSettings(*dbhouse, {edMargin->text(), edName->text(), edAddress->text(),
                                            edPhone->text(), edOther->text(), edCopies->text()});
+            SaveVoucherPaper(cbPaper->currentData().toString());
         },
         QStringLiteral("保存成功！"));
     save(
@@ -245,7 +259,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
     ChainEnter({edBackupsKept}, [this] { btnSaveBackups->click(); });
     ChainEnter({edReminder}, [this] { btnSaveReminder->click(); });
     ChainEnter({edPointsRate}, [this] { btnSavePoints->click(); });
-    ChainEnter({edMargin, edName, edAddress, edPhone, edOther, edCopies},
+    ChainEnter({cbPaper, edMargin, edName, edAddress, edPhone, edOther, edCopies},
                [this] { btnSaveReceipt->click(); });
     ChainEnter({edPort}, [this] { btnSavePort->click(); });
     ChainEnter({edSignature}, [this] { btnSaveSignature->click(); });
@@ -269,6 +283,7 @@ void TFormqtcs::Fill() {
     edPhone->setText(ShopParams.strgsdh);
     edOther->setText(ShopParams.strqtxx);
     edCopies->setText(QString::number(ShopParams.dyfs));
+    cbPaper->setCurrentIndex(std::max(0, cbPaper->findData(Global->voucherpaper)));
     cbSms->setChecked(Global->strfdxr == QLatin1String("Y"));
     edPort->setText(Global->icom);
     edSignature->setText(Global->strdxgg);

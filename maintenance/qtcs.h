@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class Tdbhouse;
@@ -22,6 +23,8 @@ struct ReceiptSettings {
     QString dleft, strgsmc, strgsdz, strgsdh, strqtxx, dyfs;
 };
 void SaveReceiptSettings(Tdbhouse &db, const ReceiptSettings &r);
+// This counter's voucher paper ("voucherpaper": "B5", "80" or "58"), written to the settings file.
+void SaveVoucherPaper(const QString &paper);
 // The serial port of the modem: a port number or a device path ("icom"); written to the
 // settings file, used from the next start.
 void SaveSmsPort(const QString &icom);
@@ -38,6 +41,7 @@ class TFormqtcs : public QWidget {
     QLineEdit *edReminder = nullptr, *edPointsRate = nullptr;
     QLineEdit *edMargin = nullptr, *edName = nullptr, *edAddress = nullptr, *edPhone = nullptr,
               *edOther = nullptr, *edCopies = nullptr;
+    QComboBox *cbPaper = nullptr;
     QCheckBox *cbSms = nullptr;
     QLineEdit *edPort = nullptr, *edSignature = nullptr, *edBackupsKept = nullptr;
     QPushButton *btnSaveReminder = nullptr, *btnSavePoints = nullptr, *btnSaveReceipt = nullptr,

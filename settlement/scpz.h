@@ -1,14 +1,18 @@
 #pragma once
-// The printed vouchers handed to the customer: consumption, count consumption, top-up and card
-// issue. Each is built as a list of positioned items in layout pixels (1/96 inch) and drawn on a
-// B5 page; every item lies in the leftmost strip of the page. The shop lines (name, phone,
-// address, other information) and "记帐:" (the current operator) are filled from ShopParams and
-// CurrentOperator when a layout is built.
+// The printed vouchers handed to the customer: consumption, count consumption, top-up, card issue
+// and points redemption. Each is built as a list of positioned items in layout pixels (1/96 inch)
+// for the counter's paper: the leftmost strip of a B5 page, or a roll of 80 or 58 mm whose page is
+// as long as the voucher. The shop lines (name, phone, address, other information) and "记帐:"
+// (the current operator) are filled from ShopParams and CurrentOperator when a layout is built.
 
 #include <QList>
 #include <QMarginsF>
 #include <QRect>
 #include <QString>
+
+enum class VoucherPaper { B5Strip, Roll80, Roll58 };
+// The paper this counter's settings name (Global->voucherpaper).
+VoucherPaper CounterVoucherPaper();
 
 // One printed text in layout pixels; '\r' in `text` starts a new line.
 struct VoucherItem {
@@ -18,10 +22,15 @@ struct VoucherItem {
     bool bold = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool ruled = false;  // drawn with a frame
+    // How a text wider than its box breaks: at words, or (on rolls) anywhere.
+    int wrap = Qt::TextWordWrap;
+    bool rule = false;  // no text: a line across the middle of the box
 };
 
 struct VoucherLayout {
-    QString name;                // the layout's own name ("Tscpzfm", …)
+    QString name;  // the layout's own name ("Tscpzfm", …)
+    VoucherPaper paper = VoucherPaper::B5Strip;
+    int width = 0;               // layout pixels; on a roll, the printed width of the paper
     QMarginsF margins;           // designed margins in millimetres
     bool shopLeftMargin = true;  // the left margin is ShopParams.dleft (in layout pixels)
     QList<VoucherItem> items;
@@ -71,10 +80,23 @@ struct IssueVoucher {
     QString qcs;         // count line, may be empty
 };
 
-VoucherLayout ConsumptionVoucherLayout(const ConsumptionVoucher &v);
-VoucherLayout CountVoucherLayout(const CountVoucher &v);
-VoucherLayout TopUpVoucherLayout(const TopUpVoucher &v);
-VoucherLayout IssueVoucherLayout(const IssueVoucher &v);
+// Points redemption voucher ("Tdhpzfm").
+struct RedemptionVoucherLine {
+    QString spmc;
+    double dhsl = 0, dhjf = 0;  // units, points for them
+};
+struct RedemptionVoucher {
+    QString khkh, khmc, sj;  // card, name, time of the redemption
+    QList<RedemptionVoucherLine> lines;
+    QString used, left;  // points spent, points left on the card
+};
+
+VoucherLayout ConsumptionVoucherLayout(const ConsumptionVoucher &v,
+                                       VoucherPaper paper = CounterVoucherPaper());
+VoucherLayout CountVoucherLayout(const CountVoucher &v, VoucherPaper paper = CounterVoucherPaper());
+VoucherLayout TopUpVoucherLayout(const TopUpVoucher &v, VoucherPaper paper = CounterVoucherPaper());
+VoucherLayout IssueVoucherLayout(const IssueVoucher &v, VoucherPaper paper = CounterVoucherPaper());
+VoucherLayout RedemptionVoucherLayout(const RedemptionVoucher &v, VoucherPaper paper = CounterVoucherPaper());
 
 // Product names on consumption vouchers: a line takes characters while its length in bytes
 // (two per Chinese character) plus one is at most 10; lines are joined with '\r'.
