@@ -9,6 +9,8 @@
 #                                                 UndefinedBehaviorSanitizer (build-sanitize)
 #   bash tools/tessaly.sh test-postgres           the same tests against a throwaway PostgreSQL 15
 #                                                 server started for the run (tools/pgcluster.sh)
+#   bash tools/tessaly.sh package                 the Debian package (build/tessaly_*.deb), installed
+#                                                 and tried in a temporary home, then removed
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +23,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql postgresql-15 postgresql-client-15 qt6-serialport-dev libqt6serialport6 qt6-charts-dev libqt6opengl6-dev libgl-dev
     libxlsxwriter-dev libfreexl-dev libminizip-dev libssl-dev libsqlite3-dev libpq-dev python3-xlrd python3-openpyxl
     fonts-wqy-zenhei fonts-arphic-uming qt6-translations-l10n
-    poppler-utils unicode-data xauth xvfb clang-format python3
+    poppler-utils unicode-data xauth xvfb clang-format python3 dpkg-dev desktop-file-utils
 )
 
 install_missing() {
@@ -95,8 +97,34 @@ test-postgres)
     cd "$build"
     TESSALY_TEST_SERVER=127.0.0.1:$port ctest --output-on-failure -j2 -E '^(format|layers|glossary)$'
     ;;
+package)
+    cd "$build"
+    rm -f tessaly_*.deb
+    cpack -G DEB
+    deb=$(ls "$build"/tessaly_*.deb)
+    desktop-file-validate "$root/packaging/tessaly.desktop"
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "$deb"
+    trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y tessaly' EXIT
+    # The installed program, as a new user starts it: its data goes into the user's folder.
+    home=$(mktemp -d /tmp/tessaly-home.XXXXXX)
+    (
+        cd /
+        export HOME="$home" QT_QPA_PLATFORM=offscreen
+        unset TESSALY_HOME XDG_DATA_HOME
+        /usr/bin/tessaly --create-database
+        /usr/bin/tessaly --demo-data small
+        /usr/bin/tessaly --audit
+    )
+    test -f "$home/.local/share/tessaly/dat/devuzov.db"
+    test -f /usr/share/tessaly/help/index.html
+    test -f /usr/share/man/man1/tessaly.1
+    rm -rf "$home"
+    echo "package: $deb installed, created and filled a demo shop in a new user's folder"
+    ;;
 *)
-    echo "usage: $0 run|test|sanitize|test-postgres" >&2
+    echo "usage: $0 run|test|sanitize|test-postgres|package" >&2
     exit 2
     ;;
 esac
