@@ -51,6 +51,17 @@ int CreateDatabaseCommand() {
     return 0;
 }
 
+// A new user of the installed program (their data folder holds neither settings nor database)
+// starts on an empty shop, as --create-database makes it. Anywhere else a missing database is
+// said at start-up: it may be a folder chosen by mistake or a lost file.
+void StartNewUser() {
+    if (ProgramDir() != UserDataDir()) return;
+    const QString settings = QDir(ProgramDir()).filePath(ExecutableName() + QStringLiteral(".ini"));
+    if (QFileInfo::exists(settings) || DatabaseExists(DatabasePath())) return;
+    QDir().mkpath(DataDir());
+    CreateDatabase(DatabasePath());  // a failure is said when the database is opened
+}
+
 // Fills the program folder's database (created when missing) with a sample shop.
 int DemoDataCommand(const QString &size, quint32 seed) {
     DemoPlan plan;
@@ -366,6 +377,7 @@ int RunTessaly(int argc, char **argv) {
     SingleInstance instance(ProgramDir());
     if (!instance.Claim()) return 0;
 
+    StartNewUser();
     TGlobal settings(ProgramDir(), ExecutableName());
     Global = &settings;
 

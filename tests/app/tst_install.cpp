@@ -50,7 +50,7 @@ THelpWindow *OpenHelpWindow() {
 
 // The program at `exe` (a link to the built one), run with `args` in a home of its own.
 int RunProgram(const QString &exe, const QString &home, const QStringList &args,
-               const QProcessEnvironment &extra = {}) {
+               const QProcessEnvironment &extra = {}, QString *output = nullptr) {
     if (!QFileInfo::exists(exe)) {
         QDir().mkpath(QFileInfo(exe).absolutePath());
         if (::link(TESSALY_BINARY, QFile::encodeName(exe).constData()) != 0) QFile::copy(TESSALY_BINARY, exe);
@@ -63,7 +63,8 @@ int RunProgram(const QString &exe, const QString &home, const QStringList &args,
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(exe, args);
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(60000)) p.kill();
+    if (output) *output = QString::fromUtf8(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -107,6 +108,15 @@ class TestInstall : public QObject {
         xdg.insert("XDG_DATA_HOME", root.filePath("xdg"));
         QCOMPARE(RunProgram(installed, home, {"--create-database"}, xdg), 0);
         QVERIFY(QFileInfo::exists(root.filePath("xdg/tessaly/dat/devuzov.db")));
+
+        // Started from the desktop menu by a new user: an empty shop, the login dialog.
+        const QString newcomer = root.filePath("newcomer");
+        QProcessEnvironment probe;
+        probe.insert("TESSALY_STARTUP_PROBE", "1");
+        QString output;
+        QCOMPARE(RunProgram(installed, newcomer, {}, probe, &output), 0);
+        QVERIFY2(output.startsWith("login "), qPrintable(output));
+        QVERIFY(QFileInfo::exists(newcomer + "/.local/share/tessaly/dat/devuzov.db"));
 
         const QString plain = root.filePath("plain/tessaly");
         QCOMPARE(RunProgram(plain, home, {"--create-database"}), 0);
