@@ -259,8 +259,10 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
     ChainEnter({edBackupsKept}, [this] { btnSaveBackups->click(); });
     ChainEnter({edReminder}, [this] { btnSaveReminder->click(); });
     ChainEnter({edPointsRate}, [this] { btnSavePoints->click(); });
-    ChainEnter({cbPaper, edMargin, edName, edAddress, edPhone, edOther, edCopies},
-               [this] { btnSaveReceipt->click(); });
+    const QList<QWidget *> receiptBoxes{cbPaper, edMargin, edName, edAddress, edPhone, edOther, edCopies};
+    ChainEnter(receiptBoxes, [this] { btnSaveReceipt->click(); });
+    // Tab follows the boxes as Enter does.
+    for (int i = 1; i < receiptBoxes.size(); ++i) setTabOrder(receiptBoxes[i - 1], receiptBoxes[i]);
     ChainEnter({edPort}, [this] { btnSavePort->click(); });
     ChainEnter({edSignature}, [this] { btnSaveSignature->click(); });
     connect(tabs, &QTabWidget::currentChanged, this,

@@ -1,4 +1,5 @@
 // Other parameters and system initialization.
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 #include "maintenance/qtcs.h"
 #include "maintenance/xtbf.h"
 #include "maintenance/xtcsh.h"
+#include "settlement/scpz.h"
 #include "support/testenv.h"
 
 namespace {
@@ -143,6 +145,30 @@ class TestMaintenance : public QObject {
         SaveReceiptSettings(db, r);
         QCOMPARE(Parameters(db), QStringLiteral("50.0|100.0|5.0|洁亮洗车|城东路1号|8888|谢谢|2.0|是"));
         QCOMPARE(ShopParams.dyfs, 2);
+    }
+
+    // The paper is this counter's own: chosen by keyboard (Tab reaches it before the margin),
+    // saved with the receipt texts into the settings file.
+    void voucherPaperIsChosenByKeyboard() {
+        TestHome home;
+        TFormqtcs w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), w.edReminder);
+        QTest::keyClick(w.edReminder, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.cbPaper);
+        QTest::keyClick(w.cbPaper, Qt::Key_Down);
+        QTest::keyClick(w.cbPaper, Qt::Key_Down);
+        for (int i = 0; i < 7; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(home.messages.Last(), QStringLiteral("保存成功！"));
+        QCOMPARE(CounterVoucherPaper(), VoucherPaper::Roll58);
+        TGlobal reread(home.Path(), "tessaly");
+        reread.saveOnDestroy = false;
+        QCOMPARE(reread.voucherpaper, QStringLiteral("58"));
+        QCOMPARE(Refusal([] { SaveVoucherPaper("A4"); }), QStringLiteral("请选择凭证纸张！"));
+        QCOMPARE(Global->voucherpaper, QStringLiteral("58"));
     }
 
     void initializationRemovesTheChosenGroupsAtOnce() {
