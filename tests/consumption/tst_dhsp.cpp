@@ -20,6 +20,7 @@
 
 #include "ui/grid.h"
 #include "ui/keyboard.h"
+#include "ui/printout.h"
 
 namespace {
 // Member 1001 with `points` (20 ever earned); goods 香水 40 points (stock 10), 抱枕 30 points (stock 0).
@@ -202,6 +203,10 @@ class TestPointsRedemption : public QObject {
             w.btnCancel->click();
         }
         QCOMPARE(State(db), QStringLiteral("100 20 / 10 0 / 0 0"));
+        // The saved redemption prints its voucher; a cancelled one prints nothing.
+        QTemporaryDir pdf;
+        SetPrintToPdf(pdf.path());
+        ShopParams.dyfs = 1;
         TFormdhsp w({.fykh = "1001", .fyxm = "张三"});
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -213,6 +218,12 @@ class TestPointsRedemption : public QObject {
         QVERIFY(w.Saved());
         QVERIFY(!w.isVisible());
         QCOMPARE(State(db), QStringLiteral("60 20 / 9 0 / 1 0"));
+        QCOMPARE(PrintJobs().size(), 1);
+        const QString text = PdfText(PrintJobs()[0].file).remove(QRegularExpression("\\s"));
+        SetPrintToPdf({});
+        for (const char *s : {"积分兑换凭证", "1001", "张三", "2026-03-1510:30", "香水140", "本次兑换积分:40",
+                              "剩余积分:60", "记帐:admin"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + " in " + text));
     }
 
     // A failed save is shown and leaves the window open with its holds.
