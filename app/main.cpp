@@ -46,9 +46,6 @@
 TFormmain *Formmain = nullptr;
 
 namespace {
-// The menu entry of a screen's window, for F1.
-const char *const kHelpEntry = "helpEntry";
-
 // The frame's client area with a stretched background picture.
 class BackgroundArea : public QMdiArea {
   public:
@@ -173,7 +170,7 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
         SetOpener(screen.entry, [this, screen, instance] {
             auto [window, created] = OpenSingle(*instance, screen.make);
             if (!created) return;
-            window->setProperty(kHelpEntry, screen.entry);
+            SetHelpEntry(window, screen.entry);
             ShowChild(window, screen.placement);
         });
     }
@@ -404,20 +401,16 @@ void TFormmain::ShowReminders() {
     if (!dbhouse || !RemindersDue(*dbhouse, Today(), ShopParams.dyetx)) return;
     CloseOtherWindows();
     auto *window = new TFormxtts;
-    window->setProperty(kHelpEntry, QStringLiteral("s_xtts"));
+    SetHelpEntry(window, QStringLiteral("s_xtts"));
     ShowChild(window, Placement::Maximized);
 }
 
 QString TFormmain::ActiveHelpEntry() const {
-    const auto entryOf = [](const QWidget *w) {
-        for (; w; w = w->parentWidget())
-            if (const QVariant v = w->property(kHelpEntry); v.isValid()) return v.toString();
-        return QString();
-    };
-    QWidget *start = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    QString entry = entryOf(start);
-    // A dialog of its own (the purchase, the payment) belongs to the screen that opened it.
-    if (entry.isEmpty() && mdi_->activeSubWindow()) entry = entryOf(mdi_->activeSubWindow()->widget());
+    const QWidget *start =
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QString entry = HelpEntryOf(start);
+    // A dialog without an entry of its own belongs to the screen that opened it.
+    if (entry.isEmpty() && mdi_->activeSubWindow()) entry = HelpEntryOf(mdi_->activeSubWindow()->widget());
     return entry.isEmpty() ? QStringLiteral("main") : entry;
 }
 

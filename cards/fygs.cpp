@@ -12,6 +12,7 @@
 #include "data/dbware.h"
 #include "settlement/membercard.h"
 #include "ui/entry.h"
+#include "ui/helpwindow.h"
 #include "ui/messages.h"
 
 namespace {
@@ -60,6 +61,7 @@ void LiftCardLoss(Tdbhouse &db, const CardClaim &claim) {
 
 TFormfygs::TFormfygs(LossStep step, const QString &fykh, const QString &fyxm, QWidget *parent)
     : QDialog(parent), step_(step), listCard_(fykh) {
+    SetHelpEntry(this, QStringLiteral("fygs"));
     const bool report = step == LossStep::Report;
     setWindowTitle(report ? QStringLiteral("会员挂失") : QStringLiteral("会员解挂失"));
     auto *layout = new QVBoxLayout(this);

@@ -15,6 +15,7 @@
 #include "settlement/scpz.h"
 #include "stats/czcx.h"
 #include "ui/entry.h"
+#include "ui/helpwindow.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -59,6 +60,7 @@ TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited) 
 }
 
 TFormfyxf::TFormfyxf(const MemberRow &member, QWidget *parent) : QDialog(parent), member_(member) {
+    SetHelpEntry(this, QStringLiteral("fyxf"));
     setWindowTitle(QStringLiteral("会员续费"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;

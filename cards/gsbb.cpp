@@ -13,6 +13,7 @@
 #include "data/dbware.h"
 #include "settlement/membercard.h"
 #include "ui/entry.h"
+#include "ui/helpwindow.h"
 #include "ui/messages.h"
 
 namespace {
@@ -74,6 +75,7 @@ void ReissueCard(Tdbhouse &db, const ReissueInput &in) {
 
 TFormgsbb::TFormgsbb(const QString &fykh, const QString &fyxm, QWidget *parent)
     : QDialog(parent), listCard_(fykh) {
+    SetHelpEntry(this, QStringLiteral("gsbb"));
     setWindowTitle(QStringLiteral("会员补办卡"));
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;

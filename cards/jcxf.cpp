@@ -18,6 +18,7 @@
 #include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
+#include "ui/helpwindow.h"
 #include "ui/messages.h"
 
 namespace {
@@ -86,6 +87,7 @@ CountTopUpResult TopUpCounts(Tdbhouse &db, const CountTopUpInput &in, const Paym
 
 TFormjcxf::TFormjcxf(const QString &fykh, const QString &fyxm, const QString &yhfs, QWidget *parent)
     : QDialog(parent), fykh_(fykh), fyxm_(fyxm) {
+    SetHelpEntry(this, QStringLiteral("jcxf"));
     setWindowTitle(QStringLiteral("计次续费"));
     resize(640, 440);
     auto *layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include "data/dbware.h"
 #include "settlement/membercard.h"
 #include "ui/entry.h"
+#include "ui/helpwindow.h"
 #include "ui/messages.h"
 
 namespace {
@@ -89,6 +90,7 @@ CardReturnCheck ReturnCard(Tdbhouse &db, const CardReturnInput &in) {
 
 TFormtkgl::TFormtkgl(const QString &fykh, const QString &fyxm, double kxhje, QWidget *parent)
     : QDialog(parent) {
+    SetHelpEntry(this, QStringLiteral("tkgl"));
     setWindowTitle(QStringLiteral("退卡管理"));
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;

@@ -15,6 +15,7 @@
 #include "settlement/membercard.h"
 #include "settlement/scpz.h"
 #include "ui/entry.h"
+#include "ui/helpwindow.h"
 #include "ui/messages.h"
 
 void SaveMemberEdit(Tdbhouse &db, const MemberEdit &e) {
@@ -71,6 +72,7 @@ void SaveMemberEdit(Tdbhouse &db, const MemberEdit &e) {
 // ---------------------------------------------------------------------------------------------
 
 TFormxgfyk::TFormxgfyk(const QString &fykh, QWidget *parent) : TMemberForm(Purpose::Edit, parent) {
+    SetHelpEntry(this, QStringLiteral("xgfyk"));
     setWindowTitle(QStringLiteral("会员信息修改"));
     resize(720, 540);
     FinishLayout(QString());

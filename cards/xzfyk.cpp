@@ -26,6 +26,7 @@
 #include "ui/datebutton.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
+#include "ui/helpwindow.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -151,6 +152,7 @@ IssueVoucher IssueVoucherOf(const IssueInput &in, const BasketTotals &counts) {
 // ---------------------------------------------------------------------------------------------
 
 TFormxzfyk::TFormxzfyk(QWidget *parent) : TMemberForm(Purpose::Issue, parent) {
+    SetHelpEntry(this, QStringLiteral("xzfyk"));
     setWindowTitle(QStringLiteral("会员卡信息"));
     resize(720, 560);
     PageControl1->addTab(BuildCounts(), QStringLiteral("该会员的计次项目"));

@@ -24,6 +24,7 @@
 #include "settlement/scpz.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
+#include "ui/helpwindow.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -174,6 +175,7 @@ CountVoucher PendingCountVoucher(Tdbhouse &db, const Buyer &m) {
 
 TFormcsxh::TFormcsxh(const Buyer &member, CountMode mode, QWidget *parent)
     : QDialog(parent), member_(member), mode_(mode) {
+    SetHelpEntry(this, QStringLiteral("csxh"));
     const bool reversal = mode == CountMode::Reversal;
     setWindowTitle(reversal ? QStringLiteral("次数消费冲正") : QStringLiteral("次数消费"));
     resize(760, 520);

@@ -17,6 +17,7 @@
 #include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
+#include "ui/helpwindow.h"
 #include "ui/messages.h"
 
 namespace {
@@ -153,6 +154,7 @@ void UndoRedemption(Tdbhouse &db, const QString &fykh, int iid) {
 
 TFormdhsp::TFormdhsp(const Buyer &buyer, QWidget *parent)
     : QDialog(parent), fykh_(buyer.fykh), fyxm_(buyer.fyxm) {
+    SetHelpEntry(this, QStringLiteral("dhsp"));
     setWindowTitle(QStringLiteral("商品兑换"));
     resize(760, 480);
     goods_ = new TQuery(*dbhouse, QStringLiteral("dhsp goods"));

@@ -27,6 +27,7 @@
 #include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/grid.h"
+#include "ui/helpwindow.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -231,6 +232,7 @@ void TFormdcxhspr::Choose() {
 
 TFormxzxh::TFormxzxh(const Buyer &member, EntryMode mode, QWidget *parent)
     : QDialog(parent), member_(member), mode_(mode) {
+    SetHelpEntry(this, QStringLiteral("xzxh"));
     setWindowTitle(mode == EntryMode::Reversal ? QStringLiteral("消费冲正信息") : QStringLiteral("消费信息"));
     resize(800, 600);
     auto *layout = new QVBoxLayout(this);

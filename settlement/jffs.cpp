@@ -18,6 +18,7 @@
 #include "data/dbware.h"
 #include "settlement/scpz.h"
 #include "ui/entry.h"
+#include "ui/helpwindow.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
 
@@ -198,6 +199,7 @@ void RunSettlement(Tdbhouse &db, SettlementKind kind, Payment &payment,
 // ---------------------------------------------------------------------------------------------
 
 TFormjffs::TFormjffs(SettlementKind kind, QWidget *parent) : QDialog(parent), kind_(kind) {
+    SetHelpEntry(this, QStringLiteral("jffs"));
     setWindowTitle(kind == SettlementKind::Reversal ? QStringLiteral("冲正消费窗体")
                                                     : QStringLiteral("收费窗体"));
     setFixedSize(517, 431);

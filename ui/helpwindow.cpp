@@ -66,6 +66,20 @@ QString HelpPageFor(const QString &folder, const QString &entry) {
     return kContents;
 }
 
+namespace {
+const char *const kHelpEntry = "helpEntry";
+}
+
+void SetHelpEntry(QWidget *window, const QString &entry) {
+    window->setProperty(kHelpEntry, entry);
+}
+
+QString HelpEntryOf(const QWidget *widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (const QVariant v = widget->property(kHelpEntry); v.isValid()) return v.toString();
+    return {};
+}
+
 QList<HelpHit> SearchHelp(const QString &folder, const QString &text) {
     QList<HelpHit> hits;
     const QString wanted = text.trimmed();

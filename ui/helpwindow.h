@@ -19,6 +19,12 @@ void SetHelpDir(const QString &folder);
 // screen has no line of its own.
 QString HelpPageFor(const QString &folder, const QString &entry);
 
+// The entry of pages.tsv a window's help page is listed under: F1 in the window, or in any window
+// it owns without an entry of its own, opens that page.
+void SetHelpEntry(QWidget *window, const QString &entry);
+// The entry of `widget` or of the nearest window above it; empty when none has one.
+QString HelpEntryOf(const QWidget *widget);
+
 struct HelpHit {
     QString page;   // file name
     QString title;  // the page's <title>

@@ -18,6 +18,7 @@
 
 #include "app/main.h"
 #include "app/screens.h"
+#include "consumption/dhsp.h"
 #include "support/testenv.h"
 #include "ui/helpwindow.h"
 
@@ -163,6 +164,12 @@ class TestInstall : public QObject {
             QVERIFY2(BrokenTarget(target).isEmpty(), qPrintable(entry + " -> " + target));
         }
         QCOMPARE(HelpPageFor(BuiltHelp(), "no_such_screen"), QStringLiteral("index.html"));
+        // The dialogs' own lines too.
+        for (const QString &line : Read(BuiltHelp() + "/pages.tsv").split('\n')) {
+            const QStringList cells = line.split('\t');
+            if (line.startsWith('#') || cells.size() != 2) continue;
+            QVERIFY2(BrokenTarget(cells[1]).isEmpty(), qPrintable(line));
+        }
     }
 
     void searchListsThePagesHoldingTheText() {
@@ -227,7 +234,19 @@ class TestInstall : public QObject {
         QCOMPARE(help->browser->source(), QUrl("counter.html#window"));
         help->close();
 
-        // A dialog of the counter's own: the help opens over it, at the counter's page.
+        // The counter's redemption dialog has its own section.
+        {
+            TFormdhsp redeem({.fykh = "0000", .fyxm = "散客"}, counter);
+            redeem.open();
+            QVERIFY(QTest::qWaitForWindowActive(&redeem));
+            PressF1();
+            help = OpenHelpWindow();
+            QVERIFY(help);
+            QCOMPARE(help->browser->source(), QUrl("counter.html#redeem"));
+            help->close();
+        }
+
+        // A dialog without a section of its own: the help opens over it, at the counter's page.
         auto *dialog = new QDialog(counter);
         auto *box = new QLineEdit(dialog);
         (new QVBoxLayout(dialog))->addWidget(box);
