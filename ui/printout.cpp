@@ -20,6 +20,8 @@ QList<PrintJob> jobs;
 
 // No printer puts ink on the paper's very edge; a margin of 0 keeps text a little inside it.
 constexpr double kMinMarginMm = 3;
+// Pages narrower than this are receipt rolls.
+constexpr double kRollWidthMm = 120;
 
 // The layout with every margin at least the floor and the printer's own minimum.
 void SetPrintableLayout(QPrinter &printer, const QPageLayout &layout) {
@@ -81,6 +83,12 @@ void OpenAtPageWidth(QPrintPreviewDialog &dialog) {
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     auto *preview = dialog.findChild<QPrintPreviewWidget *>();
     if (!preview) return;
+    // A roll's page, zoomed to its width, would show a few lines three times their size: the
+    // whole voucher is shown instead.
+    if (dialog.printer()->pageLayout().fullRect(QPageLayout::Millimeter).width() < kRollWidthMm) {
+        preview->fitInView();
+        return;
+    }
     preview->fitToWidth();
     // Zoomed to the width, the view centres on the page and does so again at every layout: it is
     // held at the top of the page, where a voucher's text is, until the reader scrolls or uses the

@@ -20,7 +20,7 @@ bool PrintDirect(const QPageLayout &layout, const PagePainter &paint);
 // Shows the pages in the print preview; printing happens from there.
 void PrintPreview(const QPageLayout &layout, const PagePainter &paint);
 
-// The preview opens maximised at page width, where a voucher is readable.
+// The preview opens maximised at page width, where a voucher is readable; a roll's page whole.
 void OpenAtPageWidth(QPrintPreviewDialog &dialog);
 
 // Tests: every job, printed or previewed, becomes a PDF file in `folder`; empty restores the printer.

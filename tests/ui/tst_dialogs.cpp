@@ -244,6 +244,12 @@ class TestDialogs : public QObject {
         QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
         QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
         dialog.close();
+
+        // An 80 mm roll's voucher: the whole page.
+        printer.setPageSize(QPageSize(QSizeF(80, 120), QPageSize::Millimeter, "roll", QPageSize::ExactMatch));
+        QPrintPreviewDialog roll(&printer);
+        OpenAtPageWidth(roll);
+        QCOMPARE(roll.findChild<QPrintPreviewWidget *>()->zoomMode(), QPrintPreviewWidget::FitInView);
     }
 
     void infoBoxShowsWhileWorkingAndClosesOnError() {
