@@ -105,7 +105,8 @@ package)
     desktop-file-validate "$root/packaging/tessaly.desktop"
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "$deb"
+    # --reinstall: a package of the same version left by an earlier run is replaced, not kept.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --reinstall --no-install-recommends "$deb"
     trap 'DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y tessaly' EXIT
     # The installed program, as a new user starts it: its data goes into the user's folder.
     home=$(mktemp -d /tmp/tessaly-home.XXXXXX)
