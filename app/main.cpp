@@ -419,7 +419,8 @@ void TFormmain::ShowHelpDocument() {
     // Under a modal dialog only the dialog's own windows take keys.
     QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
     const QString page = HelpPageFor(HelpDir(), ActiveHelpEntry());
-    if (help && help->parentWidget() != owner) help->close();
+    if (help && help->parentWidget() != owner)
+        delete help.data();  // a window closing later would take the new page with it
     if (!help) help = new THelpWindow(HelpDir(), owner);
     help->Open(page);
     help->show();

@@ -111,9 +111,10 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
     bar->addWidget(btnBack);
     bar->addWidget(btnForward);
     bar->addSpacing(16);
-    bar->addWidget(new QLabel(QStringLiteral("查找(&S):"), this));
+    auto *find = new QLabel(QStringLiteral("查找(&S):"), this);
+    find->setBuddy(edSearch);
+    bar->addWidget(find);
     bar->addWidget(edSearch, 1);
-    static_cast<QLabel *>(bar->itemAt(bar->count() - 2)->widget())->setBuddy(edSearch);
 
     listHits = new QListWidget(this);
     listHits->setMinimumWidth(160);

@@ -232,16 +232,19 @@ class TestInstall : public QObject {
         QVERIFY(help->browser->textCursor().hasSelection());
         QTest::mouseClick(help->btnBack, Qt::LeftButton);
         QCOMPARE(help->browser->source(), QUrl("counter.html#window"));
-        help->close();
 
-        // The counter's redemption dialog has its own section.
+        // The counter's redemption dialog has its own section; the help still open over the
+        // counter moves over the dialog.
         {
             TFormdhsp redeem({.fykh = "0000", .fyxm = "散客"}, counter);
             redeem.open();
+            QApplication::setActiveWindow(&redeem);  // offscreen, the help window would stay active
             QVERIFY(QTest::qWaitForWindowActive(&redeem));
             PressF1();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             help = OpenHelpWindow();
             QVERIFY(help);
+            QCOMPARE(help->parentWidget(), &redeem);
             QCOMPARE(help->browser->source(), QUrl("counter.html#redeem"));
             help->close();
         }
