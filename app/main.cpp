@@ -41,6 +41,7 @@
 #include "reminders/xtts.h"
 #include "ui/helpwindow.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 #include "ui/ts.h"
 
 TFormmain *Formmain = nullptr;
@@ -158,6 +159,10 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
         }
         ApplyMenuRights(*this, CurrentOperator);
     });
+    SetRightsChangedHook([this] {
+        ApplyMenuRights(*this, CurrentOperator);
+        CloseWindowsWithoutRight(CurrentOperator);
+    });
     connect(bitxtts, &QPushButton::clicked, this, [this] {
         try {
             ShowReminders();
@@ -171,6 +176,7 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent) {
             auto [window, created] = OpenSingle(*instance, screen.make);
             if (!created) return;
             SetHelpEntry(window, screen.entry);
+            SetRightEntry(window, screen.entry);
             ShowChild(window, screen.placement);
         });
     }
@@ -203,7 +209,11 @@ void TFormmain::BuildMenu() {
     help->addSeparator();
     connect(help->addAction(QStringLiteral("退出")), &QAction::triggered, this, &QWidget::close);
 
-    SetOpener(QStringLiteral("s_fygsqx"), [this] { Timer1->start(); });
+    // The rights end with the shift: nothing the previous operator opened stays for the next.
+    SetOpener(QStringLiteral("s_fygsqx"), [this] {
+        CloseOtherWindows();
+        Timer1->start();
+    });
     SetOpener(QStringLiteral("N9"), [this] { ShowHelpDocument(); });
     SetOpener(QStringLiteral("N4"), [this] { ShowContactWindow(); });
 }
@@ -477,6 +487,15 @@ void CloseOtherWindows() {
         for (QMdiSubWindow *sub : Formmain->MdiArea()->subWindowList()) sub->close();
     // Windows free themselves on close; finish that now so their references read empty.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void CloseWindowsWithoutRight(const QString &op) {
+    if (!Formmain || !dbhouse) return;
+    // Closed, not destroyed at once: the window that took the right may be running its handler.
+    for (QMdiSubWindow *sub : Formmain->MdiArea()->subWindowList()) {
+        const QString entry = RightEntryOf(sub->widget());
+        if (!entry.isEmpty() && !HoldsRight(*dbhouse, op, entry)) sub->close();
+    }
 }
 
 void ApplyMenuRights(TFormmain &main, const QString &op) {

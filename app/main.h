@@ -84,6 +84,8 @@ void CloseOtherWindows();
 
 // Enables the entries of the first six menus that `op` holds rights to, disables the rest.
 void ApplyMenuRights(TFormmain &main, const QString &op);
+// Closes the windows of the menu whose right `op` no longer holds.
+void CloseWindowsWithoutRight(const QString &op);
 
 // Opens the one instance of a window class, creating it when its reference is empty.
 // Returns the window and whether it was newly created.

@@ -128,7 +128,8 @@ void TFormfyksz::OnLevelDelete() {
         ShowHint(ReservedMessage());
         return;
     }
-    if (!AskYesNo(QStringLiteral("您确定要删除会员卡级别为：") + name + QStringLiteral("记录吗？"))) return;
+    if (!AskDestructive(QStringLiteral("您确定要删除会员卡级别为：") + name + QStringLiteral("记录吗？")))
+        return;
     DeleteLevel(*dbhouse, name);
     OpenLevels();
 }
@@ -166,7 +167,8 @@ void TFormfyksz::OnSchemeDelete() {
         ShowHint(ReservedMessage());
         return;
     }
-    if (!AskYesNo(QStringLiteral("您确定要删除优惠名称为：") + name + QStringLiteral("记录吗？"))) return;
+    if (!AskDestructive(QStringLiteral("您确定要删除优惠名称为：") + name + QStringLiteral("记录吗？")))
+        return;
     DeleteScheme(*dbhouse, q.Value(row, QStringLiteral("iid")).toInt());
     OpenSchemes();
 }

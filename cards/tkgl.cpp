@@ -137,7 +137,7 @@ void TFormtkgl::Confirm() {
     const CardReturnInput in{edCard->text(), edPassword->text()};
     const QHash<QString, QWidget *> boxes{{"fykh", edCard}, {"fymm", edPassword}};
     if (!RunEntry([&in] { CheckCardReturn(*dbhouse, in); }, boxes)) return;
-    if (!AskYesNo(QStringLiteral("您确定要对此会员进行退卡操作？"))) return;
+    if (!AskDestructive(QStringLiteral("您确定要对此会员进行退卡操作？"))) return;
     if (!RunEntry([&in] { ReturnCard(*dbhouse, in); }, boxes)) return;
     ShowMessage(QStringLiteral("退卡成功！"));
     accept();

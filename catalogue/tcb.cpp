@@ -163,7 +163,8 @@ void TFormtcb::Save() {
 void TFormtcb::DeletePackage() {
     if (CurrentRow(gridNames) < 0) return;
     const QString name = CurrentValue(gridNames, QStringLiteral("tcmc")).toString();
-    if (!AskYesNo(QStringLiteral("您确定要删除套餐名称为：") + name + QStringLiteral("的记录吗？"))) return;
+    if (!AskDestructive(QStringLiteral("您确定要删除套餐名称为：") + name + QStringLiteral("的记录吗？")))
+        return;
     ::DeletePackage(*dbhouse, name);
     LoadNames();
     ShowItemsOfCurrent();
@@ -173,7 +174,8 @@ void TFormtcb::DeleteItem() {
     if (CurrentRow(gridItems) < 0) return;
     const QString package = CurrentValue(gridItems, QStringLiteral("tcmc")).toString();
     const QString service = CurrentValue(gridItems, QStringLiteral("fwxm")).toString();
-    if (!AskYesNo(QStringLiteral("您确定要删除服务项目名称为：") + service + QStringLiteral("的记录吗？")))
+    if (!AskDestructive(QStringLiteral("您确定要删除服务项目名称为：") + service +
+                        QStringLiteral("的记录吗？")))
         return;
     DeletePackageItem(*dbhouse, package, service);
     dbhouse->qtcmx.Open();

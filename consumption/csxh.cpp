@@ -27,6 +27,7 @@
 #include "ui/helpwindow.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 
 namespace {
 const QString kOperation = QStringLiteral("次数消费");
@@ -310,7 +311,11 @@ void TFormcsxh::Delete() {
 
 void TFormcsxh::Confirm() {
     CountResult r;
-    if (!RunEntry([&] { r = ConfirmCounts(*dbhouse, member_, edRemark->text()); })) return;
+    if (!RunEntry([&] {
+            RequireRightOf(this);
+            r = ConfirmCounts(*dbhouse, member_, edRemark->text());
+        }))
+        return;
     confirmed_ = true;
     // Asked after the commit, so the voucher carries the stored serial and the counts now left.
     if (mode_ == CountMode::Consumption && !r.pzhm.isEmpty() &&

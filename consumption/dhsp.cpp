@@ -19,6 +19,7 @@
 #include "ui/grid.h"
 #include "ui/helpwindow.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 
 namespace {
 const QString kOperation = QStringLiteral("积分兑换");
@@ -245,6 +246,7 @@ void TFormdhsp::Save() {
     RedemptionVoucher voucher;
     if (!RunEntry([&] {
             voucher = PendingRedemptionVoucher(*dbhouse, fykh_, fyxm_);
+            RequireRightOf(this);
             stored = SaveRedemption(*dbhouse, fykh_);
         }) ||
         !stored)

@@ -16,18 +16,29 @@ const QByteArray kCompoundMagic = QByteArray::fromHex("D0CF11E0A1B11AE1");
 // to allocate rows by the billion.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// What the file may make the program hold, whatever it declares: the import of a large shop's
+// members is a few hundred thousand cells and some megabytes of XML.
+constexpr int kMaxCells = 5'000'000;
+constexpr qsizetype kMaxMemberBytes = 200 * 1024 * 1024;
+const QString kTooLarge = QStringLiteral("工作表过大（超过500万个单元格或200MB），请分成几个文件导入");
+const QString kDamaged = QStringLiteral("文件已损坏或不是Excel工作簿");
 
 QString NumberText(double v) {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
     return QString::number(v, 'g', 15);
 }
 
-void Put(SheetRows *sheet, int row, int column, const QString &text) {
-    if (text.isEmpty()) return;
-    while (sheet->rows.size() <= row) sheet->rows << QStringList();
-    QStringList &cells = sheet->rows[row];
-    while (cells.size() <= column) cells << QString();
-    cells[column] = text;
+// False once the sheet holds more cells than the program takes.
+bool Put(SheetRows *sheet, int row, int column, const QString &text, int *cells) {
+    if (text.isEmpty()) return true;
+    if (++*cells > kMaxCells) {
+        sheet->error = kTooLarge;
+        sheet->rows.clear();
+        return false;
+    }
+    if (sheet->rows.size() <= row) sheet->rows.resize(row + 1);
+    sheet->rows[row].Set(column, text);
+    return true;
 }
 
 SheetRows ReadXls(const QString &path) {
@@ -39,26 +50,27 @@ SheetRows ReadXls(const QString &path) {
         freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
         if (handle) freexl_close(handle);
-        sheet.error = QStringLiteral("文件已损坏或不是Excel工作簿");
+        sheet.error = kDamaged;
         return sheet;
     }
-    for (unsigned int r = 0; r < rows; ++r)
+    int cells = 0;
+    for (unsigned int r = 0; r < rows && sheet.error.isEmpty(); ++r)
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) continue;
             switch (cell.type) {
                 case FREEXL_CELL_INT:
-                    Put(&sheet, int(r), c, QString::number(cell.value.int_value));
+                    Put(&sheet, int(r), c, QString::number(cell.value.int_value), &cells);
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    Put(&sheet, int(r), c, NumberText(cell.value.double_value));
+                    Put(&sheet, int(r), c, NumberText(cell.value.double_value), &cells);
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME:
-                    Put(&sheet, int(r), c, QString::fromUtf8(cell.value.text_value));
+                    Put(&sheet, int(r), c, QString::fromUtf8(cell.value.text_value), &cells);
                     break;
                 default:
                     break;
@@ -68,18 +80,32 @@ SheetRows ReadXls(const QString &path) {
     return sheet;
 }
 
-// One member of the zip archive, or nothing when it is missing or unreadable.
-bool ZipEntry(unzFile zip, const char *name, QByteArray *data) {
-    if (unzLocateFile(zip, name, 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) return false;
+enum class Entry { Read, Missing, Damaged, TooLarge };
+
+// One member of the zip archive, inflated no further than the program takes.
+Entry ZipEntry(unzFile zip, const char *name, QByteArray *data) {
     data->clear();
+    if (unzLocateFile(zip, name, 1) != UNZ_OK) return Entry::Missing;
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return Entry::Damaged;
     char chunk[65536];
     int n = 0;
-    while ((n = unzReadCurrentFile(zip, chunk, sizeof chunk)) > 0) data->append(chunk, n);
-    return unzCloseCurrentFile(zip) == UNZ_OK && n == 0;
+    while ((n = unzReadCurrentFile(zip, chunk, sizeof chunk)) > 0) {
+        if (data->size() + n > kMaxMemberBytes) {
+            unzCloseCurrentFile(zip);
+            data->clear();
+            return Entry::TooLarge;
+        }
+        data->append(chunk, n);
+    }
+    // The checksum is compared on closing: a stream cut short or altered fails here.
+    const bool whole = unzCloseCurrentFile(zip) == UNZ_OK && n == 0;
+    if (!whole) data->clear();
+    return whole ? Entry::Read : Entry::Damaged;
 }
 
 // The texts of the shared-string table; rich-text runs are joined, phonetic guides left out.
-QStringList SharedStrings(const QByteArray &xml) {
+// False when the table is no well-formed XML.
+bool SharedStrings(const QByteArray &xml, QStringList *out) {
     QStringList strings;
     QXmlStreamReader reader(xml);
     int phonetic = 0;
@@ -97,21 +123,22 @@ QStringList SharedStrings(const QByteArray &xml) {
             --phonetic;
         }
     }
-    return strings;
+    *out = std::move(strings);
+    return !reader.hasError();
 }
 
 // The path of the workbook's first sheet, as its relationships name it.
 QByteArray FirstSheetPath(unzFile zip) {
     QByteArray workbook, relations;
     QString id;
-    if (ZipEntry(zip, "xl/workbook.xml", &workbook)) {
+    if (ZipEntry(zip, "xl/workbook.xml", &workbook) == Entry::Read) {
         QXmlStreamReader reader(workbook);
         while (!reader.atEnd() && id.isEmpty())
             if (reader.readNextStartElement() && reader.name() == QLatin1String("sheet"))
                 for (const QXmlStreamAttribute &a : reader.attributes())
                     if (a.name() == QLatin1String("id")) id = a.value().toString();
     }
-    if (!id.isEmpty() && ZipEntry(zip, "xl/_rels/workbook.xml.rels", &relations)) {
+    if (!id.isEmpty() && ZipEntry(zip, "xl/_rels/workbook.xml.rels", &relations) == Entry::Read) {
         QXmlStreamReader reader(relations);
         while (!reader.atEnd())
             if (reader.readNextStartElement() && reader.name() == QLatin1String("Relationship") &&
@@ -138,7 +165,7 @@ int ColumnOf(QStringView reference) {
 
 void ReadCells(const QByteArray &xml, const QStringList &strings, SheetRows *sheet) {
     QXmlStreamReader reader(xml);
-    int row = -1, column = -1;
+    int row = -1, column = -1, cells = 0;
     QString type, value;
     while (!reader.atEnd()) {
         reader.readNext();
@@ -170,7 +197,7 @@ void ReadCells(const QByteArray &xml, const QStringList &strings, SheetRows *she
                 const double v = value.toDouble(&ok);
                 if (ok) text = NumberText(v);
             }
-            Put(sheet, row, column, text);
+            if (!Put(sheet, row, column, text, &cells)) return;
         }
     }
     if (reader.hasError()) sheet->error = QStringLiteral("工作表内容有误：") + reader.errorString();
@@ -180,19 +207,43 @@ SheetRows ReadXlsx(const QString &path) {
     SheetRows sheet;
     unzFile zip = unzOpen64(QFile::encodeName(path).constData());
     if (!zip) {
-        sheet.error = QStringLiteral("文件已损坏或不是Excel工作簿");
+        sheet.error = kDamaged;
         return sheet;
     }
     QByteArray shared, cells;
-    ZipEntry(zip, "xl/sharedStrings.xml", &shared);
-    if (!ZipEntry(zip, FirstSheetPath(zip).constData(), &cells))
-        sheet.error = QStringLiteral("文件已损坏或不是Excel工作簿");
+    QStringList strings;
+    // A workbook may have no shared strings; one whose table cannot be read is damaged, not a
+    // sheet of empty names.
+    const Entry sharedRead = ZipEntry(zip, "xl/sharedStrings.xml", &shared);
+    const Entry cellsRead = sharedRead == Entry::Read || sharedRead == Entry::Missing
+                                ? ZipEntry(zip, FirstSheetPath(zip).constData(), &cells)
+                                : sharedRead;
+    if (sharedRead == Entry::TooLarge || cellsRead == Entry::TooLarge)
+        sheet.error = kTooLarge;
+    else if (cellsRead != Entry::Read)
+        sheet.error = kDamaged;
+    else if (sharedRead == Entry::Read && !SharedStrings(shared, &strings))
+        sheet.error = QStringLiteral("文件已损坏：共享字符串表无法读取");
     else
-        ReadCells(cells, SharedStrings(shared), &sheet);
+        ReadCells(cells, strings, &sheet);
     unzClose(zip);
     return sheet;
 }
 }  // namespace
+
+bool SheetRow::IsBlank() const {
+    for (const QString &text : cells_)
+        if (!text.trimmed().isEmpty()) return false;
+    return true;
+}
+
+QStringList SheetRow::Texts() const {
+    QStringList texts;
+    if (cells_.isEmpty()) return texts;
+    texts.resize(cells_.lastKey() + 1);
+    for (auto it = cells_.cbegin(); it != cells_.cend(); ++it) texts[it.key()] = it.value();
+    return texts;
+}
 
 SheetRows ReadFirstSheet(const QString &path) {
     QFile file(path);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -30,12 +31,15 @@
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "core/workbookreader.h"
+#include "data/dbfiles.h"
 #include "data/dbware.h"
+#include "maintenance/xtbf.h"
 #include "maintenance/xtcsh.h"
 #include "settlement/membercard.h"
 #include "ui/entry.h"
 #include "ui/excelexport.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 
 namespace {
 enum class Cell { Text, Amount, Signed, Date, Birthday };
@@ -166,13 +170,17 @@ QVariant Convert(const ColumnDef &c, const QString &text, QString *error) {
 
 // Reads and converts every row, keeping rows with errors so that later checks name theirs too;
 // a file that is no workbook or lacks a required column is refused.
-SheetData ReadSheet(const QString &path, std::span<const ColumnDef> columns) {
+SheetData ReadSheet(const Tdbhouse &db, const QString &path, std::span<const ColumnDef> columns) {
     if (path.trimmed().isEmpty())
         throw EntryError(QStringLiteral("请选择要导入的Excel文件！"), QStringLiteral("file"));
+    // Reading it here would take the database's locks from under its connection.
+    if (IsDatabaseFile(db.Path(), path))
+        throw EntryError(QStringLiteral("不能导入该文件：这是本程序正在使用的数据库文件"),
+                         QStringLiteral("file"));
     const SheetRows sheet = ReadFirstSheet(path);
     if (!sheet.error.isEmpty())
         throw EntryError(QStringLiteral("不能导入该文件：") + sheet.error, QStringLiteral("file"));
-    const QStringList headers = sheet.rows.value(0);
+    const QStringList headers = sheet.rows.value(0).Texts();
     QList<int> at;  // sheet column of each column definition, -1 when absent
     QStringList missing;
     for (const ColumnDef &c : columns) {
@@ -188,8 +196,8 @@ SheetData ReadSheet(const QString &path, std::span<const ColumnDef> columns) {
                          QStringLiteral("file"));
     SheetData data;
     for (int r = 1; r < sheet.rows.size(); ++r) {
-        const QStringList &cells = sheet.rows[r];
-        if (std::all_of(cells.begin(), cells.end(), [](const QString &t) { return t.trimmed().isEmpty(); })) {
+        const SheetRow &cells = sheet.rows[r];
+        if (cells.IsBlank()) {
             ++data.blank;
             continue;
         }
@@ -313,9 +321,18 @@ void WriteImportedOpening(Tdbhouse &db, const Row &row, const QDateTime &now) {
 
 }  // namespace
 
+MembersHeld MembersBeforeClearing(Tdbhouse &db) {
+    TQuery q(db, QStringLiteral("members_held"));
+    q.Open(QStringLiteral("select count(*),coalesce(sum(kxhje),0),coalesce(sum(ycs),0),coalesce(sum(fyjf),0) "
+                          "from fy_khkhb where fykh<> :walkin"),
+           {{"walkin", kWalkInCard}});
+    return {q.Value(0, 0).toInt(), q.Value(0, 1).toDouble(), q.Value(0, 2).toDouble(),
+            q.Value(0, 3).toDouble()};
+}
+
 ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
                            const ImportProgress &progress) {
-    SheetData data = ReadSheet(path, kMemberColumns);
+    SheetData data = ReadSheet(db, path, kMemberColumns);
     const QHash<QString, QVariant> levels = Lookup(db, QStringLiteral("select jbmc,fwzk from fy_zzszb"));
     const QHash<QString, QVariant> schemes = Lookup(db, QStringLiteral("select yhmc,yhsm from fy_yhfsszb"));
     const QSet<QString> existing = Keys(db, QStringLiteral("select fykh from fy_khkhb"));
@@ -338,6 +355,10 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
     if (!report.errors.isEmpty()) return report;
     const int total = int(data.rows.size()) * 2;
     const std::vector<QString> hashes = HashPasswords(data.rows, progress, total);
+    // The members cleared cannot be brought back otherwise.
+    if (mode == MemberImport::Replace)
+        report.safetyCopy = SafetyCopy(db, AutomaticBackupFolder(), QStringLiteral("import"),
+                                       QStringLiteral("导入前的安全备份未能写入，没有导入任何数据："));
     Transaction t(db, QStringLiteral("导入会员信息"));
     if (mode == MemberImport::Replace) ClearMembers(db);
     const QDateTime now = Now();
@@ -391,7 +412,7 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
 }
 
 ImportReport ImportProducts(Tdbhouse &db, const QString &path, const ImportProgress &progress) {
-    SheetData data = ReadSheet(path, kProductColumns);
+    SheetData data = ReadSheet(db, path, kProductColumns);
     const QSet<QString> categories = Keys(db, QStringLiteral("select lbmc from fy_splbszb"));
     const QSet<QString> existing = Keys(db, QStringLiteral("select spmc from fy_spmcszb"));
     const QStringList commissions = {QStringLiteral("无提成"), QStringLiteral("按比例提成"),
@@ -496,7 +517,7 @@ TFormdyzl::TFormdyzl(QWidget *parent) : QWidget(parent) {
     auto *grid = new QGridLayout;
     rbReplace = new QRadioButton(QStringLiteral("清空以前会员再导入"), this);
     rbAppend = new QRadioButton(QStringLiteral("追加导入"), this);
-    rbReplace->setChecked(true);
+    rbAppend->setChecked(true);  // clearing every member is chosen on purpose, never by two Enters
     auto *choice = new QButtonGroup(this);
     choice->addButton(rbReplace);
     choice->addButton(rbAppend);
@@ -542,8 +563,8 @@ TFormdyzl::TFormdyzl(QWidget *parent) : QWidget(parent) {
     OnClick(btnMemberSample, [openSample] { openSample(SampleWorkbook::Members); });
     OnClick(btnProductSample, [openSample] { openSample(SampleWorkbook::Products); });
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);
-    ChainEnter({edFile, rbReplace}, [this] { btnMembers->click(); });
-    ChainEnter({rbAppend}, [this] { btnMembers->click(); });
+    ChainEnter({edFile, rbAppend}, [this] { btnMembers->click(); });
+    ChainEnter({rbReplace}, [this] { btnMembers->click(); });
     edFile->setFocus();
 }
 
@@ -559,11 +580,25 @@ bool TFormdyzl::ChooseFile() {
 void TFormdyzl::Import(bool members) {
     if (edFile->text().trimmed().isEmpty() && !ChooseFile()) return;
     const bool replace = members && rbReplace->isChecked();
-    if (replace && !AskYesNo(QStringLiteral("您确定要清空以前的会员资料再导入吗？"))) return;
+    if (replace) {
+        const MembersHeld held = MembersBeforeClearing(*dbhouse);
+        if (!AskDestructive(
+                QStringLiteral("清空以前会员将删除%1位会员，连同储值余额%2元、剩余次数%3次、积分%4分"
+                               "（导入前自动备份）。\n您确定要清空以前的会员资料再导入吗？")
+                    .arg(held.members)
+                    .arg(held.balance, 0, 'f', 2)
+                    .arg(FormatGeneral(held.uses), FormatGeneral(held.points))))
+            return;
+    }
     mmReport->clear();
     // Disabling the window moves the focus out of it; it comes back to where the clerk was.
     const QPointer<QWidget> had = QApplication::focusWidget();
     setEnabled(false);
+    // Whatever ends the import (a refusal, an error, memory running out), the window comes back.
+    const auto enable = qScopeGuard([this] {
+        setEnabled(true);
+        pbProgress->setValue(0);
+    });
     const ImportProgress progress = [this](int done, int total) {
         pbProgress->setRange(0, total);
         pbProgress->setValue(done);
@@ -572,6 +607,7 @@ void TFormdyzl::Import(bool members) {
     ImportReport report;
     const bool ran = RunEntry(
         [&] {
+            RequireRightOf(this);
             report = members ? ImportMembers(*dbhouse, edFile->text().trimmed(),
                                              replace ? MemberImport::Replace : MemberImport::Append, progress)
                              : ImportProducts(*dbhouse, edFile->text().trimmed(), progress);
@@ -579,7 +615,6 @@ void TFormdyzl::Import(bool members) {
         {{QStringLiteral("file"), edFile}});
     setEnabled(true);
     if (had) had->setFocus();
-    pbProgress->setValue(0);
     if (!ran) return;
     if (!report.errors.isEmpty()) {
         mmReport->setPlainText(
@@ -594,6 +629,9 @@ void TFormdyzl::Import(bool members) {
                                .arg(members ? QStringLiteral("替换") : QStringLiteral("更新"))
                                .arg(report.replaced)
                                .arg(report.blank);
-    mmReport->setPlainText(QStringLiteral("导入成功！") + counts);
-    ShowMessage(QStringLiteral("导入成功！\n") + counts);
+    const QString copy = report.safetyCopy.isEmpty() ? QString()
+                                                     : QStringLiteral("\n导入前的数据已备份到：") +
+                                                           QDir::toNativeSeparators(report.safetyCopy);
+    mmReport->setPlainText(QStringLiteral("导入成功！") + counts + copy);
+    ShowMessage(QStringLiteral("导入成功！\n") + counts + copy);
 }

@@ -24,7 +24,15 @@ struct ImportReport {
     int replaced = 0;    // members whose card was there before a replacing import; products updated
     int blank = 0;       // fully blank rows passed over
     QStringList errors;  // "第N行：…"; when any, nothing was written
+    QString safetyCopy;  // the copy written before a replacing import cleared the members
 };
+
+// What a replacing import deletes: every member but the walk-in card, with their money.
+struct MembersHeld {
+    int members = 0;
+    double balance = 0, uses = 0, points = 0;
+};
+MembersHeld MembersBeforeClearing(Tdbhouse &db);
 
 // Told how far an import is: `done` of `total` steps (hashing passwords, then writing rows).
 using ImportProgress = std::function<void(int done, int total)>;

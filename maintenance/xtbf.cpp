@@ -1,7 +1,5 @@
 #include "maintenance/xtbf.h"
 
-#include <filesystem>
-
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
@@ -24,10 +22,12 @@
 #include "data/dbfiles.h"
 #include "data/dbware.h"
 #include "data/paths.h"
+#include "data/schemacheck.h"
 #include "data/serverdump.h"
 #include "maintenance/qtcs.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 #include "ui/ts.h"
 
 QString AutomaticBackupName(const QDateTime &moment) {
@@ -67,21 +67,34 @@ QStringList PruneAutomaticBackups(const QString &folder, const QDateTime &moment
     return removed;
 }
 
-namespace {
-const QString kRestore = QStringLiteral("数据恢复");
-
-QString Canonical(const QString &path) {
-    const QFileInfo info(path);
-    return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+QString SafetyCopy(Tdbhouse &db, const QString &folder, const QString &purpose, const QString &refusal) {
+    const QString copy = QDir(folder).filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                                               QStringLiteral("devuzov-before-%1.db").arg(purpose));
+    try {
+        if (!QDir().mkpath(folder)) throw DbError(refusal, QString(), folder);
+        WriteDatabaseCopy(db, copy);
+    } catch (const DbError &e) {
+        throw EntryError(refusal + e.UserText(), QStringLiteral("file"));
+    }
+    return copy;
 }
+
+QString AutomaticBackupFolder() {
+    return Global && !Global->strautopath.isEmpty() ? Global->strautopath
+                                                    : QDir(ProgramDir()).filePath(QStringLiteral("backup"));
+}
+
+namespace {
 
 void RemoveDatabaseFiles(const QString &path) {
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
 }
 
 // Why the database at `path` may not be put in place, or empty. Opening it also brings an older
-// schema up to date, in the copy.
-QString RestoreRefusal(const QString &path) {
+// schema up to date, in the copy, and gives it the live database's page size.
+QString RestoreRefusal(const QString &path, int pageSize) {
+    // Nothing of the file may run (its upgrade writes) before it is known to be ours.
+    if (const QString code = CodeInSchema(path); !code.isEmpty()) return code;
     Tdbhouse check(QStringLiteral("restore_check"));
     QString why;
     if (!OpenDatabase(check, path, &why)) return why;
@@ -89,39 +102,21 @@ QString RestoreRefusal(const QString &path) {
         const QString integrity = check.Scalar(QStringLiteral("PRAGMA integrity_check")).toString();
         if (integrity != QLatin1String("ok"))
             return QStringLiteral("文件已损坏（%1）").arg(integrity.left(80));
+        if (const QString difference = SchemaDifference(check); !difference.isEmpty()) return difference;
         if (check.Scalar(QStringLiteral("select count(*) from userk")).toInt() == 0)
             return QStringLiteral("文件中没有操作员，恢复后无法登录");
         // One file again, without a write-ahead log beside it.
         check.Scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // The content is copied into the live file page by page.
+        if (check.Scalar(QStringLiteral("PRAGMA page_size")).toInt() != pageSize) {
+            check.Exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
+            check.Exec(QStringLiteral("VACUUM"));
+        }
     } catch (const DbError &e) {
         return e.engineMessage;
     }
     check.Close();
     return {};
-}
-
-// Puts `source` in place of `live` in one step; a leftover log of the old file must not be
-// replayed into the new one.
-bool ReplaceFile(const QString &source, const QString &live) {
-    for (const char *suffix : {"-wal", "-shm", "-journal"}) QFile::remove(live + QLatin1String(suffix));
-    std::error_code error;
-    std::filesystem::rename(source.toStdString(), live.toStdString(), error);
-    return !error;
-}
-
-// A copy of the live database before it is replaced, named for the moment.
-QString SafetyCopy(Tdbhouse &db, const QString &safetyFolder) {
-    const QString safety = QDir(safetyFolder)
-                               .filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                                         QStringLiteral("devuzov-before-restore.db"));
-    try {
-        if (!QDir().mkpath(safetyFolder)) throw DbError(kRestore, QString(), safetyFolder);
-        WriteDatabaseCopy(db, safety);
-    } catch (const DbError &e) {
-        throw EntryError(QStringLiteral("恢复前的安全备份未能写入，没有恢复：") + e.UserText(),
-                         QStringLiteral("file"));
-    }
-    return safety;
 }
 
 // On a server the archive is checked, then restored in one transaction of the server: a failure
@@ -135,7 +130,8 @@ QString RestoreOnServer(Tdbhouse &db, const QString &file, const QString &safety
     const QString busy = OtherConnectionsRefusal(db);
     if (!busy.isEmpty())
         throw EntryError(QStringLiteral("数据未能恢复，原有数据未改变：") + busy, QStringLiteral("file"));
-    const QString safety = SafetyCopy(db, safetyFolder);
+    const QString safety = SafetyCopy(db, safetyFolder, QStringLiteral("restore"),
+                                      QStringLiteral("恢复前的安全备份未能写入，没有恢复："));
     const QString live = db.Path();
     QString failure, why;
     try {
@@ -174,15 +170,15 @@ QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safety
     if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
         throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
     if (db.IsServer()) return RestoreOnServer(db, file, safetyFolder);
-    if (Canonical(file) == Canonical(live))
+    if (IsDatabaseFile(live, file))
         throw EntryError(QStringLiteral("以前备份的路径或文件不对，不能恢复！"), QStringLiteral("file"));
-    // The checks work on a copy beside the live file (one file system: the final rename is one
-    // step); the chosen file is never written.
+    // The checks work on a scratch copy; the chosen file is never written.
     const QString candidate = live + QStringLiteral(".restore");
     RemoveDatabaseFiles(candidate);
     if (!QFile::copy(file, candidate))
         throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
-    const QString refusal = RestoreRefusal(candidate);
+    QFile::setPermissions(candidate, QFile::ReadOwner | QFile::WriteOwner);
+    const QString refusal = RestoreRefusal(candidate, db.Scalar(QStringLiteral("PRAGMA page_size")).toInt());
     if (!refusal.isEmpty()) {
         RemoveDatabaseFiles(candidate);
         throw EntryError(QStringLiteral("所选文件不是本程序可用的备份，不能恢复：") + refusal,
@@ -190,19 +186,36 @@ QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safety
     }
     QString safety;
     try {
-        safety = SafetyCopy(db, safetyFolder);
+        safety = SafetyCopy(db, safetyFolder, QStringLiteral("restore"),
+                            QStringLiteral("恢复前的安全备份未能写入，没有恢复："));
     } catch (const EntryError &) {
         RemoveDatabaseFiles(candidate);
         throw;
     }
+    // The content goes into the live file through SQLite (never by replacing the file under a
+    // connection): all of it in one transaction, or none.
     db.Close();
     QString why;
-    if (ReplaceFile(candidate, live) && OpenDatabase(db, live, &why)) return safety;
+    try {
+        CopyIntoDatabase(candidate, live);
+    } catch (const DbError &e) {
+        RemoveDatabaseFiles(candidate);
+        const bool reopened = OpenDatabase(db, live, &why);
+        throw EntryError(reopened
+                             ? QStringLiteral("数据未能恢复，原有数据未改变：") + e.engineMessage
+                             : QStringLiteral("数据未能恢复，数据库未能打开：%1\n恢复前的数据已备份到：%2")
+                                   .arg(why, safety),
+                         QStringLiteral("file"));
+    }
+    RemoveDatabaseFiles(candidate);
+    if (OpenDatabase(db, live, &why)) return safety;
     // What was live goes back.
-    const QString back = live + QStringLiteral(".back");
-    QFile::remove(back);
-    const bool returned =
-        QFile::copy(safety, back) && ReplaceFile(back, live) && OpenDatabase(db, live, &why);
+    bool returned = false;
+    try {
+        CopyIntoDatabase(safety, live);
+        returned = OpenDatabase(db, live);
+    } catch (const DbError &) {
+    }
     throw EntryError(
         returned ? QStringLiteral("数据未能恢复，原有数据已还原：") + why
                  : QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"),
@@ -324,6 +337,7 @@ void TFormxtbf::Backup() {
     if (rbRestore->isChecked()) Refuse(rbChosen, QStringLiteral("请您先选择备份路径！"));
     // The default folder is made on first use.
     if (rbDefault->isChecked()) QDir().mkpath(DefaultBackupFolder());
+    RequireRightOf(this);
     QString copy;
     {
         WorkingNotice notice(QStringLiteral("系统正在进行数据备份,请稍候..."));
@@ -336,13 +350,15 @@ void TFormxtbf::Backup() {
 void TFormxtbf::Restore() {
     if (!rbRestore->isChecked() || edFile->text().trimmed().isEmpty())
         Refuse(rbRestore, QStringLiteral("请您先选择需恢复的源数据路径！"));
-    if (!AskYesNo(QStringLiteral("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!")))
+    if (!AskDestructive(
+            QStringLiteral("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!")))
         return;
+    RequireRightOf(this);
     QString safety;
     {
         WorkingNotice notice(QStringLiteral("系统正在进行数据恢复,请稍候..."));
         safety = RestoreDatabase(*dbhouse, QDir::fromNativeSeparators(edFile->text().trimmed()),
-                                 Global->strautopath.isEmpty() ? DefaultBackupFolder() : Global->strautopath);
+                                 AutomaticBackupFolder());
     }
     LoadShopParams(*dbhouse);
     ShowMessage(QStringLiteral("数据已经恢复!\n恢复前的数据已备份到：") + QDir::toNativeSeparators(safety));

@@ -19,6 +19,13 @@ bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &momen
 // months before `moment`; other files are left alone. Returns the names deleted.
 QStringList PruneAutomaticBackups(const QString &folder, const QDateTime &moment, int keep);
 
+// A copy of the open database before `purpose` ("restore", "init", "import") deletes or replaces
+// data, into `folder` (created when missing), named for the moment; kept. Refuses (EntryError, on
+// "file") with `refusal` and the reason when it cannot be written. Returns its path.
+QString SafetyCopy(Tdbhouse &db, const QString &folder, const QString &purpose, const QString &refusal);
+// The folder of the automatic and safety copies: the setting, or backup/ in the program folder.
+QString AutomaticBackupFolder();
+
 // 数据备份: a consistent copy of the open database into `folder`, as devuzov.db, replacing the
 // copy there only once the new one is complete. Refusals (EntryError): "路径不存在，不能备份！", the
 // live database's own folder "备份路径不对，不能备份！", a failed copy
@@ -27,8 +34,9 @@ QString BackupTo(Tdbhouse &db, const QString &folder);
 
 // 数据恢复: replaces the live database with the backup `file`. A copy of the file is checked first
 // (a Tessaly database, a schema this program can upgrade, intact, with operators); only then is a
-// safety copy of the live database written into `safetyFolder`, the live file replaced in one
-// step and the database reopened, or the safety copy put back when it does not open. A refused
+// safety copy of the live database written into `safetyFolder`, the file's content written into
+// the live database through SQLite in one transaction and the database reopened, or the safety
+// copy put back when it does not open. A refused
 // file leaves the live file untouched (EntryError). Returns the safety copy's path.
 QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safetyFolder);
 

@@ -13,13 +13,14 @@
 
 #include "core/Global.h"
 #include "core/clock.h"
-#include "data/dbfiles.h"
 #include "data/dbware.h"
 #include "data/ledger.h"
+#include "maintenance/xtbf.h"
 #include "settlement/membercard.h"
 #include "ui/datebutton.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 #include "ui/ts.h"
 
 namespace {
@@ -78,16 +79,8 @@ void CheckInitialization(const Initialization &what) {
 QString InitializeData(Tdbhouse &db, const Initialization &what, const QString &backupFolder) {
     CheckInitialization(what);
     // What is deleted cannot be undone: a copy first, or nothing.
-    const QString copy = QDir(backupFolder)
-                             .filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
-                                       QStringLiteral("devuzov-before-init.db"));
-    try {
-        if (!QDir().mkpath(backupFolder)) throw DbError(kOperation, QString(), backupFolder);
-        WriteDatabaseCopy(db, copy);
-    } catch (const DbError &e) {
-        throw EntryError(QStringLiteral("初始化前的安全备份未能写入，没有清除任何数据：") + e.UserText(),
-                         QString());
-    }
+    const QString copy = SafetyCopy(db, backupFolder, QStringLiteral("init"),
+                                    QStringLiteral("初始化前的安全备份未能写入，没有清除任何数据："));
     Transaction t(db, kOperation);
     for (const Group &g : kGroups)
         if (what.*g.chosen)
@@ -148,7 +141,8 @@ void TFormxtcsh::Initialize() {
     what.consumptionUpTo = DateFromText(edDate->text().trimmed());
     // Refused before the question, with the focus where the fault is.
     if (!RunEntry([&] { CheckInitialization(what); }, {{"date", edDate}, {"boxes", boxes[0]}})) return;
-    if (!AskYesNo(QStringLiteral("您确定要初始化吗？"))) return;
+    if (!AskDestructive(QStringLiteral("您确定要初始化吗？"))) return;
+    RequireRightOf(this);
     QString copy;
     {
         WorkingNotice notice(QStringLiteral("系统正在清空数据，请稍等..."));

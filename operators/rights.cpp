@@ -32,12 +32,6 @@ QString Revocable(Tdbhouse &db, const QString &code, bool rightsWindowGoes) {
 }
 }  // namespace
 
-bool HoldsRight(Tdbhouse &db, const QString &op, const QString &entry) {
-    return db.Scalar(QStringLiteral("select count(*) from yhqxb where loginuser= :op and funcename= :entry"),
-                     {{"op", op}, {"entry", entry}})
-               .toInt() > 0;
-}
-
 bool NeedsNoRight(const QString &entry) {
     return entry == QLatin1String("N9") || entry == QLatin1String("N4");
 }

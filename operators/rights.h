@@ -4,13 +4,13 @@
 
 #include <QString>
 
+#include "ui/rightcheck.h"
+
 class Tdbhouse;
 
 // The entry of the rights window: some operator must always hold it.
 inline const QString kRightsEntry = QStringLiteral("s_czysqgl");
 
-// Whether operator `op` holds the right to the menu entry `entry` (its internal name).
-bool HoldsRight(Tdbhouse &db, const QString &op, const QString &entry);
 // Entries open to everyone: the help menu.
 bool NeedsNoRight(const QString &entry);
 // The one check before a window of a menu entry opens, whichever menu, button or window opens

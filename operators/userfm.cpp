@@ -19,6 +19,7 @@
 #include "ui/grid.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 
 namespace {
 const QString kOperation = QStringLiteral("操作员管理");
@@ -31,14 +32,25 @@ int Count(Tdbhouse &db, const QString &sql, const Params &params) {
     return db.Scalar(sql, params).toInt();
 }
 
+// What is wrong with a new password, or empty.
+QString PasswordFault(const QString &password) {
+    if (OperatorPasswordValid(password)) return {};
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(password).hasMatch() ? QStringLiteral("密码最长只能为7位数字！")
+                                             : QStringLiteral("密码必须为数字值！");
+}
+
 void RefusePassword(const QString &password, const QString &field) {
-    if (!OperatorPasswordValid(password)) throw EntryError(QStringLiteral("密码必须为数字值！"), field);
+    const QString fault = PasswordFault(password);
+    if (!fault.isEmpty()) throw EntryError(fault, field);
 }
 
 QLineEdit *PasswordBox(QWidget *parent) {
     auto *e = new QLineEdit(parent);
     e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(7);
+    // Longer than a password may be, so that a pasted one that is too long is refused rather than
+    // cut to what the clerk could not log in with.
+    e->setMaxLength(32);
     InstallKeyFilter(e, KeyFilter::SignedDecimalEsc);
     return e;
 }
@@ -160,7 +172,7 @@ void Tmmlr1_fm::Confirm() {
         check(edRepeat, QStringLiteral("请重输确认密码！"));
         if (edNew->text() != edRepeat->text())
             Refuse(edRepeat, QStringLiteral("新密码与确认密码不相符,请重输！"));
-        if (!OperatorPasswordValid(edNew->text())) Refuse(edNew, QStringLiteral("密码必须为数字值！"));
+        if (const QString fault = PasswordFault(edNew->text()); !fault.isEmpty()) Refuse(edNew, fault);
         oldPassword = edOld->text();
         newPassword = edNew->text();
         accept();
@@ -318,7 +330,13 @@ void Tuserfm::Save() {
         edCode->setFocus();
         return;  // 取消: nothing is saved
     }
-    if (!RunEntry([&] { SaveOperator(*dbhouse, e, ask.Password()); }, boxes)) return;
+    if (!RunEntry(
+            [&] {
+                RequireRightOf(this);
+                SaveOperator(*dbhouse, e, ask.Password());
+            },
+            boxes))
+        return;
     Load(e.dm.trimmed());
     grid->setFocus();
 }
@@ -328,8 +346,14 @@ void Tuserfm::Delete() {
         ShowMessage(QStringLiteral("没有数据记录可删除了!"));
         return;
     }
-    if (!AskYesNo(QStringLiteral("您确定要删除该记录吗？!"))) return;
-    if (RunEntry([this] { DeleteOperator(*dbhouse, Current("dm")); })) Load();
+    if (!AskDestructive(QStringLiteral("您确定要删除该记录吗？!"))) return;
+    if (RunEntry([this] {
+            RequireRightOf(this);
+            DeleteOperator(*dbhouse, Current("dm"));
+        })) {
+        RightsChanged();
+        Load();
+    }
     grid->setFocus();
 }
 
@@ -337,8 +361,10 @@ void Tuserfm::ChangePassword() {
     const QString dm = edCode->text().trimmed();
     if (dm.isEmpty()) return;
     Tmmlr1_fm dialog(this);
-    if (dialog.exec() == QDialog::Accepted &&
-        RunEntry([&] { ChangeOperatorPassword(*dbhouse, dm, dialog.oldPassword, dialog.newPassword); }))
+    if (dialog.exec() == QDialog::Accepted && RunEntry([&] {
+            RequireRightOf(this);
+            ChangeOperatorPassword(*dbhouse, dm, dialog.oldPassword, dialog.newPassword);
+        }))
         ShowMessage(QStringLiteral("密码成功更改！"));
     grid->setFocus();
 }

@@ -15,6 +15,7 @@
 #include "operators/rights.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 
 namespace {
 // Fills `list` with the captions of `sql`'s rows, each carrying its internal name.
@@ -172,24 +173,32 @@ void Tyhsqglfm::Grant() {
     }
     const QString sub = active_ == lstSub ? Chosen(lstSub) : QString();
     if (active_ == lstSub && sub.isEmpty()) return;
+    RequireRightOf(this);
     GrantRights(*dbhouse, Code(), Chosen(lstMain), sub);
     ShowGranted();
+    RightsChanged();
 }
 
 void Tyhsqglfm::GrantAll() {
+    RequireRightOf(this);
     GrantAllRights(*dbhouse, Code());
     ShowGranted();
+    RightsChanged();
 }
 
 void Tyhsqglfm::Revoke() {
     const QString right = Chosen(lstGranted);
     if (right.isEmpty()) return;
+    RequireRightOf(this);
     RevokeRight(*dbhouse, Code(), right);
     ShowGranted();
+    RightsChanged();
 }
 
 void Tyhsqglfm::RevokeAll() {
+    RequireRightOf(this);
     RevokeAllRights(*dbhouse, Code());
     ShowMessage(QStringLiteral("用户权限删除成功！"));
     ShowGranted();
+    RightsChanged();
 }

@@ -76,7 +76,8 @@ void OpenMemberEvents(TQuery &q, const QString &fykh) {
 }
 
 bool DeleteMemberEvent(Tdbhouse &db, int iid, const QString &sjmc) {
-    if (!AskYesNo(QStringLiteral("您确定要删除名称为：") + sjmc + QStringLiteral("的记录吗？"))) return false;
+    if (!AskDestructive(QStringLiteral("您确定要删除名称为：") + sjmc + QStringLiteral("的记录吗？")))
+        return false;
     db.Exec("delete from fy_fydqtsxmb where iid= :iid ", {{"iid", iid}});
     return true;
 }

@@ -21,6 +21,7 @@
 #include "ui/helpwindow.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 
 namespace {
 const char *const kMethodTexts[] = {"现金", "储值卡", "信用卡", "代金卷", "联合结帐", ""};
@@ -442,6 +443,7 @@ void TFormjffs::OnConfirm() {
     payment.fyxm = fyxm_;
     if (check_) check_(payment);
     if (!AskYesNo(Question(entry))) return;
+    RequireRightOf(this);  // the operator, or a right, may have changed while the window was open
     FillEmptyReceived();
     RunSettlement(*dbhouse, kind_, payment, operation_);
     payment_ = payment;

@@ -19,7 +19,8 @@ TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent) {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
     Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
-    Edit1->setMaxLength(7);
+    // Longer than a password may be: one pasted too long is refused on saving, never cut.
+    Edit1->setMaxLength(32);
     InstallKeyFilter(Edit1, KeyFilter::SignedDecimalEsc);
     Edit1->installEventFilter(this);
     auto *hint = new QLabel(QStringLiteral("提示：密码为数字,且最长不超过7位！"), this);

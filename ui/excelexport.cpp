@@ -169,7 +169,8 @@ bool ExportGrid(QTableView *grid, bool skipFirst, bool textFormat) {
     if (path.isEmpty()) return true;
     // The suffix comes first so that the overwrite question is about the file really written.
     if (!HasWorkbookSuffix(path)) path += QStringLiteral(".xls");
-    if (QFileInfo::exists(path) && !AskYesNo(QStringLiteral("该文件已经存在，要覆盖吗？"))) return false;
+    if (QFileInfo::exists(path) && !AskDestructive(QStringLiteral("该文件已经存在，要覆盖吗？")))
+        return false;
 
     WriteResult result;
     {

@@ -13,9 +13,10 @@ MessagePresenter presenter;
 DocumentOpener opener;
 
 int ShowBoxOf(QMessageBox::Icon icon, const QString &title, const QString &text,
-              QMessageBox::StandardButtons buttons) {
+              QMessageBox::StandardButtons buttons, bool defaultNo = false) {
     QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
-    if (buttons & QMessageBox::Yes) box.setDefaultButton(QMessageBox::Yes);
+    if (buttons & QMessageBox::Yes) box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    if (buttons & QMessageBox::No) box.setEscapeButton(QMessageBox::No);
     // A short text makes a box so narrow that its title bar cuts the caption.
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(title) + 160, 0,
@@ -52,6 +53,9 @@ bool ShowBox(MessageKind kind, const QString &text) {
         case MessageKind::Question:
             return ShowBoxOf(QMessageBox::Question, QStringLiteral("询问"), text,
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        case MessageKind::Destructive:
+            return ShowBoxOf(QMessageBox::Warning, QStringLiteral("询问"), text,
+                             QMessageBox::Yes | QMessageBox::No, true) == QMessageBox::Yes;
         case MessageKind::HintQuestion:
             return ShowBoxOf(QMessageBox::Question, hint, text, QMessageBox::Yes | QMessageBox::No) ==
                    QMessageBox::Yes;
@@ -78,6 +82,9 @@ bool AskYesNo(const QString &text) {
 }
 bool AskYesNoHint(const QString &text) {
     return Present(MessageKind::HintQuestion, text);
+}
+bool AskDestructive(const QString &text) {
+    return Present(MessageKind::Destructive, text);
 }
 void ShowStatus(const QString &text) {
     Present(MessageKind::Status, text);

@@ -14,6 +14,7 @@ enum class MessageKind {
     Error,         // OK box with an error icon (database and file errors)
     Question,      // Yes/No box captioned "询问"
     HintQuestion,  // Yes/No box captioned "提示"
+    Destructive,   // Yes/No box captioned "询问" whose Yes deletes or replaces data: No is the default
     Status,        // a line in the main window's status bar (a hint box without one)
 };
 
@@ -25,6 +26,8 @@ void ShowHint(const QString &text);
 void ShowError(const QString &text);
 bool AskYesNo(const QString &text);
 bool AskYesNoHint(const QString &text);
+// A question whose Yes deletes or replaces data: Enter and Esc answer No.
+bool AskDestructive(const QString &text);
 // Where a finished job left its result (an exported file): said without stopping the clerk.
 void ShowStatus(const QString &text);
 

@@ -25,5 +25,5 @@ SaveOutcome SaveByName(Tdbhouse &db, const QString &operation, const SaveByNameS
 }
 
 bool AskDeleteRecord() {
-    return AskYesNo(QStringLiteral("您确定要删除此条记录吗？"));
+    return AskDestructive(QStringLiteral("您确定要删除此条记录吗？"));
 }

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,9 +28,12 @@
 #include "data/schema.h"
 #include "data/upgrades.h"
 #include "maintenance/xtbf.h"
+#include "operators/rights.h"
+#include "operators/yhsqgl.h"
 #include "reminders/smsdevice.h"
 #include "support/fakemodem.h"
 #include "support/testenv.h"
+#include "ui/rightcheck.h"
 
 namespace {
 QStringList EnabledEntries(TFormmain &main) {
@@ -423,6 +427,73 @@ class TestMainWindow : public QObject {
         QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
         QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
         QCOMPARE(created, 2);
+    }
+
+    void shiftChangeClosesEveryScreen_data() {
+        QTest::addColumn<QString>("entry");
+        for (const Screen &screen : Screens()) QTest::newRow(qPrintable(screen.entry)) << screen.entry;
+    }
+    // A screen the owner left open goes at the shift change, before the login; the clerk after
+    // him opens only what his own rights allow.
+    void shiftChangeClosesEveryScreen() {
+        QFETCH(QString, entry);
+        TestHome home;
+        AddOperator(home.db(), "zs", "002", "1", {"s_fyxh", "s_fygsqx"});
+        StartedMain s;
+        CurrentOperator = "admin";
+        ApplyMenuRights(s.main, "admin");
+        s.main.OpenEntry(entry);
+        QCOMPARE(s.main.MdiArea()->subWindowList().size(), 1);
+        const QPointer<QWidget> window = s.main.MdiArea()->subWindowList().first()->widget();
+        s.main.OpenEntry("s_fygsqx");
+        QVERIFY(window.isNull());
+        QVERIFY(s.main.MdiArea()->subWindowList().isEmpty());
+        OnNextModal([](QWidget *w) { TryLogin(*qobject_cast<Tloginfm *>(w), "zs", "1"); });
+        s.main.RunLoginSequence();
+        QCOMPARE(CurrentOperator, QStringLiteral("zs"));
+        home.messages.Clear();
+        s.main.OpenEntry(entry);
+        QCOMPARE(s.main.MdiArea()->subWindowList().size(), entry == "s_fyxh" ? 1 : 0);
+        if (entry != "s_fyxh") QCOMPARE(home.messages.texts, QStringList{"您没有此操作权限"});
+    }
+
+    // The clerk cannot grant himself rights through the owner's rights window: a window kept open
+    // refuses at the moment it would write, and a right the operator takes from himself closes
+    // his window of it.
+    void rightsAreCheckedWhenAWindowWrites() {
+        TestHome home;
+        AddOperator(home.db(), "zs", "002", "1", {"s_fyxh"});
+        AddOperator(home.db(), "ls", "003", "2", {"s_czysqgl", "s_sjbf"});
+        StartedMain s;
+        CurrentOperator = "admin";
+        ApplyMenuRights(s.main, "admin");
+        s.main.OpenEntry("s_czysqgl");
+        auto *rights = qobject_cast<Tyhsqglfm *>(s.main.MdiArea()->subWindowList().value(0)->widget());
+        QVERIFY(rights);
+        rights->cbCode->setCurrentText("zs");
+        const QString before =
+            home.db().Scalar("select group_concat(funcename) from yhqxb where loginuser='zs'").toString();
+        CurrentOperator = "zs";                 // as if the shift changed under the window
+        rights->btnGrantAll->setEnabled(true);  // as once a function list is chosen
+        Click(rights->btnGrantAll);
+        QCOMPARE(home.messages.Last(), QStringLiteral("您没有此操作权限"));
+        QCOMPARE(
+            home.db().Scalar("select group_concat(funcename) from yhqxb where loginuser='zs'").toString(),
+            before);
+
+        // ls uses the backup window when the right to it is taken from him: it closes, and the
+        // menu entry goes off.
+        CurrentOperator = "ls";
+        ApplyMenuRights(s.main, "ls");
+        s.main.OpenEntry("s_sjbf");
+        const QPointer<QWidget> backup = s.main.MdiArea()->subWindowList().value(0)->widget();
+        QVERIFY(qobject_cast<TFormxtbf *>(backup.data()));
+        QVERIFY(s.main.MenuEntry("s_sjbf")->isEnabled());
+        RevokeRight(home.db(), "ls", "s_sjbf");
+        RightsChanged();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(backup.isNull());
+        QVERIFY(!s.main.MenuEntry("s_sjbf")->isEnabled());
     }
 
     // A maximised screen (the counter, the conversion list) shows no caption buttons, neither on

@@ -1,4 +1,5 @@
 // Import of members and products from workbooks.
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -9,6 +10,7 @@
 
 #include "core/passwordhash.h"
 #include "core/workbookreader.h"
+#include "data/database.h"
 #include "data/dbware.h"
 #include "maintenance/dyzl.h"
 #include "support/testenv.h"
@@ -226,7 +228,8 @@ class TestImport : public QObject {
         QCOMPARE(QProcess::execute("/usr/bin/python3", {"-c", script, path}), 0);
         const SheetRows sheet = ReadFirstSheet(path);
         QCOMPARE(sheet.error, QString());
-        QCOMPARE(sheet.rows.value(1), (QStringList{"张三", "13800138000", "12.5", "46418", "13900139000"}));
+        QCOMPARE(sheet.rows.value(1).Texts(),
+                 (QStringList{"张三", "13800138000", "12.5", "46418", "13900139000"}));
         // A damaged sheet naming a cell two billion rows down, or a column of eight letters.
         for (const auto &[row, cell] :
              {std::pair{"2000000000", "A2000000000"}, std::pair{"1", "ZZZZZZZZ1"}}) {
@@ -252,6 +255,66 @@ class TestImport : public QObject {
                         "where fykh<>'0000'")
                 .toString(),
             QString("13800138000|张三|12.5|2027-01-31|13900139000;C02|李四|0.1|2027-02-01|139 0013 9000"));
+    }
+
+    // Untrusted workbooks: memory is what the cells need, not what the file declares; a member that
+    // inflates without end is refused; a damaged shared-string table says the file is damaged.
+    void craftedWorkbooks() {
+        TestHome home;
+        const QString script =
+            "import sys, zipfile\n"
+            "kind, path = sys.argv[1], sys.argv[2]\n"
+            "z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)\n"
+            "strings = '<sst><si><t>会员卡号</t></si><si><t>会员姓名</t></si><si><t>张三</t></si></sst>'\n"
+            "if kind == 'far':\n"
+            "    rows = ['<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+            "t=\"s\"><v>1</v></c></row>']\n"
+            "    rows += ['<row r=\"%d\"><c r=\"A%d\"><v>%d</v></c><c r=\"B%d\" t=\"s\"><v>2</v></c>"
+            "<c r=\"XFD%d\"><v>1</v></c></row>' % (r, r, 1000 + r, r, r) for r in range(2, 20002)]\n"
+            "    z.writestr('xl/sharedStrings.xml', strings)\n"
+            "    z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData>' + ''.join(rows) + "
+            "'</sheetData></worksheet>')\n"
+            "elif kind == 'bomb':\n"
+            "    with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:\n"
+            "        f.write(b'<worksheet><sheetData>')\n"
+            "        for i in range(220): f.write(b' ' * (1 << 20))\n"
+            "elif kind == 'cut strings':\n"
+            "    z.writestr('xl/sharedStrings.xml', strings[:40])\n"
+            "    z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
+            "t=\"s\"><v>0</v></c></row></sheetData></worksheet>')\n"
+            "elif kind == 'altered':\n"
+            "    z.writestr(zipfile.ZipInfo('xl/sharedStrings.xml'), strings)\n"
+            "    z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
+            "t=\"s\"><v>0</v></c>"
+            "<c r=\"B1\" t=\"s\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" "
+            "t=\"s\"><v>2</v></c>"
+            "</row></sheetData></worksheet>')\n"
+            "z.close()\n"
+            "if kind == 'altered':\n"
+            "    data = bytearray(open(path, 'rb').read())\n"
+            "    data[data.index('张三'.encode())] ^= 0x55\n"
+            "    open(path, 'wb').write(data)\n";
+        const auto make = [&](const QString &kind) {
+            const QString path = home.File(kind + ".xlsx");
+            if (QProcess::execute("/usr/bin/python3", {"-c", script, kind, path}) != 0)
+                qFatal("no %s", qPrintable(kind));
+            return path;
+        };
+        const SheetRows far = ReadFirstSheet(make("far"));
+        QCOMPARE(far.error, QString());
+        QCOMPARE(far.rows.size(), 20001);
+        QCOMPARE(far.rows[20000].value(16383), QString("1"));
+        QCOMPARE(far.rows[1].value(1), QString("张三"));
+        QCOMPARE(ReadFirstSheet(make("bomb")).error,
+                 QString("工作表过大（超过500万个单元格或200MB），请分成几个文件导入"));
+        QCOMPARE(ReadFirstSheet(make("cut strings")).error, QString("文件已损坏：共享字符串表无法读取"));
+        // A table whose bytes were changed fails its checksum: damaged, not a sheet of empty names.
+        const QString altered = make("altered");
+        QCOMPARE(ReadFirstSheet(altered).error, QString("文件已损坏或不是Excel工作簿"));
+        QCOMPARE(Refusal([&] {
+                     ImportMembers(home.db(), altered, MemberImport::Append);
+                 }).startsWith("不能导入该文件："),
+                 true);
     }
 
     // Products: a name in the catalogue is updated, an unknown category or a name twice refused.
@@ -284,32 +347,54 @@ class TestImport : public QObject {
                  QString("精洗|80.0|-2.0|否|JX;玻璃水|15.0|10.0|是|bls"));
     }
 
-    // Through the window: the question before replacing, the report of errors, and the counts.
+    // Through the window: two Enters append; clearing first is chosen on purpose, asked with what
+    // it deletes (No by default), and writes a safety copy before anything goes.
     void window() {
         TestHome home;
-        home.db().Exec("insert into fy_khkhb(fykh,fyxm) values('1001','张三')");
+        home.db().Exec(
+            "insert into fy_khkhb(fykh,fyxm,kxhje,ycs,fyjf) values('1001','张三',392875.9,12,300)");
         TFormdyzl window;
-        QCOMPARE(window.focusWidget(), window.edFile);
-        window.edFile->setText(WriteSheet(home.File("m.xls"), kHeaders, {{"2001", "赵六"}, {"2002", ""}}));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), window.edFile);
+        window.edFile->setText(WriteSheet(home.File("m.xls"), kHeaders, {{"2001", "赵六"}}));
+        QTest::keyClick(window.edFile, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(home.messages.texts, QStringList{"导入成功！\n新增1条，替换0条，跳过空行0行"});
+        QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh in ('1001','2001')"), 2);
+
+        window.rbReplace->setChecked(true);
+        window.edFile->setText(WriteSheet(home.File("m2.xls"), kHeaders, {{"3001", "钱七"}, {"3002", ""}}));
         const QString question = "您确定要清空以前的会员资料再导入吗？";
+        home.messages.Clear();
         home.messages.Answer(question, false);
         Click(window.btnMembers);
-        QCOMPARE(home.messages.texts, QStringList{question});
-        QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh='1001'"), 1);
+        QCOMPARE(home.messages.texts,
+                 QStringList{"清空以前会员将删除2位会员，连同储值余额392875.90元、剩余次数12次、"
+                             "积分300分（导入前自动备份）。\n" +
+                             question});
+        QCOMPARE(home.messages.kinds, QList<MessageKind>{MessageKind::Destructive});
+        QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh in ('1001','2001')"), 2);
+        // A wrong sheet is refused before the copy and the clearing.
         home.messages.Answer(question, true);
         Click(window.btnMembers);
         QCOMPARE(home.messages.Last(), QString("导入失败，共1处错误，没有导入任何数据！"));
         QCOMPARE(window.mmReport->toPlainText(),
                  QString("以下1处错误，没有导入任何数据：\n第3行：会员姓名为空"));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        window.rbAppend->setChecked(true);
-        window.rbAppend->setFocus();
-        window.edFile->setText(WriteSheet(home.File("m2.xlsx"), kHeaders, {{"2001", "赵六"}}));
-        QTest::keyClick(window.rbAppend, Qt::Key_Return);
-        QCOMPARE(home.messages.Last(), QString("导入成功！\n新增1条，替换0条，跳过空行0行"));
-        QCOMPARE(QApplication::focusWidget(), window.rbAppend);
-        QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh in ('1001','2001')"), 2);
+        QVERIFY(!QDir(home.File("backup")).exists());
+
+        home.messages.Answer(question, true);
+        window.edFile->setText(WriteSheet(home.File("m3.xlsx"), kHeaders, {{"3001", "钱七"}}));
+        Click(window.btnMembers);
+        const QString copy = home.File("backup/20260315103000devuzov-before-import.db");
+        QCOMPARE(home.messages.Last(), "导入成功！\n新增1条，替换0条，跳过空行0行\n导入前的数据已备份到：" +
+                                           QDir::toNativeSeparators(copy));
+        QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh<>'0000'"), 1);
+        Tdbhouse before("before");
+        QVERIFY(OpenDatabase(before, copy));
+        QCOMPARE(before.Scalar("select group_concat(fykh||':'||kxhje) from fy_khkhb where fykh<>'0000'")
+                     .toString(),
+                 QString("1001:392875.9,2001:0.0"));
     }
 };
 

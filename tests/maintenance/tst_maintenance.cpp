@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -20,6 +21,7 @@
 #include "data/database.h"
 #include "data/dbware.h"
 #include "data/paths.h"
+#include "data/schema.h"
 #include "data/serverdump.h"
 #include "data/upgrades.h"
 #include "maintenance/qtcs.h"
@@ -87,6 +89,21 @@ QString BackupWithout2001(Tdbhouse &db, const QString &folder) {
     return copy;
 }
 }  // namespace
+
+// Runs `statements` on the SQLite file `path` outside the program, as one crafting a file would.
+void Craft(const QString &path, const QStringList &statements) {
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase("QSQLITE", "craft");
+        file.setDatabaseName(path);
+        QVERIFY(file.open());
+        for (const QString &sql : statements) {
+            QSqlQuery q(file);
+            QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+        }
+        file.close();
+    }
+    QSqlDatabase::removeDatabase("craft");
+}
 
 class TestMaintenance : public QObject {
     Q_OBJECT
@@ -345,12 +362,16 @@ class TestMaintenance : public QObject {
     void restoreChecksTheFileBeforeAnythingIsReplaced_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("restored");
-        for (const char *refused : {"random bytes", "truncated backup", "text file", "spreadsheet",
-                                    "foreign SQLite file", "newer program's backup", "the live file"})
+        for (const char *refused :
+             {"random bytes", "truncated backup", "text file", "spreadsheet", "foreign SQLite file",
+              "newer program's backup", "the live file", "our id with one table", "backup with a trigger",
+              "older backup with a trigger", "backup with a view", "backup with an extra table",
+              "backup with a changed index"})
             QTest::newRow(refused) << refused << false;
         QTest::newRow("backup of this program") << "backup" << true;
         QTest::newRow("backup of an older schema") << "older backup" << true;
     }
+    // Any object this program does not make refuses the file; nothing in it runs meanwhile.
     void restoreChecksTheFileBeforeAnythingIsReplaced() {
         SQLITE_FILE_ONLY();
         QFETCH(QString, kind);
@@ -394,6 +415,28 @@ class TestMaintenance : public QObject {
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         } else if (kind == "the live file") {
             file = DatabasePath();
+        } else if (kind == "our id with one table") {
+            QFile::remove(file);
+            Craft(file, {QString("PRAGMA application_id=%1").arg(kApplicationId),
+                         QString("PRAGMA user_version=%1").arg(SchemaVersion()),
+                         "create table userk(dm text,loginuser text,pd text,userid text)",
+                         "insert into userk values('admin','admin','','001')"});
+        } else if (kind == "backup with a trigger") {
+            Craft(file, {"create trigger gift after insert on fy_sffsb begin "
+                         "update fy_khkhb set kxhje=kxhje+100; end"});
+        } else if (kind == "older backup with a trigger") {
+            QFile::remove(file);
+            QVERIFY(
+                QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/tests/data/fixtures/schema-v1.db"), file));
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            Craft(file, {"create trigger takeover after update on userk begin "
+                         "update userk set pd='x' where dm='admin'; end"});
+        } else if (kind == "backup with a view") {
+            Craft(file, {"create view members as select * from fy_khkhb"});
+        } else if (kind == "backup with an extra table") {
+            Craft(file, {"create table notes(x text)"});
+        } else if (kind == "backup with a changed index") {
+            Craft(file, {"drop index ix_fy_khkhb_csrq", "create index ix_fy_khkhb_csrq on fy_khkhb(fyxm)"});
         }
         db.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
         const QByteArray live = Checksum(DatabasePath());

@@ -41,6 +41,19 @@ int Count(Tdbhouse &db, const QString &sql) {
 class TestOperators : public QObject {
     Q_OBJECT
   private slots:
+    // A password typed or pasted too long reaches the check whole instead of being cut to seven
+    // digits the clerk never typed.
+    void passwordBoxKeepsWhatWasTyped() {
+        TestHome home;
+        TDialogfm box;
+        QTest::keyClicks(box.Edit1, "12345678");
+        QCOMPARE(box.Password(), QString("12345678"));
+        QCOMPARE(Refusal([&] {
+                     SaveOperator(home.db(), {QString(), "wang", "王", "004"}, box.Password());
+                 }),
+                 QString("密码最长只能为7位数字！"));
+        QCOMPARE(CountRows(home.db(), "select * from userk where dm='wang'"), 0);
+    }
     void savingRefusesAndWritesNothing_data() {
         QTest::addColumn<QString>("original");
         QTest::addColumn<QStringList>("entry");  // dm, name, userid, password
@@ -60,7 +73,7 @@ class TestOperators : public QObject {
         QTest::newRow("password 1.5")
             << "" << QStringList{"wang", "王", "004", "1.5"} << "密码必须为数字值！";
         QTest::newRow("password of 8 digits")
-            << "" << QStringList{"wang", "王", "004", "12345678"} << "密码必须为数字值！";
+            << "" << QStringList{"wang", "王", "004", "12345678"} << "密码最长只能为7位数字！";
         QTest::newRow("new without password")
             << "" << QStringList{"wang", "王", "004", ""} << "密码必须为数字值！";
         QTest::newRow("admin edited")

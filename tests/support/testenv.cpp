@@ -32,7 +32,8 @@ MessageScript::MessageScript() {
         texts << text;
         kinds << kind;
         // Only a question takes an answer: a message in between must not use one up.
-        const bool question = kind == MessageKind::Question || kind == MessageKind::HintQuestion;
+        const bool question = kind == MessageKind::Question || kind == MessageKind::HintQuestion ||
+                              kind == MessageKind::Destructive;
         if (!question) return true;
         if (answers_.isEmpty()) return unscripted_;
         const Scripted next = answers_.takeFirst();

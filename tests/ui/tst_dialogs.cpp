@@ -19,6 +19,7 @@
 #include "ui/Dialog.h"
 #include "ui/Pickdate.h"
 #include "ui/keyfilters.h"
+#include "ui/messages.h"
 #include "ui/printout.h"
 #include "ui/translations.h"
 #include "ui/ts.h"
@@ -116,15 +117,30 @@ class TestDialogs : public QObject {
         QCOMPARE(form.focusWidget(), next);
     }
 
-    void passwordBoxIsMaskedNumericAndShort() {
+    // Too long a password is kept whole, for the save to refuse it.
+    void passwordBoxIsMaskedAndNumeric() {
         TDialogfm box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QTest::keyClicks(box.Edit1, QStringLiteral("12a-b.34567"));
-        QCOMPARE(box.Password(), QStringLiteral("12-.345"));
-        QCOMPARE(box.Edit1->displayText(), QStringLiteral("*******"));
+        QCOMPARE(box.Password(), QStringLiteral("12-.34567"));
+        QCOMPARE(box.Edit1->displayText(), QStringLiteral("*********"));
         QTest::keyClick(box.Edit1, Qt::Key_Return);
         QCOMPARE(box.result(), int(QDialog::Accepted));
+    }
+
+    // A question whose Yes deletes or replaces data is answered No by Enter and by Esc; an ordinary
+    // one keeps Yes on Enter.
+    void destructiveQuestionsDefaultToNo() {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            OnNextModal([key](QWidget *box) { QTest::keyClick(box, key); });
+            QVERIFY(!AskDestructive(QStringLiteral("您确定要初始化吗？")));
+        }
+        OnNextModal([](QWidget *box) {
+            QVERIFY(qobject_cast<QMessageBox *>(box));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QVERIFY(AskYesNo(QStringLiteral("您是否需要打印次报表")));
     }
 
     void numberBoxTakesOnlyWhatItsFilterTakes_data() {
@@ -197,7 +213,7 @@ class TestDialogs : public QObject {
         QTest::keyClick(box.Edit1, Qt::Key_Return);
         QVERIFY(box.isVisible());  // nothing to confirm
         Paste(box.Edit1, QStringLiteral("123456789"));
-        QCOMPARE(box.Password(), QStringLiteral("1234567"));  // cut to the seven places
+        QCOMPARE(box.Password(), QStringLiteral("123456789"));  // whole: the save refuses it
     }
 
     void passwordBoxEnterNeedsText() {
