@@ -294,6 +294,19 @@ void TFormmain::showEvent(QShowEvent *e) {
     });
 }
 
+namespace {
+// Where a shop whose database cannot be opened finds its copies, and how to put one back.
+QString RecoveryHint(const QString &why) {
+    if (IsServerLocation(DatabasePath()) || !IsUnreadableDatabaseText(why)) return {};
+    const QString folder = AutomaticBackupFolder();
+    const QString newest = NewestAutomaticBackup(folder);
+    if (newest.isEmpty())
+        return QStringLiteral("\n自动备份目录（%1）中没有备份。").arg(QDir::toNativeSeparators(folder));
+    return QStringLiteral("\n最新的自动备份：%1\n可在命令行恢复：tessaly --home \"%2\" --restore \"%1\"")
+        .arg(QDir::toNativeSeparators(newest), QDir::toNativeSeparators(ProgramDir()));
+}
+}  // namespace
+
 bool TFormmain::StartUp() {
     QString why;
     // An upgrade of a large shop's database can take a minute: say so instead of freezing.
@@ -313,7 +326,7 @@ bool TFormmain::StartUp() {
     SetUpgradeProgress({});
     wait.reset();
     if (!opened) {
-        ShowMessage(QStringLiteral("data error\n") + why);
+        ShowMessage(QStringLiteral("data error\n") + why + RecoveryHint(why));
         return false;
     }
     RestrictDatabaseFilesToOwner(DatabasePath());

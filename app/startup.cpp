@@ -26,6 +26,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "demo/demodata.h"
+#include "maintenance/dyzl.h"
 #include "maintenance/xtbf.h"
 #include "stats/czfz.h"
 #include "stats/zhtj.h"
@@ -138,6 +139,68 @@ int BackupCommand(const QString &folder) {
 // The ledger audit: each difference on a line, tab-separated (card, figure, stored, recomputed),
 // then the summary; warnings go to the error stream marked 警告. 0 when the books add up, 1 when
 // not, 2 when the audit could not run.
+// 数据恢复 from the command line, also when the window cannot start: the same checks, a safety copy
+// first (or, for a database that cannot be opened, the damaged file moved aside). 0 when restored,
+// 2 when refused, with the reason; nothing is written when refused.
+int RestoreCommand(const QString &file) {
+    Tdbhouse db;
+    QString why;
+    try {
+        if (OpenDatabase(db, DatabasePath(), &why)) {
+            const QString safety = RestoreDatabase(db, file, AutomaticBackupFolder());
+            std::printf("数据已经恢复!\n恢复前的数据已备份到：%s\n",
+                        qPrintable(QDir::toNativeSeparators(safety)));
+            return 0;
+        }
+        if (IsServerLocation(DatabasePath())) {
+            std::fprintf(stderr, "data error: %s\n", qPrintable(why));
+            return 2;
+        }
+        const QString kept = RestoreOverDamagedDatabase(file, DatabasePath(), AutomaticBackupFolder());
+        std::printf("数据已经恢复!\n");
+        if (!kept.isEmpty())
+            std::printf("无法打开的原数据库已移到：%s\n", qPrintable(QDir::toNativeSeparators(kept)));
+        return 0;
+    } catch (const EntryError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text));
+        return 2;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.UserText()));
+        return 2;
+    }
+}
+
+// 导入商品和会员资料 from the command line: members, or products when the sheet names 商品名称;
+// `replace` clears the members first (after a safety copy). Prints the window's report; 0 when
+// imported, 2 when refused (nothing written).
+int ImportCommand(const QString &file, bool replace) {
+    const bool products = NamesProducts(file);
+    Tdbhouse db;
+    if (!OpenReportDatabase(db)) return 2;
+    try {
+        const ImportReport report =
+            products ? ImportProducts(db, file)
+                     : ImportMembers(db, file, replace ? MemberImport::Replace : MemberImport::Append);
+        if (!report.errors.isEmpty()) {
+            for (const QString &line : report.errors) std::fprintf(stderr, "%s\n", qPrintable(line));
+            std::fprintf(stderr, "导入失败，共%d处错误，没有导入任何数据！\n", int(report.errors.size()));
+            return 2;
+        }
+        std::printf("导入成功！新增%d条，%s%d条，跳过空行%d行\n", report.added, products ? "更新" : "替换",
+                    report.replaced, report.blank);
+        if (!report.safetyCopy.isEmpty())
+            std::printf("导入前的数据已备份到：%s\n",
+                        qPrintable(QDir::toNativeSeparators(report.safetyCopy)));
+        return 0;
+    } catch (const EntryError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text));
+        return 2;
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.UserText()));
+        return 2;
+    }
+}
+
 int AuditCommand() {
     Tdbhouse db;
     if (!OpenReportDatabase(db)) return 2;
@@ -253,13 +316,23 @@ struct Options {
         QStringLiteral(
             "copy the shop into the empty PostgreSQL database that the settings file FILE names and end"),
         QStringLiteral("FILE")};
+    QCommandLineOption restore{QStringLiteral("restore"),
+                               QStringLiteral("restore the backup FILE over the database (checked first, a "
+                                              "safety copy kept) and end"),
+                               QStringLiteral("FILE")};
+    QCommandLineOption import{QStringLiteral("import"),
+                              QStringLiteral("import the members (or products) of the workbook FILE and end"),
+                              QStringLiteral("FILE")};
+    QCommandLineOption replace{
+        QStringLiteral("replace"),
+        QStringLiteral("with --import: clear the members first (a safety copy is kept)")};
     QCommandLineParser parser;
 
     void Process(const QCoreApplication &app) {
         parser.setApplicationDescription(QStringLiteral("Tessaly — 汽车美容会员管理"));
         parser.addHelpOption();
-        parser.addOptions(
-            {home, create, demo, seed, statistics, operatorCode, liability, backup, audit, copyTo});
+        parser.addOptions({home, create, demo, seed, statistics, operatorCode, liability, backup, audit,
+                           copyTo, restore, import, replace});
         parser.addPositionalArgument(QStringLiteral("FROM TO"), QStringLiteral("the range of --statistics"));
         parser.process(app);
         if (parser.isSet(home)) {
@@ -281,7 +354,8 @@ bool IsCommandLineOnly(int argc, char **argv) {
         const QByteArray arg(argv[i]);
         if (arg.startsWith("--create-database") || arg.startsWith("--demo-data") || arg == "--statistics" ||
             arg.startsWith("--liability") || arg.startsWith("--backup") || arg == "--audit" ||
-            arg.startsWith("--copy-to") || arg == "--help" || arg == "-h")
+            arg.startsWith("--copy-to") || arg.startsWith("--restore") || arg.startsWith("--import") ||
+            arg == "--help" || arg == "-h")
             return true;
     }
     return false;
@@ -335,6 +409,8 @@ int RunOneCommand(Options &o) {
     if (o.parser.isSet(o.backup)) return BackupCommand(o.parser.value(o.backup));
     if (o.parser.isSet(o.audit)) return AuditCommand();
     if (o.parser.isSet(o.copyTo)) return CopyToCommand(o.parser.value(o.copyTo));
+    if (o.parser.isSet(o.restore)) return RestoreCommand(o.parser.value(o.restore));
+    if (o.parser.isSet(o.import)) return ImportCommand(o.parser.value(o.import), o.parser.isSet(o.replace));
     if (o.parser.isSet(o.statistics))
         return StatisticsCommand(o.parser.positionalArguments(), o.parser.value(o.operatorCode));
     return CreateDatabaseCommand();

@@ -10,12 +10,14 @@
 #include "data/upgrades.h"
 
 namespace {
+const QString kForeign = QStringLiteral("不是本程序的数据库文件");
+const QString kDamaged = QStringLiteral("数据库文件已损坏，或不是数据库文件");
 
 // False (with a reason for the user) for a file that is not ours or comes from a newer program.
 bool IsTessalyDatabase(Tdbhouse &db, QString *why) {
     try {
         if (StoredApplicationId(db) != kApplicationId) {
-            *why = QStringLiteral("不是本程序的数据库文件");
+            *why = kForeign;
             return false;
         }
         const int version = StoredVersion(db);
@@ -24,7 +26,8 @@ bool IsTessalyDatabase(Tdbhouse &db, QString *why) {
             return false;
         }
     } catch (const DbError &e) {
-        *why = e.engineMessage;
+        // The engine's own words ("file is not a database") mean nothing to a clerk.
+        *why = db.IsServer() ? e.engineMessage : kDamaged;
         return false;
     }
     return true;
@@ -99,6 +102,10 @@ bool OpenDatabase(Tdbhouse &db, const QString &path, QString *why) {
         return fail(e.engineMessage);
     }
     return true;
+}
+
+bool IsUnreadableDatabaseText(const QString &why) {
+    return why == kForeign || why == kDamaged;
 }
 
 QString CreateDatabase(const QString &path) {

@@ -16,3 +16,6 @@ QString CreateDatabase(const QString &path);
 // a Tessaly database or one from a newer program; then sets the engine up for money and runs the
 // upgrade steps the file still lacks.
 bool OpenDatabase(Tdbhouse &db, const QString &path, QString *why = nullptr);
+// What OpenDatabase says of a file that exists but is no database of this program (damaged, cut
+// short, or another file): the cases where a backup can help.
+bool IsUnreadableDatabaseText(const QString &why);

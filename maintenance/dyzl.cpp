@@ -411,6 +411,12 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
     return report;
 }
 
+bool NamesProducts(const QString &path) {
+    const QStringList headers = ReadFirstSheet(path).rows.value(0).Texts();
+    return std::any_of(headers.begin(), headers.end(),
+                       [](const QString &h) { return HeaderName(h) == QStringLiteral("商品名称"); });
+}
+
 ImportReport ImportProducts(Tdbhouse &db, const QString &path, const ImportProgress &progress) {
     SheetData data = ReadSheet(db, path, kProductColumns);
     const QSet<QString> categories = Keys(db, QStringLiteral("select lbmc from fy_splbszb"));

@@ -43,6 +43,8 @@ using ImportProgress = std::function<void(int done, int total)>;
 // due events) inside the same transaction.
 ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
                            const ImportProgress &progress = {});
+// Whether the workbook's header row is laid out for products (it names 商品名称) rather than members.
+bool NamesProducts(const QString &path);
 // Products: a name already in the catalogue is updated, a new one added; the category must exist.
 ImportReport ImportProducts(Tdbhouse &db, const QString &path, const ImportProgress &progress = {});
 

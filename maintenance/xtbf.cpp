@@ -48,11 +48,19 @@ bool AutomaticBackup(Tdbhouse &db, const QString &folder, const QDateTime &momen
     return true;
 }
 
-QStringList PruneAutomaticBackups(const QString &folder, const QDateTime &moment, int keep) {
+namespace {
+// The automatic copies in `folder`, newest first: the name begins with its hour.
+QStringList AutomaticCopies(const QString &folder) {
     static const QRegularExpression name(QStringLiteral("^(\\d{10})devuzov\\.db$"));
-    QStringList copies;  // newest first; the name begins with its hour
+    QStringList copies;
     for (const QString &file : QDir(folder).entryList(QDir::Files, QDir::Name | QDir::Reversed))
         if (name.match(file).hasMatch()) copies << file;
+    return copies;
+}
+}  // namespace
+
+QStringList PruneAutomaticBackups(const QString &folder, const QDateTime &moment, int keep) {
+    const QStringList copies = AutomaticCopies(folder);
     const QString yearAgo = moment.addYears(-1).toString(QStringLiteral("yyyyMM"));
     QSet<QString> monthsKept;
     QStringList removed;
@@ -108,7 +116,7 @@ QString RestoreRefusal(const QString &path, int pageSize) {
         // One file again, without a write-ahead log beside it.
         check.Scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
         // The content is copied into the live file page by page.
-        if (check.Scalar(QStringLiteral("PRAGMA page_size")).toInt() != pageSize) {
+        if (pageSize > 0 && check.Scalar(QStringLiteral("PRAGMA page_size")).toInt() != pageSize) {
             check.Exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize));
             check.Exec(QStringLiteral("VACUUM"));
         }
@@ -117,6 +125,23 @@ QString RestoreRefusal(const QString &path, int pageSize) {
     }
     check.Close();
     return {};
+}
+
+// A checked, owner-only scratch copy of the chosen file beside the live database; the chosen file
+// is never written. Refuses (EntryError) a file that is no good backup, leaving nothing behind.
+QString CheckedCandidate(const QString &file, const QString &live, int pageSize) {
+    const QString candidate = live + QStringLiteral(".restore");
+    RemoveDatabaseFiles(candidate);
+    if (!QFile::copy(file, candidate))
+        throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
+    QFile::setPermissions(candidate, QFile::ReadOwner | QFile::WriteOwner);
+    const QString refusal = RestoreRefusal(candidate, pageSize);
+    if (!refusal.isEmpty()) {
+        RemoveDatabaseFiles(candidate);
+        throw EntryError(QStringLiteral("所选文件不是本程序可用的备份，不能恢复：") + refusal,
+                         QStringLiteral("file"));
+    }
+    return candidate;
 }
 
 // On a server the archive is checked, then restored in one transaction of the server: a failure
@@ -172,18 +197,8 @@ QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safety
     if (db.IsServer()) return RestoreOnServer(db, file, safetyFolder);
     if (IsDatabaseFile(live, file))
         throw EntryError(QStringLiteral("以前备份的路径或文件不对，不能恢复！"), QStringLiteral("file"));
-    // The checks work on a scratch copy; the chosen file is never written.
-    const QString candidate = live + QStringLiteral(".restore");
-    RemoveDatabaseFiles(candidate);
-    if (!QFile::copy(file, candidate))
-        throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
-    QFile::setPermissions(candidate, QFile::ReadOwner | QFile::WriteOwner);
-    const QString refusal = RestoreRefusal(candidate, db.Scalar(QStringLiteral("PRAGMA page_size")).toInt());
-    if (!refusal.isEmpty()) {
-        RemoveDatabaseFiles(candidate);
-        throw EntryError(QStringLiteral("所选文件不是本程序可用的备份，不能恢复：") + refusal,
-                         QStringLiteral("file"));
-    }
+    const QString candidate =
+        CheckedCandidate(file, live, db.Scalar(QStringLiteral("PRAGMA page_size")).toInt());
     QString safety;
     try {
         safety = SafetyCopy(db, safetyFolder, QStringLiteral("restore"),
@@ -220,6 +235,45 @@ QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safety
         returned ? QStringLiteral("数据未能恢复，原有数据已还原：") + why
                  : QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"),
         QStringLiteral("file"));
+}
+
+QString RestoreOverDamagedDatabase(const QString &file, const QString &live, const QString &safetyFolder) {
+    if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
+        throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
+    if (IsDatabaseFile(live, file))
+        throw EntryError(QStringLiteral("以前备份的路径或文件不对，不能恢复！"), QStringLiteral("file"));
+    const QString candidate = CheckedCandidate(file, live, 0);
+    // The file nobody can open is kept as it was, with its log, beside the other copies.
+    const QString kept = QDir(safetyFolder)
+                             .filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
+                                       QStringLiteral("devuzov-damaged.db"));
+    QString moved;
+    if (QFileInfo::exists(live)) {
+        if (!QDir().mkpath(safetyFolder)) {
+            RemoveDatabaseFiles(candidate);
+            throw EntryError(QStringLiteral("无法建立备份目录，没有恢复：") + safetyFolder,
+                             QStringLiteral("file"));
+        }
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            const QString from = live + QLatin1String(suffix);
+            if (QFileInfo::exists(from) && !QFile::rename(from, kept + QLatin1String(suffix))) {
+                RemoveDatabaseFiles(candidate);
+                throw EntryError(QStringLiteral("无法移走损坏的数据库文件，没有恢复：") + from,
+                                 QStringLiteral("file"));
+            }
+        }
+        moved = kept;
+    }
+    if (!QFile::rename(candidate, live)) {
+        RemoveDatabaseFiles(candidate);
+        throw EntryError(QStringLiteral("数据未能恢复：无法写入 ") + live, QStringLiteral("file"));
+    }
+    return moved;
+}
+
+QString NewestAutomaticBackup(const QString &folder) {
+    const QStringList copies = AutomaticCopies(folder);
+    return copies.isEmpty() ? QString() : QDir(folder).filePath(copies.first());
 }
 
 // ---------------------------------------------------------------------------------------------

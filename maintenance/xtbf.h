@@ -40,6 +40,14 @@ QString BackupTo(Tdbhouse &db, const QString &folder);
 // file leaves the live file untouched (EntryError). Returns the safety copy's path.
 QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safetyFolder);
 
+// 数据恢复 when the live database cannot be opened (damaged or missing): the chosen file is checked
+// as above, the damaged file (with its -wal and -shm) moved into `safetyFolder` as
+// yyyyMMddHHmmssdevuzov-damaged.db, and the checked copy put in its place. Returns where the damaged
+// file went (empty when there was none). Nothing may have the live database open.
+QString RestoreOverDamagedDatabase(const QString &file, const QString &live, const QString &safetyFolder);
+// The newest automatic copy in `folder`, or empty.
+QString NewestAutomaticBackup(const QString &folder);
+
 // What the program does once a restore has put another database in place (the main window
 // checks that the operator logged in still exists, and its rights).
 void SetAfterRestore(std::function<void()> hook);

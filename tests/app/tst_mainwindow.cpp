@@ -84,9 +84,26 @@ class TestMainWindow : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
         f.close();
+        {
+            TFormmain main;
+            QVERIFY(!main.StartUp());
+            QCOMPARE(home.messages.Last(), "data error\n数据库文件已损坏，或不是数据库文件\n自动备份目录（" +
+                                               QDir::toNativeSeparators(home.File("backup")) +
+                                               "）中没有备份。");
+        }
+        // A damaged database names the newest automatic copy and the command that puts it back.
+        QDir().mkpath(home.File("backup"));
+        for (const char *name : {"2026031009devuzov.db", "2026031418devuzov.db"}) {
+            QFile copy(home.File("backup/") + name);
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+        }
         TFormmain main;
         QVERIFY(!main.StartUp());
-        QVERIFY(home.messages.Last().startsWith(QStringLiteral("data error\n")));
+        const QString newest = QDir::toNativeSeparators(home.File("backup/2026031418devuzov.db"));
+        QCOMPARE(home.messages.Last(), "data error\n数据库文件已损坏，或不是数据库文件\n最新的自动备份：" +
+                                           newest + "\n可在命令行恢复：tessaly --home \"" +
+                                           QDir::toNativeSeparators(home.Path()) + "\" --restore \"" +
+                                           newest + "\"");
     }
 
     void startUpRefusesADatabaseFromANewerProgram() {

@@ -317,6 +317,38 @@ class TestImport : public QObject {
                  true);
     }
 
+    // The import from the command line prints the window's report; a wrong sheet writes nothing and
+    // ends with 2; --replace keeps a safety copy first.
+    void importFromTheCommandLine() {
+        TestHome home;
+        home.db().Exec("insert into fy_khkhb(fykh,fyxm) values('1001','张三')");
+        QString out, err;
+        const auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.start(TESSALY_BINARY, QStringList{"--home", home.Path(), "--import"} + args);
+            p.waitForFinished(60000);
+            out = QString::fromUtf8(p.readAllStandardOutput());
+            err = QString::fromUtf8(p.readAllStandardError());
+            return p.exitCode();
+        };
+        const QString bad = WriteSheet(home.File("bad.xls"), kHeaders, {{"2001", "赵六"}, {"2002", ""}});
+        QCOMPARE(run({bad, "--replace"}), 2);
+        QCOMPARE(err, QString("第3行：会员姓名为空\n导入失败，共1处错误，没有导入任何数据！\n"));
+        QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh<>'0000'"), 1);
+        QCOMPARE(run({WriteSheet(home.File("m.xlsx"), kHeaders, {{"2001", "赵六"}})}), 0);
+        QCOMPARE(out, QString("导入成功！新增1条，替换0条，跳过空行0行\n"));
+        QCOMPARE(run({WriteSheet(home.File("m2.xlsx"), kHeaders, {{"3001", "钱七"}}), "--replace"}), 0);
+        QVERIFY2(out.startsWith("导入成功！新增1条，替换0条，跳过空行0行\n导入前的数据已备份到："),
+                 qPrintable(out));
+        QCOMPARE(home.db().Scalar("select group_concat(fykh) from fy_khkhb where fykh<>'0000'").toString(),
+                 QString("3001"));
+        const QString products =
+            WriteSheet(home.File("p.xls"), {"商品名称", "所属类别"}, {{"精洗", "服务类"}});
+        QCOMPARE(run({products}), 0);
+        QCOMPARE(out, QString("导入成功！新增1条，更新0条，跳过空行0行\n"));
+        QCOMPARE(run({home.File("missing.xls")}), 2);
+    }
+
     // Products: a name in the catalogue is updated, an unknown category or a name twice refused.
     void products() {
         TestHome home;

@@ -460,6 +460,54 @@ class TestMaintenance : public QObject {
         QVERIFY(OpenDatabase(before, safety));
         QCOMPARE(before.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
     }
+    // From the command line, also when the window cannot start: a refused file changes nothing
+    // (exit 2 with the reason); a database that cannot be opened is moved aside and the backup put
+    // in its place.
+    void restoreFromTheCommandLine() {
+        SQLITE_FILE_ONLY();
+        TestHome home;
+        const QString backup = BackupWithout2001(home.db(), home.File("chosen"));
+        home.db().Close();
+        QString out, err;
+        const auto run = [&](const QString &file) {
+            QProcess p;
+            p.start(TESSALY_BINARY, {"--home", home.Path(), "--restore", file});
+            p.waitForFinished(60000);
+            out = QString::fromUtf8(p.readAllStandardOutput());
+            err = QString::fromUtf8(p.readAllStandardError());
+            return p.exitCode();
+        };
+        const auto cards2001 = [&] {
+            Tdbhouse db(QStringLiteral("after"));
+            return OpenDatabase(db, DatabasePath())
+                       ? db.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt()
+                       : -1;
+        };
+        Write(home.File("notes.db"), "not a database");
+        const QByteArray live = Checksum(DatabasePath());
+        QCOMPARE(run(home.File("notes.db")), 2);
+        QVERIFY2(err.startsWith("所选文件不是本程序可用的备份，不能恢复："), qPrintable(err));
+        QCOMPARE(Checksum(DatabasePath()), live);
+        QVERIFY(!QFileInfo::exists(home.File("backup")));
+
+        QCOMPARE(cards2001(), 1);
+        QCOMPARE(run(backup), 0);
+        QVERIFY2(out.startsWith("数据已经恢复!\n恢复前的数据已备份到：" +
+                                QDir::toNativeSeparators(home.File("backup"))),
+                 qPrintable(out + err));
+        QCOMPARE(cards2001(), 0);
+
+        Write(DatabasePath(), QByteArray(4096, 'x'));
+        QCOMPARE(run(backup), 0);
+        const QStringList damaged = QDir(home.File("backup")).entryList({"*devuzov-damaged.db"});
+        QCOMPARE(damaged.size(), 1);
+        const QString kept = home.File("backup/" + damaged.first());
+        QCOMPARE(out, "数据已经恢复!\n无法打开的原数据库已移到：" + QDir::toNativeSeparators(kept) + "\n");
+        QCOMPARE(Checksum(kept), QCryptographicHash::hash(QByteArray(4096, 'x'), QCryptographicHash::Sha256));
+        QCOMPARE(cards2001(), 0);
+        QCOMPARE(FileMode(DatabasePath()), 0600);
+    }
+
     // On a server the backup is an archive of its dump tool; a restore checks the archive, then
     // replaces the tables in one transaction of the server.
     void restoreOnServerChecksTheArchiveFirst_data() {
