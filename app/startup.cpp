@@ -139,6 +139,13 @@ int BackupCommand(const QString &folder) {
 // The ledger audit: each difference on a line, tab-separated (card, figure, stored, recomputed),
 // then the summary; warnings go to the error stream marked 警告. 0 when the books add up, 1 when
 // not, 2 when the audit could not run.
+// The owner chose the file on the command line: what an older backup's upgrade takes as openings
+// is said, not asked.
+bool TellOpenings(const QString &openings) {
+    std::printf("%s\n", qPrintable(openings));
+    return true;
+}
+
 // 数据恢复 from the command line, also when the window cannot start: the same checks, a safety copy
 // first (or, for a database that cannot be opened, the damaged file moved aside). 0 when restored,
 // 2 when refused, with the reason; nothing is written when refused.
@@ -147,7 +154,7 @@ int RestoreCommand(const QString &file) {
     QString why;
     try {
         if (OpenDatabase(db, DatabasePath(), &why)) {
-            const QString safety = RestoreDatabase(db, file, AutomaticBackupFolder());
+            const QString safety = RestoreDatabase(db, file, AutomaticBackupFolder(), TellOpenings);
             std::printf("数据已经恢复!\n恢复前的数据已备份到：%s\n",
                         qPrintable(QDir::toNativeSeparators(safety)));
             return 0;
@@ -156,7 +163,8 @@ int RestoreCommand(const QString &file) {
             std::fprintf(stderr, "data error: %s\n", qPrintable(why));
             return 2;
         }
-        const QString kept = RestoreOverDamagedDatabase(file, DatabasePath(), AutomaticBackupFolder());
+        const QString kept =
+            RestoreOverDamagedDatabase(file, DatabasePath(), AutomaticBackupFolder(), TellOpenings);
         std::printf("数据已经恢复!\n");
         if (!kept.isEmpty())
             std::printf("无法打开的原数据库已移到：%s\n", qPrintable(QDir::toNativeSeparators(kept)));

@@ -10,10 +10,14 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardItemModel>
 
@@ -27,6 +31,7 @@
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
+#include "core/workbookreader.h"
 #include "data/database.h"
 #include "data/dbware.h"
 #include "data/paths.h"
@@ -1015,6 +1020,64 @@ void ExitBackupFigure(const QString &folder) {
                  opened ? copy.Scalar(QStringLiteral("select count(*) from fy_xhmxb")).toInt() : 0);
 }
 
+// Untrusted workbooks: a sheet with one cell in its last column on 20,000 rows, and an archive
+// member that inflates to 220 MB. Each is read (or refused) in a process of its own, whose peak
+// resident memory is the figure; the goal for any file under 10 MB is 500 MB and 10 s.
+void CraftedWorkbookFigures(const QString &folder) {
+    const QString script = QStringLiteral(
+        "import sys, zipfile\n"
+        "kind, path = sys.argv[1], sys.argv[2]\n"
+        "z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)\n"
+        "if kind == 'far':\n"
+        "    z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData>' + ''.join("
+        "'<row r=\"%d\"><c r=\"A%d\"><v>%d</v></c><c r=\"XFD%d\"><v>1</v></c></row>' % (r, r, r, r) "
+        "for r in range(1, 20001)) + '</sheetData></worksheet>')\n"
+        "else:\n"
+        "    with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:\n"
+        "        f.write(b'<worksheet><sheetData>')\n"
+        "        for i in range(220): f.write(b' ' * (1 << 20))\n"
+        "z.close()\n");
+    for (const char *kind : {"far", "bomb"}) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(kind) + QStringLiteral(".xlsx"));
+        if (QProcess::execute(QStringLiteral("python3"),
+                              {QStringLiteral("-c"), script, QString::fromLatin1(kind), path}) != 0) {
+            std::fprintf(stderr, "  crafted %s: python3 could not write it\n", kind);
+            continue;
+        }
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return;
+        const pid_t child = fork();
+        if (child == 0) {
+            QElapsedTimer clock;
+            clock.start();
+            const SheetRows sheet = ReadFirstSheet(path);
+            const qint64 ms = clock.elapsed();
+            QFile status(QStringLiteral("/proc/self/status"));
+            QByteArray peak = "?";
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed();
+            const QByteArray said =
+                QStringLiteral("%1 ms, peak resident %2, %3")
+                    .arg(ms)
+                    .arg(QString::fromLatin1(peak))
+                    .arg(sheet.error.isEmpty() ? QStringLiteral("%1 rows read").arg(sheet.rows.size())
+                                               : QStringLiteral("refused: ") + sheet.error)
+                    .toUtf8();
+            (void)!write(pipeFds[1], said.constData(), size_t(said.size()));
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        QByteArray said;
+        char buffer[512];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+        close(pipeFds[0]);
+        waitpid(child, nullptr, 0);
+        std::fprintf(stderr, "  crafted workbook %s (%lld KB): %s\n", kind,
+                     static_cast<long long>(QFileInfo(path).size() / 1024), said.constData());
+    }
+}
+
 // 100,000 members, each with a password, from an .xlsx into a new shop: reading, checking,
 // hashing on every core and writing in one transaction.
 void ImportFigure(const QString &folder) {
@@ -1069,7 +1132,8 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tessaly_bench HOME [backup | import | counters | server LOCATION]\n");
+        std::fprintf(stderr,
+                     "usage: tessaly_bench HOME [backup | import | crafted | counters | server LOCATION]\n");
         return 2;
     }
     const QString home = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -1112,6 +1176,7 @@ int main(int argc, char **argv) {
     if (!only.isEmpty()) {
         if (only == QLatin1String("backup")) ExitBackupFigure(home);
         if (only == QLatin1String("import")) ImportFigure(home);
+        if (only == QLatin1String("crafted")) CraftedWorkbookFigures(home);
         if (only == QLatin1String("counters")) CountersFigure(home, location, engineName);
         PrintTable("raw sqlite3");
         return 0;
@@ -1132,6 +1197,7 @@ int main(int argc, char **argv) {
     ExportFigures(home);
     ExitBackupFigure(home);
     ImportFigure(home);
+    CraftedWorkbookFigures(home);
     StartUpFigure(home);
     CountersFigure(home, location, engineName);
     MemberLookupAt300kFigure(raw);  // last: it adds members to the copy

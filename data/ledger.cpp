@@ -546,6 +546,19 @@ QDateTime AuditStart(Tdbhouse &db) {
     return start.isNull() ? QDateTime() : DateTimeFromText(start.toString());
 }
 
+QList<LedgerOpeningTotal> LedgerOpenings(Tdbhouse &db, const QDateTime &since) {
+    TQuery q(db, QStringLiteral("ledger_openings"));
+    q.Open(QStringLiteral(
+               "select lb,lx,count(distinct fykh),sum(bdsl) from fy_bdjlb where jylsh='' and bdje=0 and "
+               "lx<>'' and lb in ('导入','初始化',:start) and sj>= :since group by lb,lx order by lb,lx"),
+           {{"start", kAuditStart}, {"since", since.isValid() ? DateTimeText(since) : QStringLiteral("")}});
+    QList<LedgerOpeningTotal> totals;
+    for (int r = 0; r < q.RecordCount(); ++r)
+        totals.append({q.Value(r, 0).toString(), q.Value(r, 1).toString(), q.Value(r, 2).toInt(),
+                       q.Value(r, 3).toDouble()});
+    return totals;
+}
+
 void MarkAuditStart(Tdbhouse &db) {
     db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
                            "values('','','','','',0,0,'',:lb,:sj,'')"),

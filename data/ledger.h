@@ -40,6 +40,16 @@ QString LedgerSummary(const LedgerAudit &audit);
 // the caller's transaction. Returns the number of rows written.
 int WriteLedgerOpening(Tdbhouse &db, const QString &reason);
 
+// The figures the audit takes as they stood rather than from the history: opening rows of imports
+// (导入), initializations (初始化) and upgrades (核对期初) written at or after `since` (all when
+// invalid), by reason and kind (余额, 积分, 次数 of a service, ...), with the cards they cover.
+struct LedgerOpeningTotal {
+    QString reason, kind;
+    int cards = 0;
+    double total = 0;
+};
+QList<LedgerOpeningTotal> LedgerOpenings(Tdbhouse &db, const QDateTime &since = {});
+
 // Marks the moment the audit began on a file kept by older programs, or began again after an
 // initialization cleared history (with an empty row of 核对期初): records older than that are not
 // checked against one another.

@@ -18,12 +18,16 @@
 
 #include "core/Global.h"
 #include "core/clock.h"
+#include "core/convert.h"
 #include "data/database.h"
 #include "data/dbfiles.h"
 #include "data/dbware.h"
+#include "data/ledger.h"
 #include "data/paths.h"
+#include "data/schema.h"
 #include "data/schemacheck.h"
 #include "data/serverdump.h"
+#include "data/upgrades.h"
 #include "maintenance/qtcs.h"
 #include "ui/entry.h"
 #include "ui/messages.h"
@@ -100,9 +104,40 @@ void RemoveDatabaseFiles(const QString &path) {
 
 // Why the database at `path` may not be put in place, or empty. Opening it also brings an older
 // schema up to date, in the copy, and gives it the live database's page size.
-QString RestoreRefusal(const QString &path, int pageSize) {
+// What the upgrade of an older file took as the audit's opening: figures its history does not
+// explain, which a tampered file would hide there. Empty when none.
+QString OpeningsTaken(Tdbhouse &db, const QDateTime &since) {
+    QStringList parts;
+    for (const LedgerOpeningTotal &t : LedgerOpenings(db, since))
+        if (t.reason == QStringLiteral("核对期初"))
+            parts << t.kind + ' ' + FormatGeneral(RoundTo(2, t.total));
+    if (parts.isEmpty()) return {};
+    const int cards =
+        db.Scalar(QStringLiteral("select count(distinct fykh) from fy_bdjlb where lb='核对期初' "
+                                 "and lx<>'' and jylsh='' and sj>= :since"),
+                  {{"since", since}})
+            .toInt();
+    return QStringLiteral(
+               "此备份由旧版程序建立，其中%1张卡的数字无法由以前的记录说明，恢复后作为核对期初记下"
+               "（%2），账目核对不再把它们列为差异。")
+        .arg(cards)
+        .arg(parts.join(QStringLiteral("，")));
+}
+
+int VersionOf(const QString &path) {
+    Tdbhouse peek(QStringLiteral("restore_peek"));
+    try {
+        return peek.Connect(path) ? StoredVersion(peek) : 0;
+    } catch (const DbError &) {
+        return 0;
+    }
+}
+
+QString RestoreRefusal(const QString &path, int pageSize, QString *openings) {
     // Nothing of the file may run (its upgrade writes) before it is known to be ours.
     if (const QString code = CodeInSchema(path); !code.isEmpty()) return code;
+    const bool older = VersionOf(path) < SchemaVersion();
+    const QDateTime upgraded = Now();
     Tdbhouse check(QStringLiteral("restore_check"));
     QString why;
     if (!OpenDatabase(check, path, &why)) return why;
@@ -113,6 +148,7 @@ QString RestoreRefusal(const QString &path, int pageSize) {
         if (const QString difference = SchemaDifference(check); !difference.isEmpty()) return difference;
         if (check.Scalar(QStringLiteral("select count(*) from userk")).toInt() == 0)
             return QStringLiteral("文件中没有操作员，恢复后无法登录");
+        if (older) *openings = OpeningsTaken(check, upgraded);
         // One file again, without a write-ahead log beside it.
         check.Scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
         // The content is copied into the live file page by page.
@@ -128,18 +164,25 @@ QString RestoreRefusal(const QString &path, int pageSize) {
 }
 
 // A checked, owner-only scratch copy of the chosen file beside the live database; the chosen file
-// is never written. Refuses (EntryError) a file that is no good backup, leaving nothing behind.
-QString CheckedCandidate(const QString &file, const QString &live, int pageSize) {
+// is never written. Refuses (EntryError) a file that is no good backup, leaving nothing behind, and
+// one whose openings `accept` declines.
+QString CheckedCandidate(const QString &file, const QString &live, int pageSize,
+                         const AcceptOpenings &accept) {
     const QString candidate = live + QStringLiteral(".restore");
     RemoveDatabaseFiles(candidate);
     if (!QFile::copy(file, candidate))
         throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
     QFile::setPermissions(candidate, QFile::ReadOwner | QFile::WriteOwner);
-    const QString refusal = RestoreRefusal(candidate, pageSize);
+    QString openings;
+    const QString refusal = RestoreRefusal(candidate, pageSize, &openings);
     if (!refusal.isEmpty()) {
         RemoveDatabaseFiles(candidate);
         throw EntryError(QStringLiteral("所选文件不是本程序可用的备份，不能恢复：") + refusal,
                          QStringLiteral("file"));
+    }
+    if (!openings.isEmpty() && accept && !accept(openings)) {
+        RemoveDatabaseFiles(candidate);
+        throw EntryError(QStringLiteral("没有恢复，原有数据未改变。"), QStringLiteral("file"));
     }
     return candidate;
 }
@@ -190,7 +233,8 @@ QString BackupTo(Tdbhouse &db, const QString &folder) {
     return target;
 }
 
-QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safetyFolder) {
+QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safetyFolder,
+                        const AcceptOpenings &accept) {
     const QString live = db.Path();
     if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
         throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
@@ -198,7 +242,7 @@ QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safety
     if (IsDatabaseFile(live, file))
         throw EntryError(QStringLiteral("以前备份的路径或文件不对，不能恢复！"), QStringLiteral("file"));
     const QString candidate =
-        CheckedCandidate(file, live, db.Scalar(QStringLiteral("PRAGMA page_size")).toInt());
+        CheckedCandidate(file, live, db.Scalar(QStringLiteral("PRAGMA page_size")).toInt(), accept);
     QString safety;
     try {
         safety = SafetyCopy(db, safetyFolder, QStringLiteral("restore"),
@@ -237,12 +281,13 @@ QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safety
         QStringLiteral("file"));
 }
 
-QString RestoreOverDamagedDatabase(const QString &file, const QString &live, const QString &safetyFolder) {
+QString RestoreOverDamagedDatabase(const QString &file, const QString &live, const QString &safetyFolder,
+                                   const AcceptOpenings &accept) {
     if (file.trimmed().isEmpty() || !QFileInfo(file).isFile())
         throw EntryError(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), QStringLiteral("file"));
     if (IsDatabaseFile(live, file))
         throw EntryError(QStringLiteral("以前备份的路径或文件不对，不能恢复！"), QStringLiteral("file"));
-    const QString candidate = CheckedCandidate(file, live, 0);
+    const QString candidate = CheckedCandidate(file, live, 0, accept);
     // The file nobody can open is kept as it was, with its log, beside the other copies.
     const QString kept = QDir(safetyFolder)
                              .filePath(Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
@@ -411,8 +456,11 @@ void TFormxtbf::Restore() {
     QString safety;
     {
         WorkingNotice notice(QStringLiteral("系统正在进行数据恢复,请稍候..."));
-        safety = RestoreDatabase(*dbhouse, QDir::fromNativeSeparators(edFile->text().trimmed()),
-                                 AutomaticBackupFolder());
+        safety =
+            RestoreDatabase(*dbhouse, QDir::fromNativeSeparators(edFile->text().trimmed()),
+                            AutomaticBackupFolder(), [](const QString &openings) {
+                                return AskDestructive(openings + QStringLiteral("\n您确定要恢复此备份吗？"));
+                            });
     }
     LoadShopParams(*dbhouse);
     ShowMessage(QStringLiteral("数据已经恢复!\n恢复前的数据已备份到：") + QDir::toNativeSeparators(safety));

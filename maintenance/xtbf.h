@@ -38,13 +38,18 @@ QString BackupTo(Tdbhouse &db, const QString &folder);
 // the live database through SQLite in one transaction and the database reopened, or the safety
 // copy put back when it does not open. A refused
 // file leaves the live file untouched (EntryError). Returns the safety copy's path.
-QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safetyFolder);
+// An older file whose figures its history cannot explain has them taken as openings by the upgrade:
+// `accept` is told how many cards and how much (a text for the owner) and may decline (EntryError).
+using AcceptOpenings = std::function<bool(const QString &openings)>;
+QString RestoreDatabase(Tdbhouse &db, const QString &file, const QString &safetyFolder,
+                        const AcceptOpenings &accept = {});
 
 // 数据恢复 when the live database cannot be opened (damaged or missing): the chosen file is checked
 // as above, the damaged file (with its -wal and -shm) moved into `safetyFolder` as
 // yyyyMMddHHmmssdevuzov-damaged.db, and the checked copy put in its place. Returns where the damaged
 // file went (empty when there was none). Nothing may have the live database open.
-QString RestoreOverDamagedDatabase(const QString &file, const QString &live, const QString &safetyFolder);
+QString RestoreOverDamagedDatabase(const QString &file, const QString &live, const QString &safetyFolder,
+                                   const AcceptOpenings &accept = {});
 // The newest automatic copy in `folder`, or empty.
 QString NewestAutomaticBackup(const QString &folder);
 

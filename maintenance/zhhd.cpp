@@ -47,7 +47,8 @@ TFormzhhd::TFormzhhd(QWidget *parent) : QWidget(parent) {
             "只核对一部分的数字：导入的会员、升级到本版本以前或系统初始化清除记录以前的数字无法重算，"
             "作为期初记下，此后的变动逐笔核对；未积分消费额与最后一笔消费记下的结转相比，因为每笔消费时"
             "的积分规则没有记录，单笔积分不能重算。\n"
-            "警告不影响账目：冲正多于购买、收银员改过应收金额、以前运行遗留的未结帐数据。"),
+            "警告不影响账目：冲正多于购买、收银员改过应收金额、以前运行遗留的未结帐数据。\n"
+            "期初：导入、初始化和旧版数据升级时照当时的数字记下的部分，按原因和项目合计列在最后。"),
         this);
     about->setWordWrap(true);
     layout->addWidget(about);
@@ -94,6 +95,17 @@ void TFormzhhd::Audit() {
             if (r.last() == QStringLiteral("差异")) item->setForeground(Qt::red);
             items << item;
         }
+        model_->appendRow(items);
+    }
+    // Apart from the differences: every figure taken as it stood (imports, initializations,
+    // upgrades of older files), for the owner to judge.
+    for (const LedgerOpeningTotal &t : LedgerOpenings(*dbhouse)) {
+        QList<QStandardItem *> items;
+        for (const QString &text :
+             {QStringLiteral("%1张卡").arg(t.cards), t.reason + QStringLiteral("：") + t.kind,
+              FormatGeneral(RoundTo(3, t.total)), QString(), QString(), QStringLiteral("期初")})
+            items << new QStandardItem(text);
+        items[2]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model_->appendRow(items);
     }
     const bool clean = audit.Differences() == 0;

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QThread>
 #include <QtTest>
 
@@ -27,6 +28,7 @@
 #include "maintenance/qtcs.h"
 #include "maintenance/xtbf.h"
 #include "maintenance/xtcsh.h"
+#include "maintenance/zhhd.h"
 #include "settlement/scpz.h"
 #include "support/testenv.h"
 
@@ -460,6 +462,44 @@ class TestMaintenance : public QObject {
         QVERIFY(OpenDatabase(before, safety));
         QCOMPARE(before.Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
     }
+    // An older backup whose figures its history does not explain (here a balance raised by hand):
+    // the owner is told what the upgrade takes as the audit's opening and may decline; once
+    // restored, the audit window lists the openings apart from the differences.
+    void olderBackupsOpeningsAreToldBeforeTheRestore() {
+        SQLITE_FILE_ONLY();
+        TestHome home;
+        const QString file = home.File("old.db");
+        QVERIFY(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/tests/data/fixtures/schema-v1.db"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        Craft(file, {"update fy_khkhb set kxhje=kxhje+100 where fykh='A001'"});
+        QString told;
+        QCOMPARE(Refusal([&] {
+                     RestoreDatabase(home.db(), file, home.File("safety"), [&told](const QString &openings) {
+                         told = openings;
+                         return false;
+                     });
+                 }),
+                 QString("没有恢复，原有数据未改变。"));
+        QVERIFY2(told.startsWith("此备份由旧版程序建立，其中1张卡的数字无法由以前的记录说明") &&
+                     told.contains("余额 100"),
+                 qPrintable(told));
+        QVERIFY(!QDir(home.File("safety")).exists());
+        QCOMPARE(home.db().Scalar("select count(*) from fy_khkhb where fykh='A001'").toInt(), 0);
+
+        QVERIFY(!RestoreDatabase(home.db(), file, home.File("safety"), [](const QString &) {
+                     return true;
+                 }).isEmpty());
+        QCOMPARE(home.db().Scalar("select kxhje from fy_khkhb where fykh='A001'").toDouble(), 185.0);
+        TFormzhhd window;
+        Click(window.btnAudit);
+        QStringList openings;
+        for (int r = 0; r < window.grid->model()->rowCount(); ++r)
+            if (window.grid->model()->index(r, 5).data().toString() == "期初")
+                openings << window.grid->model()->index(r, 1).data().toString() + '=' +
+                                window.grid->model()->index(r, 2).data().toString();
+        QVERIFY2(openings.contains("核对期初：余额=100"), qPrintable(openings.join(',')));
+    }
+
     // From the command line, also when the window cannot start: a refused file changes nothing
     // (exit 2 with the reason); a database that cannot be opened is moved aside and the backup put
     // in its place.
