@@ -16,6 +16,7 @@
 #include "ui/entry.h"
 #include "ui/helpwindow.h"
 #include "ui/messages.h"
+#include "ui/rightcheck.h"
 
 namespace {
 // The member row of a card whose password matches, if any.
@@ -138,7 +139,13 @@ void TFormtkgl::Confirm() {
     const QHash<QString, QWidget *> boxes{{"fykh", edCard}, {"fymm", edPassword}};
     if (!RunEntry([&in] { CheckCardReturn(*dbhouse, in); }, boxes)) return;
     if (!AskDestructive(QStringLiteral("您确定要对此会员进行退卡操作？"))) return;
-    if (!RunEntry([&in] { ReturnCard(*dbhouse, in); }, boxes)) return;
+    if (!RunEntry(
+            [&] {
+                RequireRightOf(this);
+                ReturnCard(*dbhouse, in);
+            },
+            boxes))
+        return;
     ShowMessage(QStringLiteral("退卡成功！"));
     accept();
 }

@@ -1,5 +1,6 @@
 // Import of members and products from workbooks.
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -422,6 +423,8 @@ class TestImport : public QObject {
         QCOMPARE(home.messages.Last(), "导入成功！\n新增1条，替换0条，跳过空行0行\n导入前的数据已备份到：" +
                                            QDir::toNativeSeparators(copy));
         QCOMPARE(CountRows(home.db(), "select * from fy_khkhb where fykh<>'0000'"), 1);
+        QVERIFY(QFileInfo::exists(copy));
+        if (TestsRunOnServer()) return;  // there the copy is an archive of the server's dump tool
         Tdbhouse before("before");
         QVERIFY(OpenDatabase(before, copy));
         QCOMPARE(before.Scalar("select group_concat(fykh||':'||kxhje) from fy_khkhb where fykh<>'0000'")
