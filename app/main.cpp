@@ -308,6 +308,7 @@ QString RecoveryHint(const QString &why) {
 }  // namespace
 
 bool TFormmain::StartUp() {
+    started_ = true;  // a window shown after an explicit start-up (the tests') does not start again
     QString why;
     // An upgrade of a large shop's database can take a minute: say so instead of freezing.
     std::unique_ptr<QProgressDialog> wait;
