@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -139,6 +140,18 @@ int BackupCommand(const QString &folder) {
 // The ledger audit: each difference on a line, tab-separated (card, figure, stored, recomputed),
 // then the summary; warnings go to the error stream marked 警告. 0 when the books add up, 1 when
 // not, 2 when the audit could not run.
+// Runs a command that writes; a refusal or a database error is said on stderr and ends it with 2.
+int SayingRefusals(const std::function<int()> &command) {
+    try {
+        return command();
+    } catch (const EntryError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.UserText()));
+    }
+    return 2;
+}
+
 // The owner chose the file on the command line: what an older backup's upgrade takes as openings
 // is said, not asked.
 bool TellOpenings(const QString &openings) {
@@ -150,9 +163,9 @@ bool TellOpenings(const QString &openings) {
 // first (or, for a database that cannot be opened, the damaged file moved aside). 0 when restored,
 // 2 when refused, with the reason; nothing is written when refused.
 int RestoreCommand(const QString &file) {
-    Tdbhouse db;
-    QString why;
-    try {
+    return SayingRefusals([&file] {
+        Tdbhouse db;
+        QString why;
         if (OpenDatabase(db, DatabasePath(), &why)) {
             const QString safety = RestoreDatabase(db, file, AutomaticBackupFolder(), TellOpenings);
             std::printf("数据已经恢复!\n恢复前的数据已备份到：%s\n",
@@ -169,13 +182,7 @@ int RestoreCommand(const QString &file) {
         if (!kept.isEmpty())
             std::printf("无法打开的原数据库已移到：%s\n", qPrintable(QDir::toNativeSeparators(kept)));
         return 0;
-    } catch (const EntryError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text));
-        return 2;
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.UserText()));
-        return 2;
-    }
+    });
 }
 
 // 导入商品和会员资料 from the command line: members, or products when the sheet names 商品名称;
@@ -183,9 +190,9 @@ int RestoreCommand(const QString &file) {
 // imported, 2 when refused (nothing written).
 int ImportCommand(const QString &file, bool replace) {
     const bool products = NamesProducts(file);
-    Tdbhouse db;
-    if (!OpenReportDatabase(db)) return 2;
-    try {
+    return SayingRefusals([&] {
+        Tdbhouse db;
+        if (!OpenReportDatabase(db)) return 2;
         const ImportReport report =
             products ? ImportProducts(db, file)
                      : ImportMembers(db, file, replace ? MemberImport::Replace : MemberImport::Append);
@@ -200,13 +207,7 @@ int ImportCommand(const QString &file, bool replace) {
             std::printf("导入前的数据已备份到：%s\n",
                         qPrintable(QDir::toNativeSeparators(report.safetyCopy)));
         return 0;
-    } catch (const EntryError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.text));
-        return 2;
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.UserText()));
-        return 2;
-    }
+    });
 }
 
 int AuditCommand() {
