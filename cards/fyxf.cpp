@@ -45,7 +45,8 @@ QString ProposeCredited(Tdbhouse &db, const QString &yhfs, const QString &charge
     return credited == 0 ? charged : FormatGeneral(RoundTo(2, credited));
 }
 
-TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited) {
+TopUpVoucher TopUpVoucherBeforeSaving(Tdbhouse &db, const QString &fykh, double credited) {
+    const MemberRow member = ReadMember(db, fykh, QStringLiteral("会员续费"));
     TopUpVoucher v;
     const double after = RoundTo(2, member.kxhje + credited);
     v.khkh = member.fykh;
@@ -116,7 +117,8 @@ double TFormfyxf::Credited() {
 
 void TFormfyxf::Print() {
     const double credited = Credited();
-    const VoucherLayout layout = TopUpVoucherLayout(TopUpVoucherBeforeSaving(member_, credited));
+    const VoucherLayout layout =
+        TopUpVoucherLayout(TopUpVoucherBeforeSaving(*dbhouse, member_.fykh, credited));
     for (int i = 0; i < ShopParams.dyfs; ++i) PreviewVoucher(layout);
 }
 

@@ -27,8 +27,9 @@ TopUpResult TopUpStoredValue(Tdbhouse &db, const TopUpInput &in, const Payment &
 // the charged text itself when the scheme is gone or its factor is 0.
 QString ProposeCredited(Tdbhouse &db, const QString &yhfs, const QString &charged);
 
-// The voucher printed before saving: no serial yet, balance after = before + credited.
-TopUpVoucher TopUpVoucherBeforeSaving(const MemberRow &member, double credited);
+// The voucher printed before saving: no serial yet, the card's balance as committed now (another
+// counter may have sold to it since the window opened), balance after = before + credited.
+TopUpVoucher TopUpVoucherBeforeSaving(Tdbhouse &db, const QString &fykh, double credited);
 
 // 会员续费 — stored-value top-up of the member chosen in the member list
 class TFormfyxf : public QDialog {

@@ -72,13 +72,14 @@ CardReturnCheck ReturnCard(Tdbhouse &db, const CardReturnInput &in) {
     Transaction t(db, QStringLiteral("退卡"));
     // Read again under the write lock: the refund is the balance at the moment of the return.
     const CardReturnCheck member = CheckCardReturn(db, in);
-    db.Exec(
-        QStringLiteral("insert into fy_tkb(fykh,fyxm,tkje,tkrq,czy) values(:fykh,:fyxm,:tkje,:tkrq,:czy)"),
-        {{"fykh", in.fykh},
-         {"fyxm", member.fyxm},
-         {"tkje", member.tkje},
-         {"tkrq", Today()},
-         {"czy", CurrentOperator}});
+    db.Exec(QStringLiteral(
+                "insert into fy_tkb(fykh,fyxm,tkje,tkrq,czy,sj) values(:fykh,:fyxm,:tkje,:tkrq,:czy,:sj)"),
+            {{"fykh", in.fykh},
+             {"fyxm", member.fyxm},
+             {"tkje", member.tkje},
+             {"tkrq", Today()},
+             {"czy", CurrentOperator},
+             {"sj", Now()}});
     ForfeitCountsAndPoints(db, in.fykh);
     for (const char *table : {"fy_gsb", "fy_csxhxmb_bak", "fy_khkhb"})
         db.Exec(QStringLiteral("delete from %1 where fykh= :fykh ").arg(QLatin1String(table)),

@@ -10,6 +10,8 @@
 
 #include "core/convert.h"
 #include "core/pinyin.h"
+#include "data/dbware.h"
+#include "data/ledger.h"
 #include "ui/entry.h"
 #include "ui/keyfilters.h"
 #include "ui/messages.h"
@@ -58,7 +60,13 @@ SaveOutcome SaveProduct(Tdbhouse &db, const ProductEntry &e) {
             "insert into fy_spmcszb(sslb,spmc,pyzjh,spdw,xsdj,jhdj,spsl,zzdz,tcfs,tcl,tcje,sfcyjf,bzsm,"
             "sfcykc) values(:sslb,:spmc,:pyzjh,:spdw,:xsdj,:jhdj,:spsl,:zzdz,:tcfs,:tcl,:tcje,:sfcyjf,"
             ":bzsm,:sfcykc)")};
-    return SaveByName(db, QStringLiteral("保存商品"), sql, QStringLiteral("spmc"), e.spmc, fields, insert);
+    // The stock typed is the product's new opening for the audit.
+    Transaction t(db, QStringLiteral("保存商品"));
+    const SaveOutcome saved =
+        SaveByName(db, QStringLiteral("保存商品"), sql, QStringLiteral("spmc"), e.spmc, fields, insert);
+    WriteStockOpenings(db, QStringLiteral("修改商品"), e.spmc);
+    t.commit();
+    return saved;
 }
 
 TFormspmcsz::TFormspmcsz(QWidget *parent) : QDialog(parent) {

@@ -91,6 +91,10 @@ QString FormatGeneral(double value) {
     return value < 0 ? u'-' + text : text;
 }
 
+QString FormatMoney(double amount) {
+    return QString::number(Cents(amount), 'f', 2);
+}
+
 QString AmountInWords(const QString &decimalText) {
     const QString text = decimalText.trimmed();
     if (!PlainDecimal().match(text).hasMatch()) return {};

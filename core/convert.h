@@ -7,6 +7,8 @@
 // thousands separator, no trailing zeros, and never an exponent (1e-05 is "0.00001"), so that
 // ParseAmount reads back what is shown.
 QString FormatGeneral(double value);
+// Money as reports and commands print it: rounded to the cent, always two decimals ("1234.50").
+QString FormatMoney(double amount);
 
 // Amount in Chinese capital-number words for vouchers ("123.50" → "壹佰贰拾叁元伍角整",
 // "0.05" → "元零伍分"). Only the first two decimals are spoken (角, 分); a leading "-" is

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include "core/Global.h"
 #include "core/clock.h"
@@ -62,8 +63,14 @@ struct CarryAt {
     std::strong_ordering operator<=>(const CarryAt &) const = default;
 };
 
+// A member, or a life that closed since the audit began: a card returned (its refund) or a number
+// re-issued (the balance it carried over), whose history must explain that one figure.
+enum class Life { Member, Returned, Reissued };
+
 struct Member {
     QString card, name, level;
+    Life life = Life::Member;
+    QString until = kForever;  // the moment a closed life ended
     double stored[kFigures] = {}, computed[kFigures] = {};
     QMap<QString, ServiceCount> storedCounts, computedCounts;  // by folded service name
     CarryAt carryAt;                                           // where the computed carry was written
@@ -105,9 +112,9 @@ struct Segment {
 };
 
 // The numbers a member's card went by, newest first, each with the moments it was theirs.
-std::vector<Segment> ChainOf(const QString &card, const Starts &starts) {
+std::vector<Segment> ChainOf(const QString &card, const QString &end, const Starts &starts) {
     std::vector<Segment> chain;
-    QString number = card, until = kForever;
+    QString number = card, until = end;
     for (int hops = 0; hops < 50; ++hops) {  // a loop of re-issues ends here
         const LifeStart *latest = nullptr;
         const auto found = starts.constFind(Fold(number));
@@ -127,14 +134,61 @@ QString MomentText(const QDateTime &t) {
     return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("");
 }
 
+// A stored-value movement with its balance before and after (1), or an amount added: an opening
+// row, which comes before the movements of its second (0), or a conversion, which follows the
+// consumption that made it (2).
+struct Move {
+    QString moment, serial;
+    int kind = 1;
+    double before = 0, after = 0;
+};
+
+// Movements whose serials share their kind and operator were committed in serial order; re-issues
+// and conversions carry no serial.
+QString StreamOf(const Move &m) {
+    return m.serial.isEmpty() ? QString::number(m.kind) : m.serial.left(2) + m.serial.mid(8, 3);
+}
+
+// Looks for an order of the movements of one second that chains from `balance` (any first one
+// when the balance is not known yet), each stream in its serial order, a conversion adding to the
+// balance wherever it falls: the serials of several counters and kinds do not tell their order
+// within a second. `moves` are sorted by serial.
+struct SecondOrder {
+    const std::vector<Move> &moves;
+    std::vector<std::size_t> order;
+    std::vector<bool> used = std::vector<bool>(moves.size());
+    int budget = 20000;
+
+    bool Place(bool known, double balance) {
+        if (order.size() == moves.size()) return true;
+        if (--budget < 0) return false;
+        QSet<QString> heads;
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            if (used[k]) continue;
+            const Move &m = moves[k];
+            if (heads.contains(StreamOf(m))) continue;
+            heads.insert(StreamOf(m));
+            const bool conversion = m.kind == 2;
+            if (!conversion && known && Differs(m.before, balance, 2)) continue;
+            used[k] = true;
+            order.push_back(k);
+            if (Place(known || !conversion, conversion ? balance + m.before : m.after)) return true;
+            order.pop_back();
+            used[k] = false;
+        }
+        return false;
+    }
+};
+
 class Ledger {
   public:
     explicit Ledger(Tdbhouse &db) : db_(db) {}
 
-    // Reads the member rows, lays out their histories in the temporary table ledger_seg and sums
-    // them.
-    void Compute() {
+    // Reads the member rows (and the lives closed since the audit began, when `closedLives`), lays
+    // out their histories in the temporary table ledger_seg and sums them.
+    void Compute(bool closedLives) {
         ReadMembers();
+        if (closedLives) ReadClosedLives();
         WriteSegments();
         SumMoneyIn();
         SumChanges();
@@ -159,12 +213,106 @@ class Ledger {
             "else 0 end) from ledger_seg s join fy_xhmxb m on m.fykh=s.fykh and m.sj>=s.lo and m.sj<=s.hi "
             "where m.xhcs=0 group by s.owner,m.spmc having sum(case when m.sl<0 then -m.sl else 0 end)>"
             "sum(case when m.sl>0 then m.sl else 0 end)+0.0005 order by s.owner,m.spmc"));
-        for (q.First(); !q.Eof(); q.Next())
+        for (q.First(); !q.Eof(); q.Next()) {
+            // A closed life's rows are also its member's.
+            if (members_[q.Value(q.RecNo(), 0).toInt()].life != Life::Member) continue;
             out << LedgerFinding{members_[q.Value(q.RecNo(), 0).toInt()].card,
                                  QStringLiteral("冲正多于购买：") + q.Value(q.RecNo(), 1).toString(),
                                  QStringLiteral("购买") + Shown(q.Value(q.RecNo(), 2).toDouble(), 3),
                                  QStringLiteral("冲正") + Shown(q.Value(q.RecNo(), 3).toDouble(), 3), true};
+        }
         q.Close();
+        return out;
+    }
+
+    // Every stored-value movement of a card chains: the balance before one is the balance after
+    // the one before it, with conversions and opening rows in between added. Movements in one
+    // second may have been written in any order: the one that chains is taken first.
+    QList<LedgerFinding> ChainBreaks(const QString &since) {
+        std::vector<std::vector<Move>> moves(members_.size());
+        TQuery q(db_, QStringLiteral("ledger"));
+        q.Open(
+            QStringLiteral(
+                "select s.owner,c.jfsj,c.jylsh,1,c.yye,c.yye+c.kxhje from ledger_seg s join fy_czb c on "
+                "c.fykh=s.fykh and c.jfsj>=s.lo and c.jfsj<=s.hi where c.ckbz in ('办卡充值','储值卡充值') "
+                "and c.jfsj>= :since union all select s.owner,h.sj,h.pzhm,1,h.yye,h.xye from ledger_seg s "
+                "join fy_xhhzb h on h.fykh=s.fykh and h.sj>=s.lo and h.sj<=s.hi where h.yye is not null and "
+                "h.xye is not null and h.sj>= :since union all select s.owner,h.sj,'',1,h.ykxhje,h.ykxhje "
+                "from ledger_seg s join fy_hkb h on h.fykh=s.fykh and h.sj=s.hi where h.sj>= :since union "
+                "all select s.owner,z.sj,'',2,z.zhje,0 from ledger_seg s join fy_zdzjeb z on "
+                "z.fykh=s.fykh and z.sj>=s.lo and z.sj<=s.hi where z.sj>= :since union all select "
+                "s.owner,b.sj,'',0,b.bdsl,0 from ledger_seg s join fy_bdjlb b on b.fykh=s.fykh and "
+                "b.sj>=s.lo and b.sj<=s.hi where b.lx='余额' and b.lb<>'清除' and b.sj>= :since"),
+            {{"since", since}});
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int owner = q.Value(q.RecNo(), 0).toInt();
+            if (members_[owner].life == Life::Reissued) continue;  // its moves are its member's
+            moves[owner].push_back({q.Value(q.RecNo(), 1).toString(), q.Value(q.RecNo(), 2).toString(),
+                                    q.Value(q.RecNo(), 3).toInt(), Number(q, q.RecNo(), 4),
+                                    Number(q, q.RecNo(), 5)});
+        }
+        q.Close();
+        QList<LedgerFinding> out;
+        for (std::size_t owner = 0; owner < moves.size(); ++owner) {
+            std::vector<Move> &list = moves[owner];
+            std::stable_sort(list.begin(), list.end(), [](const Move &a, const Move &b) {
+                return std::tie(a.moment, a.serial) < std::tie(b.moment, b.serial);
+            });
+            bool known = false;
+            double balance = 0;
+            for (std::size_t i = 0; i < list.size();) {
+                std::size_t end = i;
+                while (end < list.size() && list[end].moment == list[i].moment) ++end;
+                // Openings come first; a conversion follows its consumption, somewhere in the second.
+                std::vector<Move> chained;
+                for (std::size_t k = i; k < end; ++k)
+                    if (list[k].kind == 0)
+                        balance += list[k].before;
+                    else
+                        chained.push_back(list[k]);
+                std::stable_sort(chained.begin(), chained.end(),
+                                 [](const Move &a, const Move &b) { return a.serial < b.serial; });
+                SecondOrder search{chained, {}};
+                const bool ordered = search.Place(known, balance);
+                if (ordered) {
+                    std::vector<Move> inOrder;
+                    for (std::size_t k : search.order) inOrder.push_back(chained[k]);
+                    chained = inOrder;
+                }
+                double conversions = 0;
+                while (!chained.empty()) {
+                    auto next = ordered
+                                    ? chained.begin()
+                                    : std::find_if(chained.begin(), chained.end(), [&](const Move &m) {
+                                          return m.kind == 1 && (!known || !Differs(m.before, balance, 2));
+                                      });
+                    if (next != chained.end() && next->kind == 2) {
+                        balance += next->before;
+                        chained.erase(next);
+                        continue;
+                    }
+                    if (next == chained.end()) {
+                        next = std::find_if(chained.begin(), chained.end(),
+                                            [](const Move &m) { return m.kind == 1; });
+                        if (next == chained.end()) {  // only conversions are left
+                            for (const Move &m : chained) conversions += m.before;
+                            break;
+                        }
+                        out << LedgerFinding{
+                            members_[owner].card,
+                            QStringLiteral("储值余额不连续：") + (next->serial.isEmpty()
+                                                                      ? QStringLiteral("补卡 ") + next->moment
+                                                                      : next->serial),
+                            Shown(next->before, 2), Shown(balance, 2)};
+                    }
+                    balance = next->after;
+                    known = true;
+                    chained.erase(next);
+                }
+                balance += conversions;
+                i = end;
+            }
+        }
         return out;
     }
 
@@ -216,6 +364,35 @@ class Ledger {
         q.Close();
     }
 
+    // Card, name and the balance the life closed with are the first three columns of `q`.
+    void AddClosedLife(const TQuery &q, Life life, const QString &until) {
+        Member m;
+        m.card = q.Value(q.RecNo(), 0).toString();
+        m.name = q.Value(q.RecNo(), 1).toString();
+        m.life = life;
+        m.until = until;
+        m.stored[Balance] = Number(q, q.RecNo(), 2);
+        members_.push_back(m);
+    }
+
+    // Returns written by older programs kept only their day, and are not checked.
+    void ReadClosedLives() {
+        const QString since = MomentText(AuditStart(db_));
+        TQuery q(db_, QStringLiteral("ledger"));
+        q.Open(QStringLiteral("select fykh,fyxm,tkje,sj from fy_tkb where sj>= :since and fykh<> :walkin "
+                              "order by sj"),
+               {{"since", since}, {"walkin", kWalkIn}});
+        for (q.First(); !q.Eof(); q.Next())
+            AddClosedLife(q, Life::Returned, q.Value(q.RecNo(), 3).toString());
+        q.Open(QStringLiteral("select fykh,fyxm,ykxhje,sj from fy_hkb where sj>= :since and fykh<> :walkin "
+                              "order by sj"),
+               {{"since", since}, {"walkin", kWalkIn}});
+        for (q.First(); !q.Eof(); q.Next()) {
+            AddClosedLife(q, Life::Reissued, q.Value(q.RecNo(), 3).toString());
+        }
+        q.Close();
+    }
+
     void WriteSegments() {
         db_.Exec(QStringLiteral("create temp table if not exists ledger_seg(owner integer,fykh %1,lo text,hi "
                                 "text,locp text,jylsh text)")
@@ -226,7 +403,7 @@ class Ledger {
         const QString recordStart = MomentText(ChangeRecordStart(db_));
         const Starts starts = ReadStarts(db_);
         for (int i = 0; i < int(members_.size()); ++i)
-            for (const Segment &s : ChainOf(members_[i].card, starts))
+            for (const Segment &s : ChainOf(members_[i].card, members_[i].until, starts))
                 db_.Exec(QStringLiteral("insert into ledger_seg(owner,fykh,lo,hi,locp,jylsh) "
                                         "values(:owner,:fykh,:lo,:hi,:locp,:jylsh)"),
                          {{"owner", i},
@@ -255,12 +432,15 @@ class Ledger {
     }
 
     // The rows of fy_bdjlb: counts sold, points typed, forfeits and the opening rows. An issue's own
-    // rows are found by its serial, as they may be written a moment before its money-in row.
+    // rows are found by its serial, as they may be written a moment before its money-in row. Rows
+    // of 清除 close lives whose history was deleted, not the member's own.
     void SumChanges() {
-        Each(QStringLiteral("select s.owner,b.lx,b.fwmc,sum(b.bdsl) from ledger_seg s join fy_bdjlb b on "
-                            "b.fykh=s.fykh and ((b.lb='办卡' and s.jylsh<>'' and b.jylsh=s.jylsh) or "
-                            "(b.lb<>'办卡' and b.sj>=s.lo and b.sj<=s.hi)) where b.lx<>'未积分' group by "
-                            "s.owner,b.lx,b.fwmc"),
+        Each(QStringLiteral(
+                 "select s.owner,b.lx,b.fwmc,sum(b.bdsl) from ledger_seg s join fy_bdjlb b on "
+                 "b.fykh=s.fykh and ((b.lb='办卡' and s.jylsh<>'' and b.jylsh=s.jylsh) or "
+                 "(b.lb<>'办卡' and b.sj>=s.lo and b.sj<=s.hi)) where b.lx<>'未积分' and b.lb<>'清除' "
+                 "group by "
+                 "s.owner,b.lx,b.fwmc"),
              [this](const TQuery &q, int row) {
                  Member &m = Owner(q, row);
                  const QString kind = q.Value(row, 1).toString(), service = q.Value(row, 2).toString();
@@ -350,6 +530,14 @@ class Ledger {
 
 QList<LedgerFinding> MemberDifferences(const Member &m) {
     QList<LedgerFinding> out;
+    if (m.life != Life::Member) {
+        if (Differs(m.stored[Balance], m.computed[Balance], 2))
+            out << LedgerFinding{m.card,
+                                 m.life == Life::Returned ? QStringLiteral("退卡金额与退卡时卡余额不同")
+                                                          : QStringLiteral("补卡转入余额与补卡时卡余额不同"),
+                                 Shown(m.stored[Balance], 2), Shown(m.computed[Balance], 2)};
+        return out;
+    }
     for (int f = 0; f < kFigures; ++f) {
         const FigureDef &d = kFigureDefs[f];
         if (Differs(m.stored[f], m.computed[f], d.decimals))
@@ -421,11 +609,16 @@ void CheckSummaries(Tdbhouse &db, const Params &since, QList<LedgerFinding> &out
             if (Differs(q.Value(row, 5).toDouble(), ssje, 2))
                 out << LedgerFinding{card, head + QStringLiteral("各项付款合计与消费金额不同"),
                                      Money(q, row, 4), Money(q, row, 5)};
-            // The clerk may change the amount due: a warning, not a difference.
-            if (Differs(q.Value(row, 8).toDouble(), ssje, 2))
-                out << LedgerFinding{card,
-                                     head + QStringLiteral("消费金额与明细合计不同（收银员改过应收金额）"),
-                                     Money(q, row, 4), Money(q, row, 8), true};
+            // The clerk may change the amount due of other payments (a warning), not of a payment
+            // from the card.
+            if (Differs(q.Value(row, 8).toDouble(), ssje, 2)) {
+                const bool stored = Text(q, row, 2) == QStringLiteral("储值卡");
+                out << LedgerFinding{
+                    card,
+                    head + (stored ? QStringLiteral("消费金额与明细合计不同")
+                                   : QStringLiteral("消费金额与明细合计不同（收银员改过应收金额）")),
+                    Money(q, row, 4), Money(q, row, 8), !stored};
+            }
         });
     EachRow(db,
             QStringLiteral(
@@ -478,6 +671,64 @@ void CheckSummaries(Tdbhouse &db, const Params &since, QList<LedgerFinding> &out
                     QStringLiteral("消费明细") + Text(q, row, 0) + QStringLiteral("：没有消费汇总"),
                     Text(q, row, 2) + QStringLiteral("行"), QStringLiteral("无")};
             });
+}
+
+// A settlement moves the balance by what it took from the card; a top-up by what it credited.
+void CheckBalanceMoves(Tdbhouse &db, const Params &since, QList<LedgerFinding> &out) {
+    EachRow(
+        db,
+        QStringLiteral("select pzhm,fykh,yye-xye,ckje from fy_xhhzb where fykh<>'0000' and yye is not null "
+                       "and xye is not null and abs(yye-xye-coalesce(ckje,0))>=0.005 and sj>= :since "
+                       "order by pzhm"),
+        since, [&out](const TQuery &q, int row) {
+            out << LedgerFinding{
+                Text(q, row, 1),
+                QStringLiteral("消费单") + Text(q, row, 0) + QStringLiteral("：卡余额变动与储值卡付款不同"),
+                Money(q, row, 2), Money(q, row, 3)};
+        });
+    EachRow(db,
+            QStringLiteral("select jylsh,fykh,xye-yye,kxhje from fy_czb where ckbz='储值卡充值' and "
+                           "abs(xye-yye-kxhje)>=0.005 and jfsj>= :since order by jylsh"),
+            since, [&out](const TQuery &q, int row) {
+                out << LedgerFinding{
+                    Text(q, row, 1),
+                    QStringLiteral("充值单") + Text(q, row, 0) + QStringLiteral("：卡余额变动与充值金额不同"),
+                    Money(q, row, 2), Money(q, row, 3)};
+            });
+}
+
+// Opening rows are written only where a marker row (no card, no kind) says why: an upgrade, an
+// import, an initialization, or history deleted.
+void CheckOpeningMoments(Tdbhouse &db, QList<LedgerFinding> &out) {
+    EachRow(
+        db,
+        QStringLiteral("select b.fykh,b.lb,b.sj,b.lx,b.bdsl from fy_bdjlb b where b.jylsh='' and b.bdje=0 "
+                       "and b.lx<>'' and b.lb in ('导入','初始化','核对期初','清除','期初') and not "
+                       "exists(select 1 from fy_bdjlb m where m.fykh='' and m.lx='' and m.sj=b.sj) order "
+                       "by b.sj,b.fykh"),
+        {}, [&out](const TQuery &q, int row) {
+            out << LedgerFinding{Text(q, row, 0),
+                                 QStringLiteral("期初行不在导入、初始化或升级时写入：") + Text(q, row, 1) +
+                                     QStringLiteral(" ") + Text(q, row, 2),
+                                 Text(q, row, 3) + QStringLiteral(" ") + Shown(q.Value(row, 4).toDouble(), 3),
+                                 QStringLiteral("无")};
+        });
+}
+
+// What each stock-tracked product (or `product`) holds, and what its openings and moves give it.
+const QString kStockExplained = QStringLiteral(
+    "select p.spmc,coalesce(p.spsl,0),coalesce((select sum(b.bdsl) from fy_bdjlb b where b.fykh='' and "
+    "b.lx='库存' and b.fwmc=p.spmc),0)+coalesce((select sum(j.jhsl) from fy_jhb j where "
+    "j.spmc=p.spmc),0)-coalesce((select sum(m.sl) from fy_xhmxb m where m.spmc=p.spmc and m.xhcs=0),0) "
+    "from fy_spmcszb p where p.sfcykc='是'%1 order by p.spmc");
+
+void CheckStock(Tdbhouse &db, QList<LedgerFinding> &out) {
+    EachRow(db, kStockExplained.arg(QString()), {}, [&out](const TQuery &q, int row) {
+        const double stored = q.Value(row, 1).toDouble(), explained = q.Value(row, 2).toDouble();
+        if (Differs(stored, explained, 3))
+            out << LedgerFinding{QString(), QStringLiteral("库存：") + Text(q, row, 0), Shown(stored, 3),
+                                 Shown(explained, 3)};
+    });
 }
 
 // A serial names one settlement or money-in, once.
@@ -550,7 +801,8 @@ QList<LedgerOpeningTotal> LedgerOpenings(Tdbhouse &db, const QDateTime &since) {
     TQuery q(db, QStringLiteral("ledger_openings"));
     q.Open(QStringLiteral(
                "select lb,lx,count(distinct fykh),sum(bdsl) from fy_bdjlb where jylsh='' and bdje=0 and "
-               "lx<>'' and lb in ('导入','初始化',:start) and sj>= :since group by lb,lx order by lb,lx"),
+               "lx<>'' and fykh<>'' and lb in ('导入','初始化','清除',:start) and sj>= :since group by lb,lx "
+               "order by lb,lx"),
            {{"start", kAuditStart}, {"since", since.isValid() ? DateTimeText(since) : QStringLiteral("")}});
     QList<LedgerOpeningTotal> totals;
     for (int r = 0; r < q.RecordCount(); ++r)
@@ -560,24 +812,68 @@ QList<LedgerOpeningTotal> LedgerOpenings(Tdbhouse &db, const QDateTime &since) {
 }
 
 void MarkAuditStart(Tdbhouse &db) {
-    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
-                           "values('','','','','',0,0,'',:lb,:sj,'')"),
-            {{"lb", kAuditStart}, {"sj", Now()}});
+    MarkOpenings(db, kAuditStart, Now());
+}
+
+void MarkOpenings(Tdbhouse &db, const QString &reason, const QDateTime &moment) {
+    // One marker says it for every opening of its reason in that second.
+    db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) select "
+                           "'','','','','',0,0,'',:lb,:sj,'' where not exists(select 1 from fy_bdjlb where "
+                           "fykh='' and lx='' and lb= :lb and sj= :sj)"),
+            {{"lb", reason}, {"sj", moment}});
+}
+
+int WriteStockOpenings(Tdbhouse &db, const QString &reason, const QString &product) {
+    struct Opening {
+        QString spmc;
+        double amount;
+    };
+    QList<Opening> openings;
+    EachRow(db, kStockExplained.arg(product.isEmpty() ? QString() : QStringLiteral(" and p.spmc= :spmc")),
+            product.isEmpty() ? Params{} : Params{{"spmc", product}}, [&openings](const TQuery &q, int row) {
+                const double amount = RoundTo(3, q.Value(row, 1).toDouble() - q.Value(row, 2).toDouble());
+                if (amount != 0) openings.append({Text(q, row, 0), amount});
+            });
+    const QDateTime now = Now();
+    for (const Opening &o : openings)
+        db.Exec(QStringLiteral("insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
+                               "values('','','','库存',:fwmc,:bdsl,0,'',:lb,:sj,:czy)"),
+                {{"fwmc", o.spmc},
+                 {"bdsl", o.amount},
+                 {"lb", reason},
+                 {"sj", now},
+                 {"czy", CurrentOperator.isNull() ? QStringLiteral("") : CurrentOperator}});
+    // A product saved by hand is a moment of its own; the others are marked as openings.
+    if (!openings.isEmpty() && reason != QStringLiteral("修改商品")) MarkOpenings(db, reason, now);
+    return int(openings.size());
+}
+
+int MarkOldOpenings(Tdbhouse &db) {
+    return db.Exec(QStringLiteral(
+        "insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) select distinct "
+        "'','','','','',0,0,'',b.lb,b.sj,'' from fy_bdjlb b where b.jylsh='' and b.bdje=0 and b.lx<>'' and "
+        "b.lb in ('导入','初始化','核对期初','清除','期初') and not exists(select 1 from fy_bdjlb m where "
+        "m.fykh='' and m.lx='' and m.sj=b.sj)"));
 }
 
 LedgerAudit AuditLedger(Tdbhouse &db) {
     // One consistent view of the books; counters may go on writing meanwhile.
     Transaction snapshot(db, QStringLiteral("账目核对"), Transaction::Lock::Read);
     Ledger ledger(db);
-    ledger.Compute();
+    ledger.Compute(true);
     LedgerAudit audit;
-    audit.members = int(ledger.Members().size());
+    audit.members = int(std::count_if(ledger.Members().cbegin(), ledger.Members().cend(),
+                                      [](const Member &m) { return m.life == Life::Member; }));
     for (const Member &m : ledger.Members()) audit.findings << MemberDifferences(m);
     audit.findings << ledger.Orphans();
     // Records written before the audit began came from older programs, which wrote them otherwise.
     const Params since{{"since", MomentText(AuditStart(db))}};
     CheckSummaries(db, since, audit.findings);
     CheckSerials(db, since, audit.findings);
+    CheckBalanceMoves(db, since, audit.findings);
+    audit.findings << ledger.ChainBreaks(MomentText(AuditStart(db)));
+    CheckOpeningMoments(db, audit.findings);
+    CheckStock(db, audit.findings);
     audit.findings << ledger.ReversalWarnings();
     CheckWorkRows(db, audit.findings);
     return audit;
@@ -593,7 +889,7 @@ QString LedgerSummary(const LedgerAudit &audit) {
 int WriteLedgerOpening(Tdbhouse &db, const QString &reason) {
     Transaction t(db, reason);
     Ledger ledger(db);
-    ledger.Compute();
+    ledger.Compute(false);
     const QDateTime now = Now();
     int written = 0;
     const auto write = [&](const Member &m, const QString &kind, const QString &service, double amount) {
@@ -611,6 +907,7 @@ int WriteLedgerOpening(Tdbhouse &db, const QString &reason) {
         ++written;
     };
     for (const Member &m : ledger.Members()) {
+        if (m.life != Life::Member) continue;
         double serviceOpening = 0;
         QMap<QString, ServiceCount> services = m.computedCounts;
         for (auto s = m.storedCounts.cbegin(); s != m.storedCounts.cend(); ++s)
@@ -630,6 +927,7 @@ int WriteLedgerOpening(Tdbhouse &db, const QString &reason) {
             write(m, QString::fromUtf8(d.kind), QStringLiteral(""), RoundTo(d.decimals, amount));
         }
     }
+    if (written > 0) MarkOpenings(db, reason, now);
     t.commit();
     return written;
 }

@@ -41,8 +41,9 @@ QString LedgerSummary(const LedgerAudit &audit);
 int WriteLedgerOpening(Tdbhouse &db, const QString &reason);
 
 // The figures the audit takes as they stood rather than from the history: opening rows of imports
-// (导入), initializations (初始化) and upgrades (核对期初) written at or after `since` (all when
-// invalid), by reason and kind (余额, 积分, 次数 of a service, ...), with the cards they cover.
+// (导入), initializations (初始化), upgrades (核对期初) and deleted history (清除) written at or after
+// `since` (all when invalid), by reason and kind (余额, 积分, 次数 of a service, ...), with the cards they
+// cover.
 struct LedgerOpeningTotal {
     QString reason, kind;
     int cards = 0;
@@ -54,6 +55,18 @@ QList<LedgerOpeningTotal> LedgerOpenings(Tdbhouse &db, const QDateTime &since = 
 // initialization cleared history (with an empty row of 核对期初): records older than that are not
 // checked against one another.
 void MarkAuditStart(Tdbhouse &db);
+// Stock: each stock-tracked product holds what its opening rows (库存, no card), purchases and
+// returns, sales and reversals give it. Where a product's stock was set otherwise (a product saved
+// by hand 修改商品, an import, an initialization that deleted history, an upgrade), the difference
+// is written as an opening row of `reason` (for `product`, or for every product when empty).
+// Runs inside the caller's transaction; returns the number of rows written.
+int WriteStockOpenings(Tdbhouse &db, const QString &reason, const QString &product = {});
+
+// Opening rows are written only with a marker row (no card, no kind) of their reason at their
+// moment; the audit finds any other.
+void MarkOpenings(Tdbhouse &db, const QString &reason, const QDateTime &moment);
+// Writes the markers that opening rows of older programs lack; returns how many.
+int MarkOldOpenings(Tdbhouse &db);
 // That moment; invalid when the audit holds every record since the database was made.
 QDateTime AuditStart(Tdbhouse &db);
 

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "data/dbware.h"
 #include "data/ledger.h"
+#include "data/memberdebt.h"
 #include "data/pinyinupgrade.h"
 #include "data/schema.h"
 
@@ -156,10 +157,23 @@ void StartLedgerAudit(Tdbhouse &db) {
                  QStringLiteral("s_sjbf"));
 }
 
+// Version 10: returns keep their moment, so that the audit can tell the balance a return closed.
+// What the shop owes its members is worked out from the history and its opening rows. Rows that older
+// programs deleted (an initialization, a clearing import) leave the history apart from the member rows: the
+// member rows are taken as they stand, the rest written as 清除. Opening rows of older imports get the marker
+// that says why they were written; each product's stock as it stands is its opening.
+void CloseDebtGaps(Tdbhouse &db) {
+    AddColumn(db, QStringLiteral("fy_tkb"), QStringLiteral("sj"));
+    MarkOldOpenings(db);
+    KeepGaps(db, {});
+    WriteStockOpenings(db, QStringLiteral("核对期初"));
+}
+
 // Files without upgrades carry version 1. Append new steps at the end.
 constexpr UpgradeStep kSteps[] = {
-    {2, KeysWithoutCase},   {3, InitialsReadByWords}, {4, BuildCounterIndexes}, {5, BuildStatisticsIndexes},
-    {6, BuildRankingIndex}, {7, StartChangeRecord},   {8, BuildOperatorKeys},   {9, StartLedgerAudit},
+    {2, KeysWithoutCase},        {3, InitialsReadByWords}, {4, BuildCounterIndexes},
+    {5, BuildStatisticsIndexes}, {6, BuildRankingIndex},   {7, StartChangeRecord},
+    {8, BuildOperatorKeys},      {9, StartLedgerAudit},    {10, CloseDebtGaps},
 };
 
 constexpr bool NumberedInOrder() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -169,6 +170,9 @@ class DemoShop {
     void ConsumeCounts(Member &m, const QDateTime &at, bool reverseLater);
     void UseCounts(Member &m, int item, CountMode mode, const QString &employee);
     void Redeem(Member &m, const QDateTime &at);
+    // Reversals are written at their moment, after every event before it.
+    void Later(const QDateTime &at, std::function<void()> reversal);
+    void RunDue(const QDateTime &until);
     void Restock(int item, const QDate &day);
     void InsertMember(const Member &m);
     void SyncMember(const Member &m);
@@ -184,7 +188,20 @@ class DemoShop {
     std::vector<double> stock_;
     std::map<QString, int> sequences_;
     QDate firstDay_;
+    std::multimap<QDateTime, std::function<void()>> later_;
 };
+
+void DemoShop::Later(const QDateTime &at, std::function<void()> reversal) {
+    later_.emplace(at, std::move(reversal));
+}
+
+void DemoShop::RunDue(const QDateTime &until) {
+    while (!later_.empty() && (!until.isValid() || later_.begin()->first <= until)) {
+        const std::function<void()> reversal = std::move(later_.begin()->second);
+        later_.erase(later_.begin());
+        reversal();
+    }
+}
 
 QString DemoShop::ChineseName() {
     const QString surnames = QString::fromUtf8(kSurnames), given = QString::fromUtf8(kGiven);
@@ -545,13 +562,15 @@ void DemoShop::Consume(Member &m, const QDateTime &at, bool reverseLater) {
     if (!reverseLater) return;
 
     const QDateTime later = at.addSecs(Uniform(60, 1800));
-    const AtCounter reversalCounter(later, OperatorAt(later));
-    for (const auto &[item, qty] : sold) {
-        AddPurchaseLine(db_, buyer, QString::fromUtf8(kItems[item].name), qty, EntryMode::Reversal);
-        if (kItems[item].stocked) stock_[item] += qty;
-    }
-    SetServingEmployee(db_, employee);
-    SettleLines(m, SettlementKind::Reversal, method, parts);
+    Later(later, [this, &m, later, buyer, employee, method, parts, sold] {
+        const AtCounter reversalCounter(later, OperatorAt(later));
+        for (const auto &[item, qty] : sold) {
+            AddPurchaseLine(db_, buyer, QString::fromUtf8(kItems[item].name), qty, EntryMode::Reversal);
+            if (kItems[item].stocked) stock_[item] += qty;
+        }
+        SetServingEmployee(db_, employee);
+        SettleLines(m, SettlementKind::Reversal, method, parts);
+    });
 }
 
 // Pays the work lines by `method` as the settlement window would, with the member's row holding
@@ -605,8 +624,10 @@ void DemoShop::ConsumeCounts(Member &m, const QDateTime &at, bool reverseLater) 
     }
     if (!reverseLater) return;
     const QDateTime later = at.addSecs(Uniform(60, 1800));
-    const AtCounter counter(later, OperatorAt(later));
-    UseCounts(m, item, CountMode::Reversal, employee);
+    Later(later, [this, &m, later, item, employee] {
+        const AtCounter counter(later, OperatorAt(later));
+        UseCounts(m, item, CountMode::Reversal, employee);
+    });
 }
 
 void DemoShop::UseCounts(Member &m, int item, CountMode mode, const QString &employee) {
@@ -784,6 +805,7 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
                          [](const Event &a, const Event &b) { return a.at < b.at; });
         int nextJoin = issued;
         for (const Event &e : events) {
+            RunDue(e.at);
             if (e.kind == 0) {
                 Member &m = members_[nextJoin++];
                 m.issuedAt = e.at;
@@ -811,6 +833,7 @@ DemoResult DemoShop::Run(const std::function<void(const QString &)> &progress) {
                     break;
             }
         }
+        RunDue({});
         issued = nextJoin;
         for (const Operator &op : kOperators) {
             if ((date.dayOfWeek() == 7) != (QString::fromLatin1(op.dm) == "admin")) continue;

@@ -33,6 +33,8 @@
 #include "core/workbookreader.h"
 #include "data/dbfiles.h"
 #include "data/dbware.h"
+#include "data/ledger.h"
+#include "data/memberdebt.h"
 #include "maintenance/xtbf.h"
 #include "maintenance/xtcsh.h"
 #include "settlement/membercard.h"
@@ -360,6 +362,7 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
         report.safetyCopy = SafetyCopy(db, AutomaticBackupFolder(), QStringLiteral("import"),
                                        QStringLiteral("导入前的安全备份未能写入，没有导入任何数据："));
     Transaction t(db, QStringLiteral("导入会员信息"));
+    const QMap<QString, CardGap> gaps = CardGaps(db);
     if (mode == MemberImport::Replace) ClearMembers(db);
     const QDateTime now = Now();
     for (int i = 0; i < data.rows.size(); ++i) {
@@ -407,6 +410,9 @@ ImportReport ImportMembers(Tdbhouse &db, const QString &path, MemberImport mode,
         ++(existing.contains(Folded(card)) ? report.replaced : report.added);
         Tell(progress, int(data.rows.size()) + i + 1, total);
     }
+    MarkOpenings(db, QStringLiteral("导入"), now);
+    // Members cleared or replaced leave their history behind: what it still holds is closed.
+    KeepGaps(db, gaps);
     t.commit();
     return report;
 }
@@ -468,6 +474,7 @@ ImportReport ImportProducts(Tdbhouse &db, const QString &path, const ImportProgr
         }
         Tell(progress, i + 1, int(data.rows.size()));
     }
+    WriteStockOpenings(db, QStringLiteral("导入"));
     t.commit();
     return report;
 }

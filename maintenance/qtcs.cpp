@@ -225,7 +225,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent) {
                                           {"icom", edPort},      {"strbakfs", edBackupsKept}};
     const auto save = [boxes](QPushButton *button, std::function<void()> operation, const QString &done) {
         connect(button, &QPushButton::clicked, button, [boxes, operation, done] {
-            if (RunEntry(operation, boxes)) ShowMessage(done);
+            if (RunEntry(operation, boxes)) ShowHint(done);
         });
     };
     save(

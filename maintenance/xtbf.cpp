@@ -438,32 +438,35 @@ void TFormxtbf::Backup() {
     if (rbDefault->isChecked()) QDir().mkpath(DefaultBackupFolder());
     RequireRightOf(this);
     QString copy;
-    {
+    // What stops the copy or the restore itself is captioned "提示", like their results.
+    const auto backup = [&] {
         WorkingNotice notice(QStringLiteral("系统正在进行数据备份,请稍候..."));
         copy = BackupTo(*dbhouse, edFolder->text());
-    }
-    ShowMessage(QStringLiteral("数据备份完毕\n") + QDir::toNativeSeparators(copy));
+    };
+    if (!RunEntry(backup, {}, ShowHint)) return;
+    ShowHint(QStringLiteral("数据备份完毕\n") + QDir::toNativeSeparators(copy));
     close();
 }
 
 void TFormxtbf::Restore() {
     if (!rbRestore->isChecked() || edFile->text().trimmed().isEmpty())
         Refuse(rbRestore, QStringLiteral("请您先选择需恢复的源数据路径！"));
-    if (!AskDestructive(
+    if (!AskDestructiveHint(
             QStringLiteral("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!")))
         return;
     RequireRightOf(this);
     QString safety;
-    {
+    const auto restore = [&] {
         WorkingNotice notice(QStringLiteral("系统正在进行数据恢复,请稍候..."));
         safety =
             RestoreDatabase(*dbhouse, QDir::fromNativeSeparators(edFile->text().trimmed()),
                             AutomaticBackupFolder(), [](const QString &openings) {
                                 return AskDestructive(openings + QStringLiteral("\n您确定要恢复此备份吗？"));
                             });
-    }
+    };
+    if (!RunEntry(restore, {}, ShowHint)) return;
     LoadShopParams(*dbhouse);
-    ShowMessage(QStringLiteral("数据已经恢复!\n恢复前的数据已备份到：") + QDir::toNativeSeparators(safety));
+    ShowHint(QStringLiteral("数据已经恢复!\n恢复前的数据已备份到：") + QDir::toNativeSeparators(safety));
     if (AfterRestore()) AfterRestore()();
     close();
 }

@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "data/dbware.h"
 #include "data/ledger.h"
+#include "data/memberdebt.h"
 #include "maintenance/xtbf.h"
 #include "settlement/membercard.h"
 #include "ui/datebutton.h"
@@ -82,6 +83,7 @@ QString InitializeData(Tdbhouse &db, const Initialization &what, const QString &
     const QString copy = SafetyCopy(db, backupFolder, QStringLiteral("init"),
                                     QStringLiteral("初始化前的安全备份未能写入，没有清除任何数据："));
     Transaction t(db, kOperation);
+    const QMap<QString, CardGap> gaps = CardGaps(db);
     for (const Group &g : kGroups)
         if (what.*g.chosen)
             for (const char *sql : g.statements)
@@ -92,6 +94,10 @@ QString InitializeData(Tdbhouse &db, const Initialization &what, const QString &
         WriteLedgerOpening(db, QStringLiteral("初始化"));
         MarkAuditStart(db);
     }
+    // What the deleted rows took with them, beyond the member rows deleted, so that the debt
+    // worked out from the history still equals the member rows; likewise the stock.
+    KeepGaps(db, gaps);
+    WriteStockOpenings(db, QStringLiteral("初始化"));
     t.commit();
     return copy;
 }
@@ -141,13 +147,13 @@ void TFormxtcsh::Initialize() {
     what.consumptionUpTo = DateFromText(edDate->text().trimmed());
     // Refused before the question, with the focus where the fault is.
     if (!RunEntry([&] { CheckInitialization(what); }, {{"date", edDate}, {"boxes", boxes[0]}})) return;
-    if (!AskDestructive(QStringLiteral("您确定要初始化吗？"))) return;
+    if (!AskDestructiveHint(QStringLiteral("您确定要初始化吗？"))) return;
     RequireRightOf(this);
     QString copy;
     {
         WorkingNotice notice(QStringLiteral("系统正在清空数据，请稍等..."));
         copy = InitializeData(*dbhouse, what, Global->strautopath);
     }
-    ShowMessage(QStringLiteral("数据清除成功！\n初始化前的数据已备份到：") + QDir::toNativeSeparators(copy));
+    ShowHint(QStringLiteral("数据清除成功！\n初始化前的数据已备份到：") + QDir::toNativeSeparators(copy));
     close();
 }

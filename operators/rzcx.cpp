@@ -36,7 +36,8 @@ TFormrzcx::TFormrzcx(QWidget *parent) : QWidget(parent) {
     BindGrid(grid, dbhouse->rzcx,
              {{"yhmc", QStringLiteral("操作员"), 100},
               {"sbsj", QStringLiteral("上、下班时间"), 180},
-              {"drq", QStringLiteral("日期"), 100}});
+              {"drq", QStringLiteral("日期"), 100}},
+             false);
     layout->addWidget(grid, 1);
     OnClick(btnQuery, [this] { Query(); });
     connect(btnBack, &QPushButton::clicked, this, &QWidget::close);

@@ -166,7 +166,7 @@ void Tmmlr1_fm::Confirm() {
     const auto check = [](QLineEdit *box, const QString &text) {
         if (box->text().isEmpty()) Refuse(box, text);
     };
-    RunEntry([&] {
+    const auto confirm = [&] {
         check(edOld, QStringLiteral("请重输新密码！"));
         check(edNew, QStringLiteral("请输入新确认密码！"));
         check(edRepeat, QStringLiteral("请重输确认密码！"));
@@ -176,7 +176,8 @@ void Tmmlr1_fm::Confirm() {
         oldPassword = edOld->text();
         newPassword = edNew->text();
         accept();
-    });
+    };
+    RunEntry(confirm, {}, ShowSystem);
 }
 
 TFormxgxm::TFormxgxm(const QString &name, QWidget *parent) : QDialog(parent) {
@@ -243,7 +244,8 @@ Tuserfm::Tuserfm(QWidget *parent) : QWidget(parent) {
     BindGrid(grid, dbhouse->quserk,
              {{"dm", QStringLiteral("用户代码"), 100},
               {"loginuser", QStringLiteral("用户姓名"), 120},
-              {"userid", QStringLiteral("用户ID"), 80}});
+              {"userid", QStringLiteral("用户ID"), 80}},
+             false);
     body->addWidget(grid, 1);
     btnRename = DialogButton(QStringLiteral("修改姓名"), this);
     auto *side = new QVBoxLayout;
@@ -323,19 +325,17 @@ void Tuserfm::Save() {
     const OperatorEntry e{mode_ == Mode::Editing ? Current("dm") : QString(), edCode->text(), edName->text(),
                           edId->text()};
     const QHash<QString, QWidget *> boxes{{"dm", edCode}, {"loginuser", edName}, {"userid", edId}};
-    if (!RunEntry([&] { CheckOperator(*dbhouse, e); }, boxes)) return;
+    // Refusals of saving and deleting an operator are captioned "提示"; a missing right is said as on
+    // every other window.
+    if (!RunEntry([&] { CheckOperator(*dbhouse, e); }, boxes, ShowHint)) return;
     TDialogfm ask(this);
     if (mode_ == Mode::Editing) ask.setWindowTitle(QStringLiteral("对话输入框（不改密码请直接按确定）"));
     if (ask.exec() != QDialog::Accepted) {
         edCode->setFocus();
         return;  // 取消: nothing is saved
     }
-    if (!RunEntry(
-            [&] {
-                RequireRightOf(this);
-                SaveOperator(*dbhouse, e, ask.Password());
-            },
-            boxes))
+    if (!RunEntry([this] { RequireRightOf(this); }) ||
+        !RunEntry([&] { SaveOperator(*dbhouse, e, ask.Password()); }, boxes, ShowHint))
         return;
     Load(e.dm.trimmed());
     grid->setFocus();
@@ -343,14 +343,12 @@ void Tuserfm::Save() {
 
 void Tuserfm::Delete() {
     if (CurrentRow(grid) < 0) {
-        ShowMessage(QStringLiteral("没有数据记录可删除了!"));
+        ShowHint(QStringLiteral("没有数据记录可删除了!"));
         return;
     }
-    if (!AskDestructive(QStringLiteral("您确定要删除该记录吗？!"))) return;
-    if (RunEntry([this] {
-            RequireRightOf(this);
-            DeleteOperator(*dbhouse, Current("dm"));
-        })) {
+    if (!AskDestructiveHint(QStringLiteral("您确定要删除该记录吗？!"))) return;
+    if (RunEntry([this] { RequireRightOf(this); }) &&
+        RunEntry([this] { DeleteOperator(*dbhouse, Current("dm")); }, {}, ShowHint)) {
         RightsChanged();
         Load();
     }

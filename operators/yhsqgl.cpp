@@ -67,11 +67,11 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent) : QWidget(parent) {
     column(lbMain, lstMain, QStringLiteral("主要功能"), 0);
     column(lbSub, lstSub, QStringLiteral("相关子功能"), 1);
     auto *buttons = new QVBoxLayout;
-    btnGrant = DialogButton(QStringLiteral("授权(&S)"), this);
-    btnGrantAll = DialogButton(QStringLiteral("全部授权(&A)"), this);
-    btnRevoke = DialogButton(QStringLiteral("撤消(&Q)"), this);
-    btnRevokeAll = DialogButton(QStringLiteral("全部撤消(&N)"), this);
-    btnClose = DialogButton(QStringLiteral("关闭(&C)"), this);
+    btnGrant = DialogButton(QStringLiteral("&S  授 权 "), this);
+    btnGrantAll = DialogButton(QStringLiteral("&A 全部授权"), this);
+    btnRevoke = DialogButton(QStringLiteral(" 撤 消   &Q"), this);
+    btnRevokeAll = DialogButton(QStringLiteral("全部撤消 &N"), this);
+    btnClose = DialogButton(QStringLiteral("关闭[&C]"), this);
     buttons->addStretch();
     for (QPushButton *b : {btnGrant, btnGrantAll, btnRevoke, btnRevokeAll, btnClose}) buttons->addWidget(b);
     buttons->addStretch();

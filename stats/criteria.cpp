@@ -38,6 +38,16 @@ QLabel *StatusPanel(const QString &text, QWidget *parent) {
     return panel;
 }
 
+QWidget *ProductCaption(QWidget *parent) {
+    auto *caption = new QWidget(parent);
+    auto *lines = new QVBoxLayout(caption);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    lines->addWidget(new QLabel(QStringLiteral("商品名称"), caption));
+    lines->addWidget(new QLabel(QStringLiteral("或拼音"), caption));
+    return caption;
+}
+
 QGroupBox *CriteriaFrame(const QList<QList<QWidget *>> &rows, QWidget *parent) {
     auto *frame = new QGroupBox(QStringLiteral("查询条件"), parent);
     auto *column = new QVBoxLayout(frame);

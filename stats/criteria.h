@@ -22,6 +22,9 @@ QString Criterion(const QComboBox *box);
 // A sunken panel of a status line.
 QLabel *StatusPanel(const QString &text, QWidget *parent);
 
+// The caption of a product box in two lines, "商品名称" over "或拼音".
+QWidget *ProductCaption(QWidget *parent);
+
 // The frame "查询条件" holding the criteria in one or more rows, each row pushed to the left.
 QGroupBox *CriteriaFrame(const QList<QList<QWidget *>> &rows, QWidget *parent);
 

@@ -30,22 +30,21 @@ QString Heading(const QString &text) {
 
 QList<QStringList> OutstandingRows(const Liability &l, const QString &prefix) {
     QList<QStringList> rows;
-    rows << QStringList{prefix + QStringLiteral("储值余额"), QString(), FormatGeneral(l.storedValue)};
+    rows << QStringList{prefix + QStringLiteral("储值余额"), QString(), FormatMoney(l.storedValue)};
     if (!l.countsKnown) {
         rows << QStringList{prefix + QStringLiteral("剩余次数"), kUnknown, kUnknown}
              << QStringList{prefix + QStringLiteral("积分"), kUnknown, QString()};
         return rows;
     }
     rows << QStringList{prefix + QStringLiteral("剩余次数（按会员级别折后价）"), FormatGeneral(l.countTotal),
-                        FormatGeneral(l.countValue)};
+                        FormatMoney(l.countValue)};
     for (const CountDebt &d : l.counts)
-        rows << QStringList{QStringLiteral("其中：") + d.fwmc, FormatGeneral(d.counts),
-                            FormatGeneral(d.value)};
+        rows << QStringList{QStringLiteral("其中：") + d.fwmc, FormatGeneral(d.counts), FormatMoney(d.value)};
     rows << QStringList{prefix + QStringLiteral("积分"), FormatGeneral(l.points), QString()};
     return rows;
 }
 
-QList<QStringList> LiabilityRows(const LiabilityPeriod &p, const Liability *onFile) {
+QList<QStringList> LiabilityRows(const LiabilityPeriod &p) {
     QList<QStringList> rows;
     rows << QStringList{Heading(DateText(p.to) + QStringLiteral(" 日终负债")), QString(), QString()};
     rows << OutstandingRows(p.closing);
@@ -56,9 +55,22 @@ QList<QStringList> LiabilityRows(const LiabilityPeriod &p, const Liability *onFi
         const QStringList parts = line.split(u'\t');
         rows << QStringList{parts[0], QString(), parts[1]};
     }
-    if (onFile) {
-        rows << QStringList{Heading(QStringLiteral("会员卡表现有数据（核对用）")), QString(), QString()};
-        rows << OutstandingRows(*onFile, QStringLiteral("现有"));
+    rows << QStringList{Heading(QStringLiteral("会员卡表现有数据（核对用）")), QString(), QString()};
+    rows << OutstandingRows(p.onFile, QStringLiteral("现有"));
+    if (!p.gaps.isEmpty()) {
+        rows << QStringList{Heading(QStringLiteral("差额明细：会员卡表与账目不符的卡")), QString(),
+                            QString()};
+        for (const CardGap &g : p.gaps) {
+            const QString card = QStringLiteral("卡号") + g.card + QStringLiteral(" ");
+            if (g.storedValue != 0)
+                rows << QStringList{card + QStringLiteral("储值余额"), QString(), FormatMoney(g.storedValue)};
+            if (g.points != 0)
+                rows << QStringList{card + QStringLiteral("积分"), FormatGeneral(g.points), QString()};
+            for (auto c = g.counts.cbegin(); c != g.counts.cend(); ++c)
+                if (c.value() != 0)
+                    rows << QStringList{card + QStringLiteral("剩余次数：") + c.key(),
+                                        FormatGeneral(c.value()), QString()};
+        }
     }
     return rows;
 }
@@ -122,10 +134,7 @@ void TFormczfz::Query() {
     if (period.from > period.to)
         throw EntryError(QStringLiteral("开始日期不能晚于结束日期！"), range->edFrom);
     shown_ = ReadLiabilityPeriod(*dbhouse, period.from, period.to);
-    Liability onFile;
-    const bool current = period.to >= Today();
-    if (current) onFile = LiabilityOnFile(*dbhouse);
-    rows_ = LiabilityRows(shown_, current ? &onFile : nullptr);
+    rows_ = LiabilityRows(shown_);
     model_->removeRows(0, model_->rowCount());
     for (const QStringList &row : rows_) {
         QList<QStandardItem *> items;
@@ -149,10 +158,9 @@ void TFormczfz::Query() {
                              "此前办卡时所交的计次费用计入了充值实收。")
                   .arg(DateTimeText(start))
             : QString());
-    const QList<MonthFigure> months = StoredValueByMonth(*dbhouse, period.to);
     QStringList labels;
     ChartSeries stored{QStringLiteral("储值余额"), {}};
-    for (const MonthFigure &m : months) {
+    for (const MonthFigure &m : shown_.months) {
         labels << m.label.mid(2);
         stored.values << m.storedValue;
     }

@@ -20,9 +20,9 @@ class QTableView;
 // per service) and points; "无法计算" where they cannot be worked out. `prefix` goes before the
 // captions.
 QList<QStringList> OutstandingRows(const Liability &l, const QString &prefix = {});
-// The rows of the window, its report and its export: caption, count, amount. `onFile` (the
-// member rows now) is added when the period ends today or later.
-QList<QStringList> LiabilityRows(const LiabilityPeriod &p, const Liability *onFile);
+// The rows of the window, its report and its export: caption, count, amount; the member rows now
+// and, when they differ from the history, the cards that differ.
+QList<QStringList> LiabilityRows(const LiabilityPeriod &p);
 // 储值负债报表 over those rows.
 ListReport LiabilityReport(const LiabilityPeriod &p, const QList<QStringList> &rows);
 

@@ -32,6 +32,15 @@ const QList<ListField> kPurchaseFields = {
     {"czy", "操作员", 70, false, false},     {"jhrq", "进货日期", 90, false, false},
     {"sslb", "所属类别", 90, false, false},
 };
+// The grid calls the amount "金额" and shows the category before the operator; the report keeps its
+// own titles and order.
+const QList<ListField> kPurchaseGridFields = {
+    {"spmc", "商品名称", 140, false, false}, {"dw", "单位", 60, false, false},
+    {"xsdj", "预售单价", 80, true, false},   {"jhdj", "进货单价", 80, true, false},
+    {"jhsl", "进货数量", 80, true, true},    {"jhje", "金额", 90, true, true},
+    {"sslb", "所属类别", 90, false, false},  {"czy", "操作员", 70, false, false},
+    {"bz", "备注", 160, false, false},       {"jhrq", "进货日期", 90, false, false},
+};
 
 QString ProductCondition(const QString &product, const QString &category, Params &params) {
     params << std::pair<QString, QVariant>{QStringLiteral("spmc"), LikeLiteral(product) + QStringLiteral("%")}
@@ -51,6 +60,8 @@ QLineEdit *ProductBox(QWidget *page) {
     box->setMaximumWidth(140);
     return box;
 }
+
+// "商品名称" over "或拼音": the product box's caption in two lines.
 }  // namespace
 
 void OpenStock(TQuery &list, const QString &product, const QString &category) {
@@ -115,10 +126,10 @@ QWidget *TFormkctj::BuildStockPage() {
     btnStockReport = DialogButton(QStringLiteral("报表"), page);
     btnStockExport = DialogButton(QStringLiteral("导出Excel"), page);
     auto *back = DialogButton(QStringLiteral("返回"), page);
-    layout->addWidget(CriteriaFrame({{new QLabel(QStringLiteral("商品名称或拼音")), edStockProduct,
-                                      new QLabel(QStringLiteral("所属类别")), cbStockCategory, btnStockQuery,
-                                      btnStockReport, btnStockExport, back}},
-                                    page));
+    layout->addWidget(
+        CriteriaFrame({{ProductCaption(page), edStockProduct, new QLabel(QStringLiteral("所属类别")),
+                        cbStockCategory, btnStockQuery, btnStockReport, btnStockExport, back}},
+                      page));
     gridStock = new QTableView(page);
     BindGrid(gridStock, dbhouse->qkctj, GridColumnsOf(kStockFields));
     layout->addWidget(gridStock, 1);
@@ -148,14 +159,12 @@ QWidget *TFormkctj::BuildPurchasePage() {
     auto *back = DialogButton(QStringLiteral("返回"), page);
     auto *hint = new QLabel(QStringLiteral("提示：负数表示退货！"), page);
     hint->setStyleSheet(QStringLiteral("color: #b00000;"));
-    layout->addWidget(CriteriaFrame({{new QLabel(QStringLiteral("商品名称或拼音")), edPurchaseProduct,
+    layout->addWidget(CriteriaFrame({{ProductCaption(page), edPurchaseProduct,
                                       new QLabel(QStringLiteral("所属类别")), cbPurchaseCategory, range},
                                      {btnPurchaseQuery, btnPurchaseReport, btnPurchaseExport, back, hint}},
                                     page));
     gridPurchases = new QTableView(page);
-    QList<GridColumn> columns = GridColumnsOf(kPurchaseFields);
-    columns << GridColumn{QStringLiteral("bz"), QStringLiteral("备注"), 160};
-    BindGrid(gridPurchases, dbhouse->qjhtj, columns);
+    BindGrid(gridPurchases, dbhouse->qjhtj, GridColumnsOf(kPurchaseGridFields));
     layout->addWidget(gridPurchases, 1);
     OnClick(btnPurchaseQuery, [this] { QueryPurchases(); });
     OnClick(btnPurchaseReport, [] {

@@ -44,10 +44,11 @@ QString Where(const ProductFilter &f, Params &params) {
     return where;
 }
 
-ProductSums Sums(Tdbhouse &db, const QString &sql, const Params &params) {
+// The first sum is money, or a quantity kept to three decimals as stock is; the second is money.
+ProductSums Sums(Tdbhouse &db, const QString &sql, const Params &params, int firstDecimals) {
     TQuery &q = db.qsum;
     q.Open(sql, params);
-    const ProductSums sums{Cents(q.Value(0, 0).toDouble()), Cents(q.Value(0, 1).toDouble())};
+    const ProductSums sums{RoundTo(firstDecimals, q.Value(0, 0).toDouble()), Cents(q.Value(0, 1).toDouble())};
     q.Close();
     return sums;
 }
@@ -61,7 +62,7 @@ ProductSums OpenProductSummary(Tdbhouse &db, TQuery &list, const ProductFilter &
                   where + QStringLiteral(" group by spmc,dj,sslb order by spmc,dj "),
               params);
     return Sums(db, QStringLiteral("select sum(hjje) as hjje,sum(cbje) as cbje from fy_xhmxb") + where,
-                params);
+                params, 2);
 }
 
 ProductSums OpenProductLines(Tdbhouse &db, TQuery &list, const ProductFilter &f) {
@@ -73,7 +74,7 @@ ProductSums OpenProductLines(Tdbhouse &db, TQuery &list, const ProductFilter &f)
                        QStringLiteral(" and iid > :after order by iid limit :limit"),
                    params, QStringLiteral("iid"), kLinePage, PageOrder::Ascending);
     return Sums(db, QStringLiteral("select sum(sl) as expr1001,sum(hjje) as expr1002 from fy_xhmxb") + where,
-                params);
+                params, 3);
 }
 
 TFormsptj::TFormsptj(QWidget *parent) : QWidget(parent) {
@@ -160,8 +161,8 @@ void TFormsptj::Query(Page &p, bool summaryPage) {
     TQuery &q = summaryPage ? dbhouse->qspzh : dbhouse->qspmx;
     const ProductSums sums =
         summaryPage ? OpenProductSummary(*dbhouse, q, f) : OpenProductLines(*dbhouse, q, f);
-    p.panels[1]->setText(FormatGeneral(sums.first));
-    p.panels[3]->setText(FormatGeneral(sums.second));
+    p.panels[1]->setText(summaryPage ? FormatMoney(sums.first) : FormatGeneral(sums.first));
+    p.panels[3]->setText(FormatMoney(sums.second));
     if (q.IsEmpty())
         ShowMessage(summaryPage ? QStringLiteral("没有查询到您需要的数据！")
                                 : QStringLiteral("没有您需要查询的数据！"));

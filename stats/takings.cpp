@@ -40,7 +40,7 @@ QStringList TakingsLines(const Takings &t) {
                                                        {"退卡金额", t.refunds}};
     QStringList lines;
     for (const auto &[caption, amount] : figures)
-        lines << QString::fromUtf8(caption) + u'\t' + FormatGeneral(amount);
+        lines << QString::fromUtf8(caption) + u'\t' + FormatMoney(amount);
     return lines;
 }
 
@@ -86,6 +86,7 @@ QString PeriodLabel(const QDate &day, bool byMonth) {
 }  // namespace
 
 Takings ReadTakings(Tdbhouse &db, const TakingsRange &range) {
+    Transaction snapshot(db, QStringLiteral("综合统计"), Transaction::Lock::Read);
     // One pass over the range's payments, grouped by kind and method.
     TQuery &q = db.qsum;
     q.Open(ForOperator(kGroupedPayments, range).arg(QString(), QString()),
@@ -103,7 +104,15 @@ Takings ReadTakings(Tdbhouse &db, const TakingsRange &range) {
                                                  range),
                                      BindRange(range, range.from.date(), range.to.date()))
                                .toDouble());
+    snapshot.commit();
     return t;
+}
+
+TakingsReport ReadTakingsReport(Tdbhouse &db, const TakingsRange &range) {
+    Transaction snapshot(db, QStringLiteral("综合统计"), Transaction::Lock::Read);
+    TakingsReport r{ReadTakings(db, range), ReadTakingsByDay(db, range)};
+    snapshot.commit();
+    return r;
 }
 
 QList<TakingsPeriod> ReadTakingsByDay(Tdbhouse &db, const TakingsRange &range) {

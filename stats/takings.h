@@ -35,7 +35,7 @@ struct Takings {
 Takings ReadTakings(Tdbhouse &db, const TakingsRange &range);
 
 // One line per figure, in the order of the screen: its caption as the screen shows it (without
-// the colon), a tab, and the amount in general form.
+// the colon), a tab, and the amount with two decimals.
 QStringList TakingsLines(const Takings &t);
 
 // A bound typed as a moment ("2026-03-01 08:00:00") or a day ("2026-03-01": its first second, or
@@ -49,6 +49,13 @@ struct TakingsPeriod {
     Takings takings;
 };
 QList<TakingsPeriod> ReadTakingsByDay(Tdbhouse &db, const TakingsRange &range);
+
+// The figures and the days of their chart, read at one moment while counters go on writing.
+struct TakingsReport {
+    Takings takings;
+    QList<TakingsPeriod> periods;
+};
+TakingsReport ReadTakingsReport(Tdbhouse &db, const TakingsRange &range);
 
 enum class TakingsKind { All, Consumption, TopUp };
 // One series per payment method (cash with the cash of combined payments, WeChat, Alipay,

@@ -289,7 +289,7 @@ QWidget *TFormxhtj::BuildLinePage() {
     btnLineQuery = DialogButton(QStringLiteral("查询"), page);
     btnLineExport = DialogButton(QStringLiteral("导出Excel"), page);
     layout->addWidget(
-        CriteriaFrame({{Caption("商品名称或拼音"), edProduct, Caption("会员等级"), cbLineLevel, rangeLines},
+        CriteriaFrame({{ProductCaption(page), edProduct, Caption("会员等级"), cbLineLevel, rangeLines},
                        {Caption("会员卡号"), edLineCard, Caption("品牌型号"), edLineBrand,
                         Caption("服务员工"), cbLineEmployee, btnLineQuery, btnLineExport, BackButton(page)}},
                       page));
@@ -462,7 +462,8 @@ void TFormxhtj::ShowRanking() {
 
 void TFormxhtj::QueryStaff() {
     const Period p = rangeStaff->Read(BlankDate::Open);
-    OpenStaffService(dbhouse->qygfw, ChosenName(cbStaff), p.from, p.to);
+    // The typed text filters as a prefix: "王" lists every 王; the completer only suggests.
+    OpenStaffService(dbhouse->qygfw, cbStaff->currentText().trimmed(), p.from, p.to);
 }
 
 QList<SmsRecipient> TFormxhtj::Recipients() const {

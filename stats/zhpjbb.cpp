@@ -22,8 +22,7 @@ QList<std::pair<QString, QString>> TFormzhpjbb::Lines() const {
     };
     QList<std::pair<QString, QString>> lines{{QStringLiteral("统计时间:"), range},
                                              {QStringLiteral("操作员:"), operator_}};
-    for (const auto &[label, amount] : figures)
-        lines.append({QString::fromUtf8(label), FormatGeneral(amount)});
+    for (const auto &[label, amount] : figures) lines.append({QString::fromUtf8(label), FormatMoney(amount)});
     lines.append({QStringLiteral("打印时间:"),
                   DateText(printed.date()) + u' ' + printed.time().toString(QStringLiteral("HH:mm:ss"))});
     return lines;

@@ -166,19 +166,21 @@ TakingsRange TFormzhtj::ReadRange(const DateRangeBox *range, const QComboBox *op
 void TFormzhtj::QueryTopUps() {
     const TakingsRange range = ReadRange(rangeTopUps, cbTopUpOperator);
     const TopUpSums sums = OpenRangeTopUps(*dbhouse, dbhouse->qzhtj, range);
-    panels[1]->setText(FormatGeneral(sums.paid));
-    panels[3]->setText(FormatGeneral(sums.credited));
+    panels[1]->setText(FormatMoney(sums.paid));
+    panels[3]->setText(FormatMoney(sums.credited));
     if (dbhouse->qzhtj.IsEmpty()) ShowMessage(QStringLiteral("没有您需要查询的数据！"));
 }
 
 void TFormzhtj::QuerySummary() {
     const TakingsRange range = ReadRange(rangeSummary, cbSummaryOperator);
-    takings_ = ReadTakings(*dbhouse, range);
-    periods_ = ReadTakingsByDay(*dbhouse, range);
+    TakingsReport report = ReadTakingsReport(*dbhouse, range);
+    takings_ = report.takings;
+    periods_ = std::move(report.periods);
     const QString moment = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     lbRange->setText(QStringLiteral("统计时间：") + range.from.toString(moment) + QStringLiteral("到") +
                      range.to.toString(moment));
-    lbOperator->setText(QStringLiteral("操作员：") + (range.czy.isEmpty() ? CurrentOperator : range.czy));
+    lbOperator->setText(QStringLiteral("操作员：") +
+                        (range.czy.isEmpty() ? QStringLiteral("全部") : range.czy));
     const QStringList lines = TakingsLines(takings_);
     for (int i = 0; i < 15; ++i) figures[i]->setText(lines[i].section(u'\t', 1));
     ShowChart();
@@ -197,8 +199,7 @@ void TFormzhtj::ShowChart() {
 }
 
 void TFormzhtj::Print() {
-    const QString turnover = figures[12]->text();
-    RefuseIf(turnover.isEmpty() || turnover == QStringLiteral("0")
+    RefuseIf(figures[12]->text().isEmpty() || takings_.turnover == 0
                  ? QStringLiteral("请先点击查询或没有您需要打印的数据！")
                  : QString());
     TFormzhpjbb report;

@@ -82,12 +82,13 @@ double ReadAmount(QLineEdit *edit, const QString &caption, NumberSign sign) {
     return value;
 }
 
-bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes) {
+bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes,
+              void (*showRefusal)(const QString &text)) {
     try {
         operation();
         return true;
     } catch (const EntryError &e) {
-        ShowMessage(e.text);
+        showRefusal(e.text);
         if (QWidget *box = e.box ? e.box.data() : boxes.value(e.field)) box->setFocus();
     } catch (const DbError &e) {
         ShowError(e.UserText());

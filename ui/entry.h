@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "ui/messages.h"
+
 class QAbstractButton;
 class QAbstractItemView;
 class QBoxLayout;
@@ -64,10 +66,11 @@ double ReadNumber(QLineEdit *edit, const QString &caption, NumberSign sign);
 QString AmountRefusal(const QString &text, const QString &caption, NumberSign sign);
 double ReadAmount(QLineEdit *edit, const QString &caption, NumberSign sign);
 
-// Runs a dialog's operation: a refusal is shown as a plain message and focuses its box (given, or
-// found by its field in `boxes`), a database failure is shown as an error. True when the operation went
-// through.
-bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes = {});
+// Runs a dialog's operation: a refusal is shown as a plain message (or by `showRefusal`, for a window
+// whose refusals carry a caption of their own) and focuses its box (given, or found by its field in
+// `boxes`), a database failure is shown as an error. True when the operation went through.
+bool RunEntry(const std::function<void()> &operation, const QHash<QString, QWidget *> &boxes = {},
+              void (*showRefusal)(const QString &text) = ShowMessage);
 
 // Runs `action` through RunEntry whenever the button is clicked, so a failing statement is
 // shown instead of escaping the event loop.

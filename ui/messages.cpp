@@ -47,6 +47,9 @@ bool ShowBox(MessageKind kind, const QString &text) {
         case MessageKind::Hint:
             ShowBoxOf(QMessageBox::Information, hint, text, QMessageBox::Ok);
             return true;
+        case MessageKind::System:
+            ShowBoxOf(QMessageBox::Information, QStringLiteral("系统"), text, QMessageBox::Ok);
+            return true;
         case MessageKind::Error:
             ShowBoxOf(QMessageBox::Critical, hint, text, QMessageBox::Ok);
             return true;
@@ -56,6 +59,9 @@ bool ShowBox(MessageKind kind, const QString &text) {
         case MessageKind::Destructive:
             return ShowBoxOf(QMessageBox::Warning, QStringLiteral("询问"), text,
                              QMessageBox::Yes | QMessageBox::No, true) == QMessageBox::Yes;
+        case MessageKind::HintDestructive:
+            return ShowBoxOf(QMessageBox::Warning, hint, text, QMessageBox::Yes | QMessageBox::No, true) ==
+                   QMessageBox::Yes;
         case MessageKind::HintQuestion:
             return ShowBoxOf(QMessageBox::Question, hint, text, QMessageBox::Yes | QMessageBox::No) ==
                    QMessageBox::Yes;
@@ -74,6 +80,9 @@ void ShowMessage(const QString &text) {
 void ShowHint(const QString &text) {
     Present(MessageKind::Hint, text);
 }
+void ShowSystem(const QString &text) {
+    Present(MessageKind::System, text);
+}
 void ShowError(const QString &text) {
     Present(MessageKind::Error, text);
 }
@@ -85,6 +94,9 @@ bool AskYesNoHint(const QString &text) {
 }
 bool AskDestructive(const QString &text) {
     return Present(MessageKind::Destructive, text);
+}
+bool AskDestructiveHint(const QString &text) {
+    return Present(MessageKind::HintDestructive, text);
 }
 void ShowStatus(const QString &text) {
     Present(MessageKind::Status, text);

@@ -7,6 +7,7 @@
 #include "cards/xzfyk.h"
 #include "core/passwordhash.h"
 #include "settlement/jffs.h"
+#include "settlement/scpz.h"
 #include "support/counter.h"
 #include "support/testenv.h"
 #include "ui/entry.h"
@@ -406,6 +407,19 @@ class TestCardMoney : public QObject {
         QCOMPARE(db.Scalar("select count(*) from fy_sffsb").toInt() +
                      db.Scalar("select count(*) from fy_czb").toInt(),
                  0);
+    }
+
+    // Printed before saving, the voucher shows the balance as committed when it is printed, not
+    // as the window read it: another counter may have sold to the card meanwhile.
+    void topUpVoucherShowsTheCommittedBalance() {
+        TestHome home;
+        Tdbhouse &db = home.db();
+        MakeMember(db, "1001", 3014.76, 0, "无优惠");
+        const MemberRow opened = ReadMember(db, "1001", "会员续费");
+        db.Exec("update fy_khkhb set kxhje=2872.26 where fykh='1001'");  // the other counter's sale
+        const TopUpVoucher v = TopUpVoucherBeforeSaving(db, opened.fykh, 100);
+        QCOMPARE(QStringList({v.yye, v.xye, v.bccz, v.khkh}),
+                 QStringList({"2872.26", "2972.26", "100", "1001"}));
     }
 
     void cardNumbersIgnoreLetterCase() {

@@ -127,6 +127,18 @@ class TestRoutines : public QObject {
         QCOMPARE(FormatGeneral(parsed), text);
     }
 
+    // Money prints with two decimals, whatever a sum of doubles drifted to.
+    void formatMoneyHasTwoDecimals() {
+        const std::pair<double, const char *> cases[] = {{589255.389999999, "589255.39"},
+                                                         {0, "0.00"},
+                                                         {-0.001, "0.00"},
+                                                         {12.5, "12.50"},
+                                                         {-3.005, "-3.00"},
+                                                         {1014.125, "1014.12"},
+                                                         {999999999.994, "999999999.99"}};
+        for (const auto &[value, text] : cases) QCOMPARE(FormatMoney(value), QString(text));
+    }
+
     void amountIsComparedWithABalanceAtHalfACent_data() {
         QTest::addColumn<double>("amount");
         QTest::addColumn<double>("balance");

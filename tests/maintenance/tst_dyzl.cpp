@@ -15,24 +15,12 @@
 #include "data/dbware.h"
 #include "maintenance/dyzl.h"
 #include "support/testenv.h"
+#include "support/workbooks.h"
 #include "ui/excelexport.h"
 
 namespace {
 const QStringList kHeaders = {"会员卡号*", "会员姓名*", "会员等级", "会员密码", "储值金额",
                               "卡内余额",  "有效期",    "生日",     "联系电话", "登记日期"};
-
-// A sheet written by the program's own writers: the header row, then `rows`.
-QString WriteSheet(const QString &path, const QStringList &headers, const QList<QStringList> &rows) {
-    QStandardItemModel model(int(rows.size()), int(headers.size()));
-    SheetLayout layout;
-    for (int c = 0; c < headers.size(); ++c) {
-        layout.columns << c;
-        layout.titles << headers[c];
-        for (int r = 0; r < rows.size(); ++r) model.setItem(r, c, new QStandardItem(rows[r].value(c)));
-    }
-    if (WriteGridWorkbook(model, layout, path).outcome != WriteOutcome::Written) qFatal("sheet not written");
-    return path;
-}
 
 // Every member column the import writes, but the salted password hash and the moment written.
 QString Members(Tdbhouse &db) {

@@ -254,6 +254,95 @@ class TestLedger : public QObject {
         QCOMPARE(audit.Warnings(), warnings);
     }
 
+    // Faults that keep every member's sums right, each found by the law it breaks, with its card.
+    void plantedFaultsAreFoundByTheirLaw_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("refund above the balance") << "refund"
+                                                  << "退卡金额与退卡时卡余额不同";
+        QTest::newRow("purchase moved to another member") << "moved"
+                                                          << "储值余额不连续：";
+        QTest::newRow("top-up and balance raised together") << "top-up"
+                                                            << "：卡余额变动与充值金额不同";
+        QTest::newRow("re-issue carried more") << "re-issue"
+                                               << "补卡转入余额与补卡时卡余额不同";
+        QTest::newRow("balances before and after shifted") << "shifted"
+                                                           << "储值余额不连续：";
+        QTest::newRow("opening row made up") << "opening"
+                                             << "期初行不在导入、初始化或升级时写入";
+        QTest::newRow("a stored-value sale lost a line") << "line"
+                                                         << "消费金额与明细合计不同|";
+        QTest::newRow("stock no move explains") << "stock"
+                                                << "库存：";
+    }
+    void plantedFaultsAreFoundByTheirLaw() {
+        QFETCH(QString, fault);
+        QFETCH(QString, found);
+        TestHome home(kMorning);
+        Tdbhouse &db = home.db();
+        MakeBusyShop(db);
+        QCOMPARE(Differences(AuditLedger(db)), QString());
+        const auto scalar = [&db](const QString &sql) { return db.Scalar(sql).toString(); };
+        // A stored-value sale of a member, neither its first nor its last movement.
+        const QString sale = scalar(
+            "select min(h.pzhm) from fy_xhhzb h join fy_khkhb k on k.fykh=h.fykh where h.fkfs='储值卡' and "
+            "h.ckje>0 and h.sj<(select max(sj) from fy_xhhzb x where x.fykh=h.fykh) and (select count(*) "
+            "from "
+            "fy_xhmxb m where m.pzhm=h.pzhm)>1");
+        const QString owner = scalar("select fykh from fy_xhhzb where pzhm='" + sale + "'");
+        QString card;
+        if (fault == "refund") {
+            card = scalar("select min(fykh) from fy_tkb");
+            db.Exec("update fy_tkb set tkje=tkje+50 where fykh=:k", {{"k", card}});
+        } else if (fault == "moved") {
+            card = scalar("select min(fykh) from fy_khkhb where fykh<>'0000' and fykh<>'" + owner + "'");
+            const double paid =
+                db.Scalar("select ckje from fy_xhhzb where pzhm=:p", {{"p", sale}}).toDouble();
+            for (const char *table : {"fy_xhhzb", "fy_xhmxb"})
+                db.Exec(QString("update %1 set fykh=:k where pzhm=:p").arg(table),
+                        {{"k", card}, {"p", sale}});
+            db.Exec("update fy_sffsb set fykh=:k where jylsh=:p", {{"k", card}, {"p", sale}});
+            db.Exec("update fy_khkhb set kxhje=kxhje+:d where fykh=:k", {{"d", paid}, {"k", owner}});
+            db.Exec("update fy_khkhb set kxhje=kxhje-:d where fykh=:k", {{"d", paid}, {"k", card}});
+        } else if (fault == "top-up") {
+            const QString topUp = scalar(
+                "select max(jylsh) from fy_czb c join fy_khkhb k on k.fykh=c.fykh where "
+                "c.ckbz='储值卡充值'");
+            card = scalar("select fykh from fy_czb where jylsh='" + topUp + "'");
+            db.Exec("update fy_czb set kxhje=kxhje+100 where jylsh=:j", {{"j", topUp}});
+            db.Exec("update fy_khkhb set kxhje=kxhje+100 where fykh=:k", {{"k", card}});
+        } else if (fault == "re-issue") {
+            card = scalar("select min(fykh) from fy_hkb");
+            db.Exec("update fy_hkb set ykxhje=ykxhje+30 where fykh=:k", {{"k", card}});
+        } else if (fault == "shifted") {
+            card = owner;
+            db.Exec("update fy_xhhzb set yye=yye+10,xye=xye+10 where pzhm=:p", {{"p", sale}});
+        } else if (fault == "opening") {
+            card = owner;
+            db.Exec(
+                "insert into fy_bdjlb(jylsh,fykh,fyxm,lx,fwmc,bdsl,bdje,fydj,lb,sj,czy) "
+                "values('',:k,'','余额','',100,0,'','初始化','2026-12-12 08:30:00','')",
+                {{"k", card}});
+            db.Exec("update fy_khkhb set kxhje=kxhje+100 where fykh=:k", {{"k", card}});
+        } else if (fault == "stock") {
+            db.Exec(
+                "update fy_spmcszb set spsl=spsl+5 where spmc=(select min(spmc) from fy_spmcszb where "
+                "sfcykc='是')");
+        } else if (fault == "line") {
+            card = owner;
+            db.Exec("delete from fy_xhmxb where iid=(select min(iid) from fy_xhmxb where pzhm=:p)",
+                    {{"p", sale}});
+        }
+        QVERIFY((!card.isEmpty() || fault == "stock") && !sale.isEmpty());
+        const QString differences = Differences(AuditLedger(db));
+        QVERIFY2(differences.contains(card + "|") && differences.contains(found), qPrintable(differences));
+        // A purchase moved away also leaves a gap in its owner's chain.
+        for (const QString &line : differences.split('\n'))
+            if (line.contains(found))
+                QVERIFY2(line.startsWith(card + "|") || (fault == "moved" && line.startsWith(owner + "|")),
+                         qPrintable(line));
+    }
+
     // The books still add up, but a card received back more than it ever bought.
     void reversalBeyondPurchasesIsAWarning() {
         TestHome home(kMorning);
@@ -278,7 +367,8 @@ class TestLedger : public QObject {
         const QString sheet = home.File("会员资料.xls");
         QVERIFY(WriteSampleWorkbook(SampleWorkbook::Members, sheet));
         QCOMPARE(ImportMembers(db, sheet, MemberImport::Append).errors, QStringList());
-        QCOMPARE(db.Scalar("select group_concat(lx||' '||fykh||' '||bdsl,';') from fy_bdjlb where lb='导入'")
+        QCOMPARE(db.Scalar("select group_concat(lx||' '||fykh||' '||bdsl,';') from fy_bdjlb where lb='导入' "
+                           "and lx<>''")
                      .toString(),
                  QString("余额 A0001 500.0;储值 A0001 500.0;余额 A0002 0.0"));
         MoneyOps(db, 3, "I", {"A0001", "A0002"}).Run("充值");

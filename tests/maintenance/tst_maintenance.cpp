@@ -182,6 +182,7 @@ class TestMaintenance : public QObject {
         QTest::keyClick(w.cbPaper, Qt::Key_Down);
         for (int i = 0; i < 7; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(home.messages.Last(), QStringLiteral("保存成功！"));
+        QCOMPARE(home.messages.kinds.last(), MessageKind::Hint);
         QCOMPARE(CounterVoucherPaper(), VoucherPaper::Roll58);
         TGlobal reread(home.Path(), "tessaly");
         reread.saveOnDestroy = false;
@@ -347,6 +348,8 @@ class TestMaintenance : public QObject {
             Click(window.btnRestore);
             QVERIFY2(home.messages.Last().startsWith("所选文件不是本程序可用的备份，不能恢复："),
                      qPrintable(home.messages.Last()));
+            QCOMPARE(home.messages.kinds.mid(home.messages.kinds.size() - 2),
+                     (QList<MessageKind>{MessageKind::HintDestructive, MessageKind::Hint}));
             QCOMPARE(afterRestore, 0);
             QCOMPARE(home.db().Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 1);
             window.edFile->setText(backup);
@@ -357,6 +360,7 @@ class TestMaintenance : public QObject {
         QVERIFY2(home.messages.Last().startsWith("数据已经恢复!\n恢复前的数据已备份到：" +
                                                  QDir::toNativeSeparators(home.File("auto"))),
                  qPrintable(home.messages.Last()));
+        QCOMPARE(home.messages.kinds.last(), MessageKind::Hint);
         QCOMPARE(afterRestore, 1);
         QCOMPARE(home.db().Scalar("select count(*) from fy_khkhb where fykh='2001'").toInt(), 0);
     }

@@ -1,4 +1,6 @@
 // Operators, their rights and the operator log.
+#include <functional>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -9,9 +11,11 @@
 #include "operators/rights.h"
 #include "operators/rzcx.h"
 #include "operators/userfm.h"
+#include "operators/yhsqgl.h"
 #include "support/testenv.h"
 #include "ui/Dialog.h"
 #include "ui/daterange.h"
+#include "ui/grid.h"
 
 namespace {
 void AddOperator(Tdbhouse &db, const QString &dm, const QString &userid, const QStringList &rights = {}) {
@@ -35,6 +39,13 @@ QString Rights(Tdbhouse &db, const QString &dm) {
 
 int Count(Tdbhouse &db, const QString &sql) {
     return db.Scalar(sql).toInt();
+}
+
+QStringList Headers(QTableView *grid) {
+    QStringList titles;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
 }
 }  // namespace
 
@@ -214,6 +225,71 @@ class TestOperators : public QObject {
         InjectFailure failing(db, "before insert on yhqxb when new.funcename='s_csh'");
         QVERIFY_THROWS_EXCEPTION(DbError, GrantAllRights(db, "zhang"));
         QCOMPARE(Rights(db, "zhang"), before);
+    }
+
+    // The rights buttons read as laid out, the operators' and the log's grids have no row numbers,
+    // and each box of the operators' window and its password dialog has its own caption.
+    void operatorWindowsAsLaidOut() {
+        TestHome home;
+        AddOperator(home.db(), "zhang", "002");
+        Tyhsqglfm rights;
+        QStringList buttons;
+        for (QPushButton *b :
+             {rights.btnGrant, rights.btnGrantAll, rights.btnRevoke, rights.btnRevokeAll, rights.btnClose})
+            buttons << b->text();
+        QCOMPARE(buttons,
+                 (QStringList{"&S  授 权 ", "&A 全部授权", " 撤 消   &Q", "全部撤消 &N", "关闭[&C]"}));
+        Tuserfm users;
+        TFormrzcx logWindow;
+        QCOMPARE(Headers(users.grid), (QStringList{"用户代码", "用户姓名", "用户ID"}));
+        QCOMPARE(Headers(logWindow.grid), (QStringList{"操作员", "上、下班时间", "日期"}));
+
+        Tmmlr1_fm password;
+        const struct {
+            const char *step;
+            std::function<void()> act;
+            QStringList texts;
+            QList<MessageKind> kinds;
+        } steps[] = {
+            {"save without a code",
+             [&] {
+                 users.btnAdd->click();
+                 users.btnSave->click();
+             },
+             {"请输入用户代号!"},
+             {MessageKind::Hint}},
+            {"delete admin",
+             [&] {
+                 users.btnCancel->click();
+                 QVERIFY(SelectWhere(users.grid, "dm", "admin"));
+                 users.btnDelete->click();
+             },
+             {"您确定要删除该记录吗？!", "超级用户，不能删除!"},
+             {MessageKind::HintDestructive, MessageKind::Hint}},
+            {"no old password", [&] { password.btnOk->click(); }, {"请重输新密码！"}, {MessageKind::System}},
+            {"no new password",
+             [&] {
+                 password.edOld->setText("1");
+                 password.btnOk->click();
+             },
+             {"请输入新确认密码！"},
+             {MessageKind::System}},
+            {"repeated otherwise",
+             [&] {
+                 password.edNew->setText("2");
+                 password.edRepeat->setText("3");
+                 password.btnOk->click();
+             },
+             {"新密码与确认密码不相符,请重输！"},
+             {MessageKind::System}},
+        };
+        for (const auto &s : steps) {
+            home.messages.Clear();
+            s.act();
+            QVERIFY2(home.messages.texts == s.texts, s.step);
+            QVERIFY2(home.messages.kinds == s.kinds, s.step);
+        }
+        QCOMPARE(Count(home.db(), "select count(*) from userk"), 2);
     }
 
     void operatorLogListsTheDaysInLoginOrder() {

@@ -1,5 +1,8 @@
 // What the shop owes its members: worked out from the history at past days, equal to the member
 // rows today, and reconciled with the top-up and takings statistics.
+#include <atomic>
+#include <thread>
+
 #include <QProcess>
 #include <QtTest>
 
@@ -14,7 +17,12 @@
 #include "consumption/xzxh.h"
 #include "core/clock.h"
 #include "core/convert.h"
+#include "data/database.h"
+#include "data/ledger.h"
+#include "data/paths.h"
 #include "demo/demodata.h"
+#include "maintenance/dyzl.h"
+#include "maintenance/xtcsh.h"
 #include "settlement/jffsxh.h"
 #include "stats/czfz.h"
 #include "stats/fycztj.h"
@@ -22,6 +30,8 @@
 #include "stats/takings.h"
 #include "support/counter.h"
 #include "support/testenv.h"
+#include "support/workbooks.h"
+#include "tools/moneyops.h"
 
 namespace {
 QDateTime At(int day, int hour) {
@@ -137,6 +147,19 @@ void LiveThroughAMonth(Tdbhouse &db) {
     }
 }
 
+const DemoPlan kTiny = {60, 40, 50, 20, 300, 60, 25, 0.05};
+
+// Five members holding 2,000 between them, the first under the number `first`.
+QString FiveMembers(const QString &path, const QString &first) {
+    const QStringList headers = {"会员卡号*", "会员姓名*", "会员等级", "会员密码", "储值金额", "卡内余额"};
+    const QList<QStringList> rows = {{first, "甲", "", "", "400", "400"},
+                                     {"I0002", "乙", "", "", "400", "400"},
+                                     {"I0003", "丙", "", "", "400", "400"},
+                                     {"I0004", "丁", "", "", "400", "400"},
+                                     {"I0005", "戊", "", "", "400", "400"}};
+    return WriteSheet(path, headers, rows);
+}
+
 QString Outstanding(const Liability &l) {
     QStringList counts;
     for (const CountDebt &d : l.counts)
@@ -179,10 +202,11 @@ class TestLiability : public QObject {
         Tdbhouse &db = home.db();
         LiveThroughAMonth(db);
         const LiabilityPeriod p = ReadLiabilityPeriod(db, QDate(2026, 3, 3), QDate(2026, 3, 9));
-        QCOMPARE(ReconciliationLines(p),
-                 (QStringList{"期初储值余额\t170", "加：充值实收\t300", "加：赠送金额\t30",
-                              "加：消费金额转现金\t0", "减：储值卡消费\t288", "减：退卡退款\t162",
-                              "期末储值余额\t50", "差额\t0"}));
+        QCOMPARE(
+            ReconciliationLines(p),
+            (QStringList{"期初储值余额\t170.00", "加：充值实收\t300.00", "加：赠送金额\t30.00",
+                         "加：消费金额转现金\t0.00", "加：导入、初始化调整\t0.00", "减：储值卡消费\t288.00",
+                         "减：退卡退款\t162.00", "期末储值余额\t50.00", "差额\t0.00"}));
     }
 
     void aRecordBeganLaterLeavesEarlierCountsUnknown() {
@@ -238,6 +262,101 @@ class TestLiability : public QObject {
         QCOMPARE(months[22].storedValue, ReadLiability(db, QDate(2026, 11, 30)).storedValue);
     }
 
+    // Imports and initializations delete or replace rows; what the shop owes, worked out from the
+    // history, still equals the member rows, and the card audit stays clean.
+    void maintenanceKeepsTheDebtEqualToTheMemberRows_data() {
+        QTest::addColumn<QString>("step");
+        for (const char *step : {"append import", "clearing import", "members", "top-ups", "consumption",
+                                 "returns", "every box"})
+            QTest::newRow(step) << step;
+    }
+    void maintenanceKeepsTheDebtEqualToTheMemberRows() {
+        QFETCH(QString, step);
+        TestHome home(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+        Tdbhouse &db = home.db();
+        GenerateDemoData(db, kTiny, 7);
+        QCOMPARE(Outstanding(ReadLiability(db, Today())), Outstanding(LiabilityOnFile(db)));
+        const QString existing = db.Scalar("select min(fykh) from fy_khkhb where fykh<>'0000'").toString();
+        PinClock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        if (step.endsWith("import")) {
+            // A clearing import may bring back a number it cleared; an appending one only adds.
+            const QString sheet =
+                FiveMembers(home.File("m.xlsx"), step == "append import" ? "I0001" : existing);
+            QCOMPARE(ImportMembers(db, sheet,
+                                   step == "append import" ? MemberImport::Append : MemberImport::Replace)
+                         .errors.join('\n'),
+                     QString());
+        } else {
+            Initialization what;
+            what.members = step == "members" || step == "every box";
+            what.topUps = step == "top-ups" || step == "every box";
+            what.consumption = step == "consumption" || step == "every box";
+            what.returns = step == "returns" || step == "every box";
+            what.consumptionUpTo = QDate(2026, 11, 20);
+            InitializeData(db, what, home.File("backup"));
+        }
+        const Liability onFile = LiabilityOnFile(db);
+        QCOMPARE(Outstanding(ReadLiability(db, Today())), Outstanding(onFile));
+        if (step.endsWith("import")) QVERIFY(onFile.storedValue >= 2000);
+        const LiabilityPeriod p = ReadLiabilityPeriod(db, QDate(2026, 12, 1), Today());
+        QCOMPARE(p.difference, 0.0);
+        QCOMPARE(p.gaps.size(), 0);
+        QCOMPARE(p.closing.storedValue, onFile.storedValue);
+        QCOMPARE(p.months.last().storedValue, onFile.storedValue);
+        QCOMPARE(LedgerSummary(AuditLedger(db)).section(u'，', 1), QString("差异0处，警告0处"));
+        // The counters go on; the books still hold together.
+        MoneyOps ops(db, 11, "N");
+        for (const QString &kind : MoneyOps::Kinds()) ops.Run(kind);
+        QCOMPARE(Outstanding(ReadLiability(db, Today())), Outstanding(LiabilityOnFile(db)));
+    }
+
+    // A member row changed outside the program shows as the difference, with its card.
+    void aHandMadeDifferenceShowsByCard() {
+        TestHome home(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+        Tdbhouse &db = home.db();
+        GenerateDemoData(db, kTiny, 7);
+        const QString card = db.Scalar("select max(fykh) from fy_khkhb").toString();
+        db.Exec("update fy_khkhb set kxhje=kxhje+10.5,fyjf=fyjf-2 where fykh=:k", {{"k", card}});
+        for (const QDate &to : {Today(), QDate(2026, 12, 5)}) {
+            const LiabilityPeriod p = ReadLiabilityPeriod(db, QDate(2026, 12, 1), to);
+            QCOMPARE(p.difference, 10.5);
+            QCOMPARE(p.gaps.size(), 1);
+            QCOMPARE(p.gaps[0].card, card);
+            QCOMPARE(p.gaps[0].storedValue, 10.5);
+            QCOMPARE(p.gaps[0].points, -2.0);
+            QCOMPARE(ReconciliationLines(p).last(), QString("差额\t10.50"));
+        }
+    }
+
+    // Another counter selling meanwhile: every figure of one report is read at one moment.
+    void aReportIsReadAtOneMoment() {
+        TestHome home(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+        GenerateDemoData(home.db(), kTiny, 7);
+        const QString path = DatabasePath();
+        std::atomic<bool> stop = false;
+        std::atomic<int> written = 0;
+        std::thread counter([&] {
+            Tdbhouse other(QStringLiteral("other_counter"));
+            if (!OpenDatabase(other, path)) return;
+            MoneyOps ops(other, 5, "C");
+            while (!stop)
+                if (ops.Run(MoneyOps::KindsKeepingCards()[written % 3 == 0 ? 0 : 2]).refusal.isEmpty())
+                    ++written;
+        });
+        int rounds = 0;
+        for (; rounds < 40 || written < 20; ++rounds) {
+            const LiabilityPeriod p = ReadLiabilityPeriod(home.db(), QDate(2026, 12, 1), Today());
+            if (p.difference != 0 || p.months.last().storedValue != p.closing.storedValue ||
+                p.closing.storedValue != p.onFile.storedValue)
+                break;
+            if (rounds > 2000) break;
+        }
+        stop = true;
+        counter.join();
+        QVERIFY(written > 0);
+        QVERIFY2(rounds >= 40, qPrintable(QString("figures apart in round %1").arg(rounds)));
+    }
+
     void reportCommandPrintsTheWindowsFigures() {
         TestHome home;
         LiveThroughAMonth(home.db());
@@ -250,7 +369,7 @@ class TestLiability : public QObject {
         for (const QStringList &row : OutstandingRows(ReadLiability(home.db(), QDate(2026, 3, 5))))
             expected << row.join(u'\t');
         QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), expected);
-        QCOMPARE(expected.first(), QStringLiteral("储值余额\t\t212"));
+        QCOMPARE(expected.first(), QStringLiteral("储值余额\t\t212.00"));
 
         run.start(program, {"--home", home.Path(), "--liability", "2026-02-30"});
         QVERIFY(run.waitForFinished(30000));

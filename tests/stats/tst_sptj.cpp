@@ -83,18 +83,18 @@ class TestProductStatistics : public QObject {
         QCOMPARE(Column(window.summary.grid, "dj"), QStringLiteral("100 200 0 30"));
         QCOMPARE(Column(window.summary.grid, "sl"), QStringLiteral("1 1 3 2"));
         QCOMPARE(Column(window.summary.grid, "hjje"), QStringLiteral("85 160 0 57"));
-        QCOMPARE(window.summary.panels[1]->text(), QStringLiteral("302"));
-        QCOMPARE(window.summary.panels[3]->text(), QStringLiteral("140"));
+        QCOMPARE(window.summary.panels[1]->text(), QStringLiteral("302.00"));
+        QCOMPARE(window.summary.panels[3]->text(), QStringLiteral("140.00"));
 
         set(window.lines, "2026-03-14", "2026-03-16", "产品类");
         Click(window.lines.btnQuery);
         QCOMPARE(window.lines.grid->model()->rowCount(), 2);
         QCOMPARE(window.lines.panels[1]->text(), QStringLiteral("1"));
-        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("160"));
+        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("160.00"));
         set(window.lines, "", "", "");
         Click(window.lines.btnQuery);
         QCOMPARE(window.lines.panels[1]->text(), QStringLiteral("8"));
-        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("332"));
+        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("332.00"));
         window.lines.edProduct->setText("jy");
         Click(window.lines.btnQuery);
         QCOMPARE(Column(window.lines.grid, "drq"), QStringLiteral("2026-03-14 2026-03-15"));
@@ -102,7 +102,16 @@ class TestProductStatistics : public QObject {
         window.lines.edProduct->setText("油");
         Click(window.lines.btnQuery);
         QCOMPARE(home.messages.Last(), QStringLiteral("没有您需要查询的数据！"));
-        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("0"));
+        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("0.00"));
+
+        // Quantities total to three decimals, as stock is kept.
+        home.db().Exec(
+            "insert into fy_xhmxb(pzhm,fykh,spmc,pyzjh,sslb,dj,sl,hjje,drq,czy) "
+            "values('XH','1001','机油','jy','产品类',200,0.125,25,'2026-03-16','admin')");
+        window.lines.edProduct->setText("");
+        Click(window.lines.btnQuery);
+        QCOMPARE(window.lines.panels[1]->text(), QStringLiteral("8.125"));
+        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("357.00"));
     }
 
     // A long list is read a page at a time; its totals and its export cover every line.
@@ -118,7 +127,7 @@ class TestProductStatistics : public QObject {
         Click(window.lines.btnQuery);
         QVERIFY(window.lines.grid->model()->rowCount() < 1203);
         QCOMPARE(window.lines.panels[1]->text(), QStringLiteral("1203"));
-        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("36090"));
+        QCOMPARE(window.lines.panels[3]->text(), QStringLiteral("36090.00"));
         const QTemporaryDir out;
         const QString file = out.filePath("lines.xls");
         SetWorkbookPathChooser([&file](QWidget *) { return file; });

@@ -231,6 +231,7 @@ class TestConsumptionStatistics : public QObject {
     void staffService() {
         TestHome home;
         MakeConsumptions(home.db());
+        home.db().Exec("insert into fy_ygb(ygxm,pyzjh) values('王五','ww'),('王五丰','wwf'),('赵六','zl')");
         TFormxhtj window;
         SetRange(window.rangeStaff, "2026-03-14", "2026-03-16");
         Click(window.btnStaffQuery);
@@ -244,6 +245,11 @@ class TestConsumptionStatistics : public QObject {
         SetRange(window.rangeStaff, "", "");
         Click(window.btnStaffQuery);
         QCOMPARE(Column(window.gridStaff, "expr1001"), QStringLiteral("247 85"));
+        // A surname typed lists every employee of that surname; the completer only suggests.
+        window.cbStaff->setEditText("王");
+        Click(window.btnStaffQuery);
+        QCOMPARE(Column(window.gridStaff, "ygxm"), QStringLiteral("王五 王五丰"));
+        QCOMPARE(window.cbStaff->currentText(), QStringLiteral("王"));
     }
 };
 

@@ -173,7 +173,7 @@ class TestTakings : public QObject {
             ReadTakings(home.db(), {QDateTime(QDate(2026, 3, 15), QTime(0, 0)),
                                     QDateTime(QDate(2026, 3, 15), QTime(23, 59, 59)), "zhang"});
         QCOMPARE(out, TakingsLines(zhang).join('\n') + '\n');
-        QVERIFY(out.startsWith(QStringLiteral("现金消费\t40\n")));
+        QVERIFY(out.startsWith(QStringLiteral("现金消费\t40.00\n")));
 
         const struct {
             QStringList args;
@@ -258,7 +258,9 @@ class TestTakings : public QObject {
         Click(window.btnSummaryQuery);
         QStringList shown;
         for (QLineEdit *f : window.figures) shown << f->text();
-        QCOMPARE(shown.join(' '), QStringLiteral("40 0 0 50 200 0 148.5 0 0 0 0 150 588.5 40 0"));
+        QCOMPARE(shown.join(' '),
+                 QStringLiteral("40.00 0.00 0.00 50.00 200.00 0.00 148.50 0.00 0.00 0.00 0.00 "
+                                "150.00 588.50 40.00 0.00"));
         QCOMPARE(window.lbOperator->text(), QStringLiteral("操作员：zhang"));
         QCOMPARE(window.lbRange->text(),
                  QStringLiteral("统计时间：2026-03-15 00:00:00到2026-03-15 23:59:59"));
@@ -268,16 +270,21 @@ class TestTakings : public QObject {
         const QString page = PdfText(PrintJobs()[0].file);
         for (const char *line :
              {"城东洗车店", "综合票据表", "统计时间:", "2026-03-15 00:00:00到2026-03-15 23:59:59",
-              "操作员:", "现金消费:", "储值卡消费:", "148.5", "总营业金额:", "588.5",
+              "操作员:", "现金消费:", "储值卡消费:", "148.50", "总营业金额:", "588.50",
               "实收现金:", "打印时间:", "2026-03-15 10:30:00"})
             QVERIFY2(page.contains(QString::fromUtf8(line)), line);
         QVERIFY(page.contains(QRegularExpression("操作员:\\s+zhang")));
         QVERIFY(!page.contains("退卡"));
 
+        // Every operator's takings are labelled so, on screen and on paper.
+        window.cbSummaryOperator->setEditText("");
+        Click(window.btnSummaryQuery);
+        QCOMPARE(window.lbOperator->text(), QStringLiteral("操作员：全部"));
+
         // A day without payments has nothing to print.
         SetRange(window.rangeSummary, "2026-02-01", "2026-02-01");
         Click(window.btnSummaryQuery);
-        QCOMPARE(window.figures[12]->text(), QStringLiteral("0"));
+        QCOMPARE(window.figures[12]->text(), QStringLiteral("0.00"));
         Click(window.btnPrint);
         QCOMPARE(home.messages.Last(), QStringLiteral("请先点击查询或没有您需要打印的数据！"));
         QCOMPARE(PrintJobs().size(), 1);
@@ -298,8 +305,8 @@ class TestTakings : public QObject {
         SetRange(shift.rangeTopUps, "2026-03-15", "2026-03-15");
         Click(shift.btnTopUpQuery);
         QCOMPARE(shift.DBGrid1->model()->rowCount(), 2);
-        QCOMPARE(shift.panels[1]->text(), QStringLiteral("350"));
-        QCOMPARE(shift.panels[3]->text(), QStringLiteral("350"));
+        QCOMPARE(shift.panels[1]->text(), QStringLiteral("350.00"));
+        QCOMPARE(shift.panels[3]->text(), QStringLiteral("350.00"));
 
         TFormzhtj whole;
         QVERIFY(whole.cbTopUpOperator->isEnabled());
@@ -307,8 +314,8 @@ class TestTakings : public QObject {
         SetRange(whole.rangeTopUps, "2026-03-14", "2026-03-15");
         Click(whole.btnTopUpQuery);
         QCOMPARE(whole.DBGrid1->model()->rowCount(), 4);
-        QCOMPARE(whole.panels[1]->text(), QStringLiteral("1850"));
-        QCOMPARE(whole.panels[3]->text(), QStringLiteral("2050"));
+        QCOMPARE(whole.panels[1]->text(), QStringLiteral("1850.00"));
+        QCOMPARE(whole.panels[3]->text(), QStringLiteral("2050.00"));
         // 车牌号码 titles the plate column.
         QCOMPARE(whole.DBGrid1->model()->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("车牌号码"));
@@ -318,7 +325,7 @@ class TestTakings : public QObject {
         SetRange(whole.rangeTopUps, "2026-01-01", "2026-01-31");
         Click(whole.btnTopUpQuery);
         QCOMPARE(home.messages.Last(), QStringLiteral("没有您需要查询的数据！"));
-        QCOMPARE(whole.panels[1]->text(), QStringLiteral("0"));
+        QCOMPARE(whole.panels[1]->text(), QStringLiteral("0.00"));
         SetRange(whole.rangeTopUps, "2026-01-01", "2026-13-01");
         Click(whole.btnTopUpQuery);
         QVERIFY(home.messages.Last().startsWith(QStringLiteral("日期格式不对")));

@@ -3,6 +3,7 @@
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
 #include "data/dbware.h"
+#include "data/ledger.h"
 #include "settlement/membercard.h"
 
 SettlementEntry Entry(PayMethod m, const char *due, const char *cash, const char *stored, const char *credit,
@@ -30,6 +31,7 @@ void MakeItem(Tdbhouse &db, const QString &sslb, const QString &spmc, double xsd
          {"jhdj", jhdj},
          {"spsl", spsl},
          {"sfcykc", stocked ? "是" : "否"}});
+    WriteStockOpenings(db, "修改商品", spmc);
 }
 }  // namespace
 

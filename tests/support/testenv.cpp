@@ -33,7 +33,7 @@ MessageScript::MessageScript() {
         kinds << kind;
         // Only a question takes an answer: a message in between must not use one up.
         const bool question = kind == MessageKind::Question || kind == MessageKind::HintQuestion ||
-                              kind == MessageKind::Destructive;
+                              kind == MessageKind::Destructive || kind == MessageKind::HintDestructive;
         if (!question) return true;
         if (answers_.isEmpty()) return unscripted_;
         const Scripted next = answers_.takeFirst();

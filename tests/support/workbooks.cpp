@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardItemModel>
+
+#include "ui/excelexport.h"
 
 QString ReadSheet::Text(int row, int column) const {
     auto it = cells.find({row, column});
@@ -111,4 +114,16 @@ ReadSheet ReadXlsWithXlrd(const QString &path) {
 }
 ReadSheet ReadXlsx(const QString &path) {
     return ReadWithPython(kOpenpyxlScript, path);
+}
+
+QString WriteSheet(const QString &path, const QStringList &headers, const QList<QStringList> &rows) {
+    QStandardItemModel model(int(rows.size()), int(headers.size()));
+    SheetLayout layout;
+    for (int c = 0; c < headers.size(); ++c) {
+        layout.columns << c;
+        layout.titles << headers[c];
+        for (int r = 0; r < rows.size(); ++r) model.setItem(r, c, new QStandardItem(rows[r].value(c)));
+    }
+    if (WriteGridWorkbook(model, layout, path).outcome != WriteOutcome::Written) qFatal("sheet not written");
+    return path;
 }

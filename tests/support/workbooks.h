@@ -6,7 +6,9 @@
 #include <map>
 #include <utility>
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 struct ReadCell {
     QString text;
@@ -29,3 +31,6 @@ ReadSheet ReadXlsWithFreexl(const QString &path);
 ReadSheet ReadXlsWithXlrd(const QString &path);
 // openpyxl: texts, styled blank cells and number formats.
 ReadSheet ReadXlsx(const QString &path);
+
+// A sheet written by the program's own writers: the header row, then `rows`. Returns `path`.
+QString WriteSheet(const QString &path, const QStringList &headers, const QList<QStringList> &rows);
