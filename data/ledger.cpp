@@ -143,9 +143,10 @@ struct Move {
     double before = 0, after = 0;
 };
 
-// Movements whose serials share their kind and operator were committed in serial order; re-issues
-// and conversions carry no serial.
+// Movements whose serials share their kind and operator were committed in serial order; each
+// re-issue (named by its new number) stands alone, and conversions carry no serial.
 QString StreamOf(const Move &m) {
+    if (m.serial.startsWith(u'#')) return m.serial;  // a re-issue: one of its own
     return m.serial.isEmpty() ? QString::number(m.kind) : m.serial.left(2) + m.serial.mid(8, 3);
 }
 
@@ -237,7 +238,8 @@ class Ledger {
                 "c.fykh=s.fykh and c.jfsj>=s.lo and c.jfsj<=s.hi where c.ckbz in ('办卡充值','储值卡充值') "
                 "and c.jfsj>= :since union all select s.owner,h.sj,h.pzhm,1,h.yye,h.xye from ledger_seg s "
                 "join fy_xhhzb h on h.fykh=s.fykh and h.sj>=s.lo and h.sj<=s.hi where h.yye is not null and "
-                "h.xye is not null and h.sj>= :since union all select s.owner,h.sj,'',1,h.ykxhje,h.ykxhje "
+                "h.xye is not null and h.sj>= :since union all select "
+                "s.owner,h.sj,'#'||h.xfykh,1,h.ykxhje,h.ykxhje "
                 "from ledger_seg s join fy_hkb h on h.fykh=s.fykh and h.sj=s.hi where h.sj>= :since union "
                 "all select s.owner,z.sj,'',2,z.zhje,0 from ledger_seg s join fy_zdzjeb z on "
                 "z.fykh=s.fykh and z.sj>=s.lo and z.sj<=s.hi where z.sj>= :since union all select "
@@ -300,7 +302,7 @@ class Ledger {
                         }
                         out << LedgerFinding{
                             members_[owner].card,
-                            QStringLiteral("储值余额不连续：") + (next->serial.isEmpty()
+                            QStringLiteral("储值余额不连续：") + (next->serial.startsWith(u'#')
                                                                       ? QStringLiteral("补卡 ") + next->moment
                                                                       : next->serial),
                             Shown(next->before, 2), Shown(balance, 2)};

@@ -111,9 +111,12 @@ QString ServerArchiveRefusal(const QString &file) {
 }
 
 QString OtherConnectionsRefusal(Tdbhouse &db) {
-    const int others = db.Scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = "
-                                                "current_database() and pid <> pg_backend_pid()"))
-                           .toInt();
+    // The copies this program's own tools just made may still be ending: they are no counter.
+    const int others =
+        db.Scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                 "and pid <> pg_backend_pid() and coalesce(application_name,'') not in "
+                                 "('pg_dump','pg_restore')"))
+            .toInt();
     if (others == 0) return {};
     return QStringLiteral("还有%1个连接在使用这个数据库（其他收银台），请先让它们退出本程序").arg(others);
 }
