@@ -1,8 +1,5 @@
 // What the shop owes its members: worked out from the history at past days, equal to the member
 // rows today, and reconciled with the top-up and takings statistics.
-#include <atomic>
-#include <thread>
-
 #include <QProcess>
 #include <QtTest>
 
@@ -17,9 +14,7 @@
 #include "consumption/xzxh.h"
 #include "core/clock.h"
 #include "core/convert.h"
-#include "data/database.h"
 #include "data/ledger.h"
-#include "data/paths.h"
 #include "demo/demodata.h"
 #include "maintenance/dyzl.h"
 #include "maintenance/xtcsh.h"
@@ -332,27 +327,18 @@ class TestLiability : public QObject {
     void aReportIsReadAtOneMoment() {
         TestHome home(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
         GenerateDemoData(home.db(), kTiny, 7);
-        const QString path = DatabasePath();
-        std::atomic<bool> stop = false;
-        std::atomic<int> written = 0;
-        std::thread counter([&] {
-            Tdbhouse other(QStringLiteral("other_counter"));
-            if (!OpenDatabase(other, path)) return;
-            MoneyOps ops(other, 5, "C");
-            while (!stop)
-                if (ops.Run(MoneyOps::KindsKeepingCards()[written % 3 == 0 ? 0 : 2]).refusal.isEmpty())
-                    ++written;
-        });
-        int rounds = 0;
-        for (; rounds < 40 || written < 20; ++rounds) {
-            const LiabilityPeriod p = ReadLiabilityPeriod(home.db(), QDate(2026, 12, 1), Today());
-            if (p.difference != 0 || p.months.last().storedValue != p.closing.storedValue ||
-                p.closing.storedValue != p.onFile.storedValue)
-                break;
-            if (rounds > 2000) break;
+        int rounds = 0, written = 0;
+        {
+            const SellingCounter counter;
+            for (; rounds < 40 || counter.Written() < 20; ++rounds) {
+                const LiabilityPeriod p = ReadLiabilityPeriod(home.db(), QDate(2026, 12, 1), Today());
+                if (p.difference != 0 || p.months.last().storedValue != p.closing.storedValue ||
+                    p.closing.storedValue != p.onFile.storedValue)
+                    break;
+                if (rounds > 2000) break;
+            }
+            written = counter.Written();
         }
-        stop = true;
-        counter.join();
         QVERIFY(written > 0);
         QVERIFY2(rounds >= 40, qPrintable(QString("figures apart in round %1").arg(rounds)));
     }

@@ -1,7 +1,4 @@
 // The takings of a range: payments by method and kind, refunds, one operator or all.
-#include <atomic>
-#include <thread>
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,12 +10,10 @@
 #include "core/Global.h"
 #include "core/clock.h"
 #include "core/convert.h"
-#include "data/database.h"
-#include "data/paths.h"
 #include "demo/demodata.h"
 #include "stats/zhtj.h"
+#include "support/counter.h"
 #include "support/testenv.h"
-#include "tools/moneyops.h"
 #include "ui/daterange.h"
 #include "ui/keyboard.h"
 #include "ui/printout.h"
@@ -343,28 +338,19 @@ class TestTakings : public QObject {
     void figuresAndChartAreReadAtOneMoment() {
         TestHome home(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
         GenerateDemoData(home.db(), {60, 40, 50, 20, 300, 60, 25, 0.05}, 7);
-        const QString path = DatabasePath();
-        std::atomic<bool> stop = false;
-        std::atomic<int> written = 0;
-        std::thread counter([&] {
-            Tdbhouse other(QStringLiteral("other_counter"));
-            if (!OpenDatabase(other, path)) return;
-            MoneyOps ops(other, 5, "C");
-            while (!stop)
-                if (ops.Run(MoneyOps::KindsKeepingCards()[written % 2 == 0 ? 0 : 2]).refusal.isEmpty())
-                    ++written;
-        });
         const TakingsRange today{QDateTime(Today(), QTime(0, 0)), QDateTime(Today(), QTime(23, 59, 59)), ""};
-        int rounds = 0;
-        // Two statements a round: many rounds, so that commits fall between them.
-        for (; rounds < 1000 || written < 100; ++rounds) {
-            const TakingsReport r = ReadTakingsReport(home.db(), today);
-            double days = 0;
-            for (const TakingsPeriod &p : r.periods) days += p.takings.turnover;
-            if (RoundTo(1, days) != r.takings.turnover || rounds > 20000) break;
+        int rounds = 0, written = 0;
+        {
+            const SellingCounter counter;
+            // Two statements a round: many rounds, so that commits fall between them.
+            for (; rounds < 1000 || counter.Written() < 100; ++rounds) {
+                const TakingsReport r = ReadTakingsReport(home.db(), today);
+                double days = 0;
+                for (const TakingsPeriod &p : r.periods) days += p.takings.turnover;
+                if (RoundTo(1, days) != r.takings.turnover || rounds > 20000) break;
+            }
+            written = counter.Written();
         }
-        stop = true;
-        counter.join();
         QVERIFY(written > 0);
         QVERIFY2(rounds >= 1000, qPrintable(QString("figures apart in round %1").arg(rounds)));
     }

@@ -2,9 +2,12 @@
 
 #include "core/passwordhash.h"
 #include "core/pinyin.h"
+#include "data/database.h"
 #include "data/dbware.h"
 #include "data/ledger.h"
+#include "data/paths.h"
 #include "settlement/membercard.h"
+#include "tools/moneyops.h"
 
 SettlementEntry Entry(PayMethod m, const char *due, const char *cash, const char *stored, const char *credit,
                       const char *voucher, const char *mobile) {
@@ -72,4 +75,20 @@ void MakeMember(Tdbhouse &db, const TestMember &m) {
          {"pyzjh", PinyinInitials(m.fyxm)}});
     db.Exec("insert into fy_gsb(fykh,fyxm,gsbz,gsrq) values(:k,:n,:s,'')",
             {{"k", m.fykh}, {"n", m.fyxm}, {"s", m.lost ? "是" : "否"}});
+}
+
+SellingCounter::SellingCounter() {
+    thread_ = std::thread([this, path = DatabasePath()] {
+        Tdbhouse other(QStringLiteral("other_counter"));
+        if (!OpenDatabase(other, path)) return;
+        MoneyOps ops(other, 5, "C");
+        while (!stop_)
+            if (ops.Run(MoneyOps::KindsKeepingCards()[written_ % 3 == 0 ? 0 : 2]).refusal.isEmpty())
+                ++written_;
+    });
+}
+
+SellingCounter::~SellingCounter() {
+    stop_ = true;
+    thread_.join();
 }

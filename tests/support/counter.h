@@ -1,5 +1,8 @@
 #pragma once
-// Builders for the counter's tests: a level, a catalogue, members.
+// Builders for the counter's tests: a level, a catalogue, members; another counter selling.
+
+#include <atomic>
+#include <thread>
 
 #include <QDate>
 #include <QString>
@@ -31,3 +34,20 @@ struct TestMember {
 // A member with points 10 (20 ever earned), deposit 500 and a loss-status row. The walk-in card
 // "0000" is built in: its row gets the balances, with deposit 5.
 void MakeMember(Tdbhouse &db, const TestMember &m);
+
+// Another counter on the shop's database (a connection of its own, in a thread of its own) that
+// tops up and sells until it goes out of scope.
+class SellingCounter {
+  public:
+    SellingCounter();
+    ~SellingCounter();
+    SellingCounter(const SellingCounter &) = delete;
+    SellingCounter &operator=(const SellingCounter &) = delete;
+    // Operations that went through so far.
+    int Written() const { return written_; }
+
+  private:
+    std::atomic<bool> stop_ = false;
+    std::atomic<int> written_ = 0;
+    std::thread thread_;
+};
